@@ -1,0 +1,100 @@
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_name.h"
+
+namespace tq {
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
+  std::optional<ResolvedName> name = ResolveDosName(dosName);
+  if (!name || !name->exists) return DosFile();
+  struct stat st {};
+  if (::stat(name->host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return DosFile();
+  if (mode == OpenMode::kReadWrite && (st.st_mode & S_IWUSR) == 0) return DosFile();
+  const int flags = (mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  const int fd = ::open(name->host.c_str(), flags);
+  return DosFile(fd);
+}
+
+DosFile DosFile::Create(std::string_view dosName) {
+  std::optional<ResolvedName> name = ResolveDosName(dosName);
+  if (!name) return DosFile();
+  struct stat st {};
+  if (::stat(name->host.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
+  }
+  const int fd = ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return DosFile(fd);
+}
+
+size_t DosFile::Read(void* buffer, size_t n) {
+  if (fd_ < 0) return 0;
+  size_t done = 0;
+  char* out = static_cast<char*>(buffer);
+  while (done < n) {
+    const ssize_t got = ::read(fd_, out + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+size_t DosFile::Write(const void* buffer, size_t n) {
+  if (fd_ < 0) return 0;
+  size_t done = 0;
+  const char* in = static_cast<const char*>(buffer);
+  while (done < n) {
+    const ssize_t put = ::write(fd_, in + done, n - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  return done;
+}
+
+bool DosFile::Seek(uint64_t offset) {
+  if (fd_ < 0) return false;
+  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+std::optional<uint64_t> DosFile::Length() const {
+  if (fd_ < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool DosFile::Truncate(uint64_t length) {
+  return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+}
+
+bool DosFile::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+void DosFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool IsReadOnlyOnHost(std::string_view dosName) {
+  std::optional<ResolvedName> name = ResolveDosName(dosName);
+  if (!name || !name->exists) return false;
+  struct stat st {};
+  return ::stat(name->host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace tq

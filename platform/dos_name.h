@@ -1,0 +1,39 @@
+// DOS file names on the host. Every file name the programs use is a DOS name;
+// this is the one place that turns one into a host path.
+//
+//  - '\' and '/' both separate components; "." and ".." are resolved, and ".."
+//    at a drive's root stays at the root.
+//  - A drive letter maps to a host folder through the environment variable
+//    TQ_DRIVE_<letter> (TQ_DRIVE_C=/home/office/dos/c). An unmapped drive holds
+//    nothing: names on it do not resolve.
+//  - A name without a drive is relative to the current directory; a name that
+//    starts with '\' and has no drive starts at the root of the drive whose
+//    folder holds the current directory (the host root when none does).
+//  - Each component is matched against the existing entries without regard to
+//    case, so "Attorney.DBF" opens ATTORNEY.DBF. A component that matches
+//    nothing keeps its spelling in capitals, as DOS would create it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tq {
+
+struct ResolvedName {
+  std::filesystem::path host;  // where the name lives (or would be created)
+  bool exists = false;         // the whole name matched an existing entry
+};
+
+// nullopt when the name is unusable: an unmapped drive, an empty name, or a
+// component that cannot be a host name (holds NUL).
+std::optional<ResolvedName> ResolveDosName(std::string_view dosName);
+
+// The host folder of a drive letter, or nullopt when it is not mapped.
+std::optional<std::filesystem::path> DriveFolder(char letter);
+
+// "ABC.TXT" style upper-casing of a-z only, as DOS does with names.
+std::string DosUpper(std::string_view name);
+
+}  // namespace tq
