@@ -10,9 +10,11 @@ namespace tq::test {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> WpdText(const fs::path& file) {
-  if (::access("/usr/bin/wpd2text", X_OK) != 0) return std::nullopt;
-  const std::string command = "/usr/bin/wpd2text '" + file.string() + "' 2>/dev/null";
+namespace {
+
+std::optional<std::string> RunTool(const char* tool, const fs::path& file) {
+  if (::access(tool, X_OK) != 0) return std::nullopt;
+  const std::string command = std::string(tool) + " '" + file.string() + "' 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
   std::string out;
@@ -21,6 +23,15 @@ std::optional<std::string> WpdText(const fs::path& file) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   ::pclose(pipe);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> WpdText(const fs::path& file) {
+  return RunTool("/usr/bin/wpd2text", file);
+}
+std::optional<std::string> WpdRaw(const fs::path& file) {
+  return RunTool("/usr/bin/wpd2raw", file);
 }
 
 std::string ReadAll(const fs::path& file) {
