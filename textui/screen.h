@@ -61,8 +61,7 @@ class Session {
     WriteText(window, std::span<const char>(text.data(), text.size()), attribute);
   }
   void ClearToLineEnd(Window& window, uint8_t attribute);
-  void PaintAttributes(Window& window, int row, int firstColumn, int lastColumn,
-                       uint8_t attribute);
+  void PaintAttributes(Window& window, int row, int firstColumn, int lastColumn, uint8_t attribute);
   void PlaceCursor(Window& window);
   void CloseWindow(Window& window);
   void ClearScreen();
