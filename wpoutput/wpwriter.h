@@ -97,10 +97,10 @@ void WriteMacroText(OutputFile& file, std::span<const char> text);
 inline void WriteMacroText(OutputFile& file, std::string_view text) {
   WriteMacroText(file, std::span<const char>(text.data(), text.size()));
 }
-// A string literal, without its terminating NUL.
+// A string literal or a character array: up to its first NUL, or all of it.
 template <size_t N>
 void WriteMacroText(OutputFile& file, const char (&text)[N]) {
-  WriteMacroText(file, std::string_view(text, N - 1));
+  WriteMacroText(file, std::span<const char>(text, N));
 }
 void WriteBytes(OutputFile& file, const void* bytes, size_t count);
 inline void WriteBytes(OutputFile& file, std::string_view bytes) {
