@@ -1,6 +1,5 @@
 #include "database/records.h"
 
-#include <cstring>
 #include <limits>
 
 #include "database/layouts.h"

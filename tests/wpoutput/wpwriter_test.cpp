@@ -77,6 +77,16 @@ TEST_F(WriterTest, MacroTextWritesOneWordPerCharacter) {
   }
 }
 
+TEST_F(WriterTest, CharacterArraysKeepTheirLastCharacter) {
+  // A literal ends at its NUL; a full field without one is written whole.
+  char field[4] = {'a', 'b', 'c', 'd'};
+  OutputFile f = CreateOutputFile("A.WPM");
+  WriteMacroText(f, "xy");
+  WriteMacroText(f, field);
+  CloseOutputFile(f);
+  EXPECT_EQ(Hex(ReadAll("A.WPM")), "78 00 79 00 61 00 62 00 63 00 64 00");
+}
+
 TEST_F(WriterTest, ReturnAndMacroEndMakeA61ByteMacro) {
   OutputFile f = CreateOutputFile("R.WPM");
   WriteMacroPrefix(f);
