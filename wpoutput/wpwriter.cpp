@@ -57,7 +57,9 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 }
 
 void OutputFile::Bytes(const void* bytes, size_t count) {
-  if (!file_.IsOpen() || count == 0) return;
+  // After a short write the file ends where the data stopped; later bytes
+  // must not follow a gap, or the file would be corrupt rather than short.
+  if (!file_.IsOpen() || failed_ || count == 0) return;
   const uint8_t* in = static_cast<const uint8_t*>(bytes);
   buffer_.insert(buffer_.end(), in, in + count);
   if (buffer_.size() >= kFlushThreshold) Flush();
@@ -65,7 +67,7 @@ void OutputFile::Bytes(const void* bytes, size_t count) {
 
 void OutputFile::Flush() {
   if (buffer_.empty()) return;
-  if (file_.IsOpen() && file_.Write(buffer_.data(), buffer_.size()) < buffer_.size()) {
+  if (file_.IsOpen() && !failed_ && file_.Write(buffer_.data(), buffer_.size()) < buffer_.size()) {
     failed_ = true;
   }
   buffer_.clear();

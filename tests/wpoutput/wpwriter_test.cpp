@@ -133,13 +133,17 @@ TEST_F(WriterTest, WriteThatDoesNotReachTheFileSetsFailed) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {
-      1000, 1000
-    };
+    struct rlimit unlimited {};
+    ::getrlimit(RLIMIT_FSIZE, &unlimited);
+    struct rlimit limit = unlimited;
+    limit.rlim_cur = 1000;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     OutputFile f = CreateOutputFile("FULL.PF");
     const bool openedWell = f.IsOpen() && !f.Failed();
     WriteBytes(f, std::string(5000, 'x'));
+    f.Flush();
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    WriteBytes(f, "after");  // must not land behind the lost bytes
     CloseOutputFile(f);
     ::_exit(openedWell && f.Failed() ? 0 : 1);
   }
