@@ -26,7 +26,8 @@ struct Window {
   uint8_t attribute = 0x07;
   bool framed = false;
   bool saved = false;
-  std::vector<Cell> savedCells;
+  bool open = false;             // closing a released window does nothing
+  std::vector<Cell> savedCells;  // the on-screen part of the rectangle, row by row
 };
 
 inline constexpr size_t kErrorTextSize = 401;
@@ -61,8 +62,7 @@ class Session {
     WriteText(window, std::span<const char>(text.data(), text.size()), attribute);
   }
   void ClearToLineEnd(Window& window, uint8_t attribute);
-  void PaintAttributes(Window& window, int row, int firstColumn, int lastColumn,
-                       uint8_t attribute);
+  void PaintAttributes(Window& window, int row, int firstColumn, int lastColumn, uint8_t attribute);
   void PlaceCursor(Window& window);
   void CloseWindow(Window& window);
   void ClearScreen();
@@ -82,6 +82,11 @@ class Session {
   ColourSet errorColours_;
   int savingWindows_ = 0;  // full-screen mode lasts while saving windows are open
 };
+
+// The key code from what the keyboard reported: 100h + scan for a key without
+// a character, and on an enhanced keyboard also for the grey keys (character
+// E0h); otherwise the character.
+KeyRecord FormKeyCode(KeyRecord reported, bool enhancedKeyboard);
 
 // True for the keypad minus or plus key while Num Lock is off.
 bool IsKeypadPlusMinus(const KeyRecord& key);
