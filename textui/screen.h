@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,13 @@ class Session {
   void WriteText(Window& window, std::span<const char> text, uint8_t attribute);
   void WriteText(Window& window, std::string_view text, uint8_t attribute) {
     WriteText(window, std::span<const char>(text.data(), text.size()), attribute);
+  }
+  // Literals and strings would match both forms above.
+  void WriteText(Window& window, const char* text, uint8_t attribute) {
+    WriteText(window, std::string_view(text), attribute);
+  }
+  void WriteText(Window& window, const std::string& text, uint8_t attribute) {
+    WriteText(window, std::string_view(text), attribute);
   }
   void ClearToLineEnd(Window& window, uint8_t attribute);
   void PaintAttributes(Window& window, int row, int firstColumn, int lastColumn, uint8_t attribute);
