@@ -121,6 +121,10 @@ int RunChild(std::string_view family, const fs::path& dir) {
     result = tq::RewriteCaptions(context);
   } else if (family == "forms") {
     result = tq::RewriteForms(context);
+  } else if (family == "forms-unchecked") {
+    // The rewrite's own work, without the lookups of the forms check.
+    context.formsCheck = nullptr;
+    result = tq::RewriteForms(context);
   } else if (family == "signatures") {
     result = tq::RewriteSignatures(context, 'P');
     if (result == tq::RewriteResult::kDone) result = tq::RewriteSignatures(context, 'L');
@@ -179,7 +183,7 @@ class Bench {
     for (int k = 1; k <= kFormDirectories; ++k) {
       const fs::path forms = dir / "c" / FormDirectory(k);
       fs::create_directories(forms);
-      for (size_t i = 0; family == "forms" && i < formFiles; ++i)
+      for (size_t i = 0; family.starts_with("forms") && i < formFiles; ++i)
         std::ofstream(forms / FormName(k, i)) << "form";
     }
     std::string bytes;
@@ -201,7 +205,7 @@ class Bench {
         for (size_t line = 1; line <= 12; ++line) r.Set(line, "PARTY LINE " + std::to_string(line));
         return r;
       });
-    } else if (family == "forms") {
+    } else if (family.starts_with("forms")) {
       name = "FORMS.DBF";
       bytes = Database(tq::db::kForms, records, [formFiles](size_t i) {
         const int k = static_cast<int>(i % kFormDirectories) + 1;
@@ -236,10 +240,34 @@ class Bench {
     return {Field(out, "seconds"), static_cast<long>(Field(out, "maxrss"))};
   }
 
-  double Floor(const fs::path& dir) {
-    const std::string out =
-        Capture(Quote(floor_) + " " + Quote(dir / "office") + " " + Quote(dir / "c" / "TQUILL"));
+  double Floor(const fs::path& dir, bool over) {
+    const std::string out = Capture(Quote(floor_) + (over ? " --over " : " ") +
+                                    Quote(dir / "office") + " " + Quote(dir / "c" / "TQUILL"));
     return Field(out, "seconds");
+  }
+
+  // Empty files under every name a rewrite of `records` records writes, as an
+  // earlier run leaves them: creating a name that is new to a large directory
+  // costs the case-blind name lookup a reading of the whole directory, which
+  // the memory figures are not about.
+  static void PreCreate(const fs::path& dir, std::string_view family, size_t records) {
+    const size_t pages = records / 20 + 2;
+    auto touch = [](const fs::path& p) { std::ofstream{p}; };
+    auto family_files = [&](std::string_view prefix, size_t items) {
+      for (size_t n = 1; n <= items; ++n)
+        touch(dir / "office" / (std::string(prefix) + std::to_string(n) + ".PF"));
+      for (size_t p = 1; p <= pages; ++p) {
+        touch(dir / "c" / "TQUILL" / (std::string(prefix) + std::to_string(p) + ".WPM"));
+        touch(dir / "c" / "TQUILL" / ("C" + std::string(prefix) + std::to_string(p) + ".WPM"));
+      }
+    };
+    if (family == "courts") family_files("-CRT", records);
+    if (family == "captions") family_files("-BOX", records);
+    if (family.starts_with("forms")) family_files("-FRM", 0);
+    if (family == "signatures") {
+      family_files("PSIG", records / 2 + 1);
+      family_files("LSIG", records / 2 + 1);
+    }
   }
 
   static void RemoveOutputs(const fs::path& dir) {
@@ -268,19 +296,23 @@ class Bench {
 };
 
 struct Timing {
-  double fresh, existing, floor;
+  double fresh, freshFloor, existing, existingFloor;
 };
 
-// Best of `rounds`: fresh directories, the floor, then the rewrite again over
-// the files the floor left.
+// Best of `rounds`: the rewrite into empty directories and the floor writing
+// its files afresh; then the rewrite over the files of the run before and the
+// floor writing over them too.
 Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view family, int rounds) {
-  Timing best{1e9, 1e9, 1e9};
+  Timing best{1e9, 1e9, 1e9, 1e9};
   for (int r = 0; r < rounds; ++r) {
     Bench::RemoveOutputs(dir);
     best.fresh = std::min(best.fresh, bench.Child(family, dir).seconds);
-    best.floor = std::min(best.floor, bench.Floor(dir));
+    best.freshFloor = std::min(best.freshFloor, bench.Floor(dir, false));
     ::sync();
     best.existing = std::min(best.existing, bench.Child(family, dir).seconds);
+    ::sync();
+    best.existingFloor = std::min(best.existingFloor, bench.Floor(dir, true));
+    ::sync();
   }
   return best;
 }
@@ -297,31 +329,35 @@ int RunReport(const fs::path& self, bool quick) {
     const char* name;
     size_t records;
   };
-  const Family families[] = {
-      {"courts", 10000}, {"captions", 10000}, {"forms", 5000}, {"signatures", 10000}};
+  const Family families[] = {{"courts", 10000},
+                             {"captions", 10000},
+                             {"forms", 5000},
+                             {"forms-unchecked", 5000},
+                             {"signatures", 10000}};
 
   std::printf(
-      "Rewrite time / floor time (best of %d; floor = same bytes, same files, same "
-      "directories)\n",
+      "Rewrite time / floor time, best of %d. The floor writes the same bytes to the same\n"
+      "files: afresh into emptied directories, or over the files of the run before.\n",
       rounds);
   std::printf("%-12s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
   for (const Family& f : families) {
     const fs::path dir = bench.Prepare(f.name, f.records, 2000);
     const Timing t = TimeAgainstFloor(bench, dir, f.name, rounds);
-    std::printf("%-12s %9zu %14.2f %17.2f\n", f.name, f.records, t.fresh / t.floor,
-                t.existing / t.floor);
+    std::printf("%-12s %9zu %14.2f %17.2f\n", f.name, f.records, t.fresh / t.freshFloor,
+                t.existing / t.existingFloor);
     std::fflush(stdout);
     fs::remove_all(dir);
   }
 
-  std::printf("\nPeak resident size, 100,000 records / 1,000 records (existing files)\n");
+  std::printf("\nPeak resident size of the rewrite, %zu records / 1,000 records\n",
+              quick ? size_t{20000} : size_t{100000});
   std::printf("%-12s %12s\n", "database", "ratio");
   for (const Family& f : families) {
     long rss[2] = {0, 0};
     const size_t sizes[2] = {1000, quick ? 20000u : 100000u};
     for (int s = 0; s < 2; ++s) {
       const fs::path dir = bench.Prepare(f.name, sizes[s], 2000);
-      bench.Child(f.name, dir);  // leaves the files in place
+      Bench::PreCreate(dir, f.name, sizes[s]);
       rss[s] = bench.Child(f.name, dir).maxrss;
       fs::remove_all(dir);
     }

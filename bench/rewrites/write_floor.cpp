@@ -3,7 +3,11 @@
 // excepted) into memory, removes them, and then times writing the same bytes
 // back to fresh files of the same names, one open, write and close each.
 //
-//   tq_write_floor DIR...    prints "seconds=<s> files=<n> bytes=<n>"
+//   tq_write_floor [--over] DIR...   prints "seconds=<s> files=<n> bytes=<n>"
+//
+// With --over the files are not removed first: the same bytes are written over
+// them (create or truncate), which is what a rewrite over an earlier run's
+// files costs the file system.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,7 +39,10 @@ bool IsDatabase(const fs::path& p) {
 int main(int argc, char** argv) {
   std::vector<Held> files;
   size_t total = 0;
-  for (int i = 1; i < argc; ++i) {
+  int first = 1;
+  const bool over = argc > 1 && std::string(argv[1]) == "--over";
+  if (over) first = 2;
+  for (int i = first; i < argc; ++i) {
     for (const auto& entry : fs::directory_iterator(argv[i])) {
       if (!entry.is_regular_file() || IsDatabase(entry.path())) continue;
       std::ifstream in(entry.path(), std::ios::binary);
@@ -44,7 +51,8 @@ int main(int argc, char** argv) {
       files.push_back(std::move(h));
     }
   }
-  for (const Held& h : files) fs::remove(h.path);
+  if (!over)
+    for (const Held& h : files) fs::remove(h.path);
   ::sync();
 
   const auto start = std::chrono::steady_clock::now();

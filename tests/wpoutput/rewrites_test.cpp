@@ -10,6 +10,7 @@
 #include "menu_fixture.h"
 #include "platform/memory_console.h"
 #include "textui/screen.h"
+#include "wpd_text.h"
 #include "wpoutput/primary_files.h"
 
 namespace tq::testing {
@@ -155,6 +156,15 @@ TEST_F(CourtsRewrite, EachItemFileHoldsItsOwnRecord) {
     WriteCourtFile(paths_.productPath, lines, "EXPECTED.PF");
     EXPECT_EQ(Bytes(Office(), "-CRT" + std::to_string(n) + ".PF"), Bytes(Office(), "EXPECTED.PF"));
   }
+}
+
+TEST_F(CourtsRewrite, ItemFilesReadBackAsTheirRecordsText) {
+  WriteDatabase("COURTS.DBF", db::kCourts, Courts(8));
+  RewriteContext context = Context();
+  ASSERT_EQ(RewriteCourts(context), RewriteResult::kDone);
+  using tq::test::WpdText;
+  TQ_WPD_TEXT(text, Find(Office(), "-CRT7.PF"));
+  EXPECT_EQ(text, ">\tCOURT LINE 7\nCOUNTY OF ALAMEDA\n\n<\nC:\\TQUILL\\-Lin8&11.WPM~\n");
 }
 
 // Courts and captions walk their files the same way; the edge cases of page
