@@ -4,7 +4,8 @@
 // directories grow. Every figure is a ratio against a reference measured in
 // the same run.
 //
-//   tq_rewrites_bench [--quick]          the whole report
+//   tq_rewrites_bench [--quick] [time|memory|forms]
+//                                        the whole report, or one part of it
 //   tq_rewrites_bench child FAMILY DIR   one rewrite in DIR (office/ and c/),
 //                                        prints "seconds=<s> maxrss=<kB>"
 //
@@ -261,12 +262,27 @@ class Bench {
         touch(dir / "c" / "TQUILL" / ("C" + std::string(prefix) + std::to_string(p) + ".WPM"));
       }
     };
-    if (family == "courts") family_files("-CRT", records);
-    if (family == "captions") family_files("-BOX", records);
-    if (family.starts_with("forms")) family_files("-FRM", 0);
+    auto once = [&](std::string_view prefix, std::string_view start) {
+      touch(dir / "office" / ("GT" + std::string(prefix) + "PG.WPM"));
+      touch(dir / "c" / "TQUILL" / std::string(start));
+    };
+    if (family == "courts") {
+      family_files("-CRT", records);
+      once("-CRT", "GETCRT.WPM");
+    }
+    if (family == "captions") {
+      family_files("-BOX", records);
+      once("-BOX", "GETBOX.WPM");
+    }
+    if (family.starts_with("forms")) {
+      family_files("-FRM", 0);
+      once("-FRM", "GETFORM.WPM");
+    }
     if (family == "signatures") {
       family_files("PSIG", records / 2 + 1);
       family_files("LSIG", records / 2 + 1);
+      once("PSIG", "GETPSIG.WPM");
+      once("LSIG", "GETLSIG.WPM");
     }
   }
 
@@ -317,7 +333,7 @@ Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view fami
   return best;
 }
 
-int RunReport(const fs::path& self, bool quick) {
+int RunReport(const fs::path& self, bool quick, std::string_view only) {
   const fs::path floor = self.parent_path() / "tq_write_floor";
   char pattern[] = "/tmp/tq-rewrites-bench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
@@ -335,50 +351,56 @@ int RunReport(const fs::path& self, bool quick) {
                              {"forms-unchecked", 5000},
                              {"signatures", 10000}};
 
-  std::printf(
-      "Rewrite time / floor time, best of %d. The floor writes the same bytes to the same\n"
-      "files: afresh into emptied directories, or over the files of the run before.\n",
-      rounds);
-  std::printf("%-12s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
-  for (const Family& f : families) {
-    const fs::path dir = bench.Prepare(f.name, f.records, 2000);
-    const Timing t = TimeAgainstFloor(bench, dir, f.name, rounds);
-    std::printf("%-12s %9zu %14.2f %17.2f\n", f.name, f.records, t.fresh / t.freshFloor,
-                t.existing / t.existingFloor);
-    std::fflush(stdout);
-    fs::remove_all(dir);
-  }
-
-  std::printf("\nPeak resident size of the rewrite, %zu records / 1,000 records\n",
-              quick ? size_t{20000} : size_t{100000});
-  std::printf("%-12s %12s\n", "database", "ratio");
-  for (const Family& f : families) {
-    long rss[2] = {0, 0};
-    const size_t sizes[2] = {1000, quick ? 20000u : 100000u};
-    for (int s = 0; s < 2; ++s) {
-      const fs::path dir = bench.Prepare(f.name, sizes[s], 2000);
-      Bench::PreCreate(dir, f.name, sizes[s]);
-      rss[s] = bench.Child(f.name, dir).maxrss;
+  if (only.empty() || only == "time") {
+    std::printf(
+        "Rewrite time / floor time, best of %d. The floor writes the same bytes to the same\n"
+        "files: afresh into emptied directories, or over the files of the run before.\n",
+        rounds);
+    std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
+    for (const Family& f : families) {
+      const fs::path dir = bench.Prepare(f.name, f.records, 2000);
+      const Timing t = TimeAgainstFloor(bench, dir, f.name, rounds);
+      std::printf("%-16s %9zu %14.2f %17.2f\n", f.name, f.records, t.fresh / t.freshFloor,
+                  t.existing / t.existingFloor);
+      std::fflush(stdout);
       fs::remove_all(dir);
     }
-    std::printf("%-12s %12.3f   (%ld kB -> %ld kB)\n", f.name,
-                static_cast<double>(rss[1]) / static_cast<double>(rss[0]), rss[0], rss[1]);
-    std::fflush(stdout);
   }
 
-  std::printf(
-      "\nForms rewrite, 5,000 entries: time per item / time per item with 200 files "
-      "per form directory (existing files)\n");
-  double reference = 0;
-  for (size_t files : {200u, 2000u, 10000u}) {
-    const fs::path dir = bench.Prepare("forms", 5000, files);
-    bench.Child("forms", dir);
-    double best = 1e9;
-    for (int r = 0; r < rounds; ++r) best = std::min(best, bench.Child("forms", dir).seconds);
-    if (reference == 0) reference = best;
-    std::printf("%6zu files per directory %8.2f\n", files, best / reference);
-    std::fflush(stdout);
-    fs::remove_all(dir);
+  if (only.empty() || only == "memory") {
+    std::printf("\nPeak resident size of the rewrite, %zu records / 1,000 records\n",
+                quick ? size_t{20000} : size_t{100000});
+    std::printf("%-16s %8s\n", "database", "ratio");
+    for (const Family& f : families) {
+      long rss[2] = {0, 0};
+      const size_t sizes[2] = {1000, quick ? 20000u : 100000u};
+      for (int s = 0; s < 2; ++s) {
+        const fs::path dir = bench.Prepare(f.name, sizes[s], 2000);
+        Bench::PreCreate(dir, f.name, sizes[s]);
+        rss[s] = bench.Child(f.name, dir).maxrss;
+        fs::remove_all(dir);
+      }
+      std::printf("%-16s %8.3f   (%ld kB -> %ld kB)\n", f.name,
+                  static_cast<double>(rss[1]) / static_cast<double>(rss[0]), rss[0], rss[1]);
+      std::fflush(stdout);
+    }
+  }
+
+  if (only.empty() || only == "forms") {
+    std::printf(
+        "\nForms rewrite, 5,000 entries: time per item / time per item with 200 files "
+        "per form directory (existing files)\n");
+    double reference = 0;
+    for (size_t files : {200u, 2000u, 10000u}) {
+      const fs::path dir = bench.Prepare("forms", 5000, files);
+      bench.Child("forms", dir);
+      double best = 1e9;
+      for (int r = 0; r < rounds; ++r) best = std::min(best, bench.Child("forms", dir).seconds);
+      if (reference == 0) reference = best;
+      std::printf("%6zu files per directory %8.2f\n", files, best / reference);
+      std::fflush(stdout);
+      fs::remove_all(dir);
+    }
   }
   fs::remove_all(root);
   return 0;
@@ -389,8 +411,14 @@ int RunReport(const fs::path& self, bool quick) {
 int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string_view(argv[1]) == "child") return RunChild(argv[2], argv[3]);
-    const bool quick = argc == 2 && std::string_view(argv[1]) == "--quick";
-    return RunReport(fs::canonical("/proc/self/exe"), quick);
+    bool quick = false;
+    std::string_view only;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view a = argv[i];
+      if (a == "--quick") quick = true;
+      if (a == "time" || a == "memory" || a == "forms") only = a;
+    }
+    return RunReport(fs::canonical("/proc/self/exe"), quick, only);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
