@@ -18,7 +18,9 @@ namespace tq {
 
 namespace {
 
-// The menu's numbers have six characters; page 50,000 would reach 1,000,000.
+// Item numbers have six characters and page 50,000 would reach 1,000,000; the
+// cap also keeps the 16-bit page number of the forms menu from wrapping back
+// to page 1, which would restart the page-finder.
 constexpr uint16_t kMaxMenuPages = 49'999;
 
 // The item files of these menus lie in the product path, so their choice
