@@ -263,6 +263,17 @@ TEST(EditBufferTest, WrappedRowsNeverHoldMoreThanWidthLessOne) {
   EXPECT_EQ(rejoinedLetters, letters);
 }
 
+TEST(EditBufferTest, WithoutTerminalEndsAtOnceAsIfEsc) {
+  EditRun run;
+  run.console.SetHasTerminal(false);
+  const ScreenMemory before = run.console.Screen();
+  const EditOutcome out = run.Run(PathField(), "c:\\wp51 ", 45, T("x") + K(kF7));
+  EXPECT_EQ(out.text, "c:\\wp51 ");
+  EXPECT_EQ(out.lastKey.code, kEsc);
+  EXPECT_EQ(out.keysLeft, 2u);
+  EXPECT_EQ(run.console.Screen().cells, before.cells);
+}
+
 // --- What is drawn ------------------------------------------------------------
 
 TEST(EditDrawTest, BoxShowsFrameTitleAndTextInItsColours) {
