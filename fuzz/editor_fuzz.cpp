@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/memory_console.h"
@@ -146,6 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (withNul) buffer[static_cast<size_t>(in.Below(static_cast<int>(capacity)))] = '\0';
   const size_t initialLength = TextLength(buffer);
+  // Without blanks and soft returns, which the wrap trades for each other.
+  auto printing = [&buffer] {
+    std::string kept;
+    for (char c : TextView(buffer)) {
+      if (c != ' ' && c != '\r') kept += c;
+    }
+    return kept;
+  };
+  const std::string initialPrinting = printing();
 
   EditWindow window = RandomWindow(in);
   std::vector<KeyRecord> keys;
@@ -188,6 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t finalLength = TextLength(buffer);
   if (finalLength > std::max(initialLength, capacity - 1)) Fail("text grew into the last byte");
   if (finalLength == capacity && initialLength < capacity) Fail("NUL lost");
+  if (window.mode == kEditReadOnly && printing() != initialPrinting) {
+    Fail("read-only text changed beyond its line breaks");
+  }
   if (!IsExitKey(window, session.LastKey.code)) Fail("ended on a key that does not end editing");
   if (console.Screen().cells != before.cells) Fail("screen not restored");
   if (console.InFullScreen()) Fail("full-screen mode left on");

@@ -38,7 +38,7 @@ class FieldEditor {
   int LineEndOf(int i) const;
   void ComputeRowColumn();
   void Reflow();
-  void InsertSoftReturn(int position, int* tracked);
+  bool InsertSoftReturn(int position, int* tracked);
   void DeleteRange(int from, int to);
 
   void Redraw();

@@ -196,14 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Buffers at their limits ------------------------------------------------
 
-TEST(EditBufferTest, FullBufferWithoutNulIsReadWithinItsCapacity) {
-  // A 45-character path fills its 45-byte field: there is no NUL to find. The
-  // wrap on entry breaks the full line and the last byte becomes the NUL.
+TEST(EditBufferTest, FullPathFieldKeepsEveryCharacter) {
+  // A 45-character path fills its 45-byte field: there is no NUL to find, and
+  // no room for the soft return that would break the full line. The path
+  // comes back whole; the typed character is dropped.
   const std::string path = "C:\\" + std::string(42, 'X');
   EditRun run;
+  std::string shown;
+  run.onRead = [&](const MemoryConsole& c) { shown = c.RowText(2).substr(28, 45); };
   const EditOutcome out = run.Run(PathField(), path, 45, K(kEnd) + T("y") + K(kF7));
-  EXPECT_EQ(out.text, path.substr(0, 44));
-  EXPECT_EQ(out.bytes[44], '\0');
+  EXPECT_EQ(out.bytes, path);
+  EXPECT_EQ(shown, path);
+  EXPECT_EQ(out.column, 45);  // just past the field, after the last character
 }
 
 TEST(EditBufferTest, CtrlPgDnClearsTheWholeTail) {
@@ -213,12 +217,19 @@ TEST(EditBufferTest, CtrlPgDnClearsTheWholeTail) {
   EXPECT_EQ(out.bytes, std::string("A") + std::string(15, '\0'));
 }
 
-TEST(EditBufferTest, SoftReturnIntoFullBufferPushesOutTheLastCharacter) {
-  // 11 characters in a 12-byte buffer: splitting the long word needs a 12th byte.
-  EditRun run;
-  const EditOutcome out = run.Run(SmallBox(), "ABCDEFGHIJK", 12, K(kF7));
-  EXPECT_EQ(out.text, "ABCDEFGHI\rJ");
-  EXPECT_EQ(out.bytes.back(), '\0');
+TEST(EditBufferTest, LongWordIsSplitOnlyWhileTheBufferHasRoom) {
+  struct Case {
+    size_t capacity;
+    std::string text;
+  };
+  // 11 letters in the 10-column box: splitting needs a 12th byte and the NUL.
+  for (const Case& c :
+       {Case{13, "ABCDEFGHI\rJK"}, Case{12, "ABCDEFGHIJK"}, Case{11, "ABCDEFGHIJK"}}) {
+    EditRun run;
+    const EditOutcome out = run.Run(SmallBox(), "ABCDEFGHIJK", c.capacity, K(kEnd) + K(kF7));
+    EXPECT_EQ(out.text, c.text) << c.capacity;
+    EXPECT_LE(out.column, 11) << c.capacity;
+  }
 }
 
 TEST(EditBufferTest, TypingNeverFillsTheLastByte) {
