@@ -56,6 +56,7 @@ constexpr Shape kPath = Shape::kPathField;
 constexpr Shape kBox = Shape::kSmallBox;
 
 const std::string k44(44, 'A');
+const std::string kStopText = "AAAA BBB\rCC\rX " + std::string(14, 'X');
 
 INSTANTIATE_TEST_SUITE_P(
     PathField, EditKeysTest,
@@ -134,6 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EditCase{"entry_wraps_at_blank", kBox, kCaps, "AAA BBB CCC DDD", K(kF7), "AAA BBB\rCCC DDD",
                  1, 1, kF7},
+        // The wrap stops where a line breaks as before: the next line, which a
+        // rewrap would break at its second blank, stays as it is.
+        EditCase{"wrap_stops_at_unchanged_break", kBox, kCaps, kStopText, K(kF7), kStopText, 1, 1,
+                 kF7},
+        EditCase{"wrap_starts_at_cursor_line", kBox, kCaps, kStopText,
+                 K(kHome, 2) + K(kDown) + K(kF7),
+                 "AAAA BBB\rCC\rX\r" + std::string(9, 'X') + "\r" + std::string(5, 'X'), 6, 4, kF7},
         EditCase{"enter_inserts_hard_return", kBox, kCaps, "AB",
                  K(kEnd) + K(kEnter) + T("cd") + K(kF7), "AB\nCD", 3, 2, kF7},
         EditCase{"typing_wraps_at_last_blank", kBox, kCaps, "", T("aaaa bbbbb") + K(kF7),
