@@ -1,0 +1,353 @@
+#include "dataentry/table/database.h"
+
+#include <algorithm>
+
+namespace tq::table {
+
+namespace {
+
+uint64_t Fnv(uint64_t hash, std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+
+bool EntryLess(bool numeric, const IndexEntry& a, const IndexEntry& b) {
+  const int c = CompareKeys(numeric, a.key, b.key);
+  return c != 0 ? c < 0 : a.recno < b.recno;
+}
+
+}  // namespace
+
+std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key) {
+  std::vector<IndexEntry> entries;
+  entries.reserve(table.RecordCount());
+  table.ForEachRecord([&](uint32_t recno, std::string_view record) {
+    entries.push_back({key.MakeKey(record, table.structure()), recno});
+  });
+  return entries;
+}
+
+std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
+                                             const KeyExpression& key) {
+  if (index.numeric() != key.numeric || index.keyLength() != key.keyLength)
+    return "its keys are not those of \"" + key.text + "\"";
+  std::vector<IndexEntry> expected = TableKeys(table, key);
+  if (expected.size() != table.RecordCount()) return "the table cannot be read";
+  std::sort(expected.begin(), expected.end(),
+            [&](const IndexEntry& a, const IndexEntry& b) { return EntryLess(key.numeric, a, b); });
+  const std::vector<IndexEntry> held = index.Entries();
+  for (const IndexEntry& e : held)
+    if (e.recno < 1 || e.recno > table.RecordCount())
+      return "it has an entry for record " + std::to_string(e.recno) + ", beyond the table's " +
+             std::to_string(table.RecordCount()) + " records";
+  if (held.size() != expected.size())
+    return "it holds " + std::to_string(held.size()) + " keys for " +
+           std::to_string(expected.size()) + " records";
+  for (size_t i = 0; i < held.size(); ++i) {
+    if (held[i].recno != expected[i].recno ||
+        CompareKeys(key.numeric, held[i].key, expected[i].key) != 0)
+      return "the key of record " + std::to_string(expected[i].recno) + " is missing or wrong";
+  }
+  return std::nullopt;
+}
+
+Result<Database> Database::Open(Env& env, std::string_view tableName, std::optional<IndexSpec> spec,
+                                bool writable, const MessageSink& say) {
+  std::unique_ptr<FileLock> lock;
+  if (writable) {
+    lock = env.LockForWriting(tableName);
+    if (!lock)
+      return Result<Database>::Failure(std::string(tableName) +
+                                       " is open for changes in another program; try again "
+                                       "when it has finished");
+  }
+  Result<Table> table = Table::Open(env, tableName, writable);
+  if (!table) return Result<Database>::Failure(table.error());
+  Database db(env, std::move(*table), writable);
+  db.lock_ = std::move(lock);
+  if (!spec) return db;
+
+  Result<KeyExpression> key = ParseKeyExpression(spec->keyExpression, db.structure());
+  if (!key) return Result<Database>::Failure(spec->name + ": " + key.error());
+  db.key_ = *key;
+  db.indexName_ = spec->name;
+  const std::string quoted = "\"" + spec->name + "\"";
+
+  std::optional<std::string> reason;
+  if (!env.Exists(spec->name)) {
+    reason = "";
+  } else {
+    Result<Index> index = Index::Open(env, spec->name, writable);
+    if (!index) {
+      reason = index.error();
+    } else if (!SameKeyExpression(index->expression(), key->text)) {
+      reason =
+          spec->name + " is keyed on \"" + index->expression() + "\", not \"" + key->text + "\"";
+    } else if (std::optional<std::string> why = IndexDisagreement(*index, db.table(), *key)) {
+      reason = spec->name + " disagrees with its table: " + *why;
+    } else {
+      db.index_ = std::move(*index);
+    }
+  }
+  if (reason) {
+    if (say && !reason->empty()) say(*reason);
+    if (say) say("Creating index " + quoted + "...");
+    std::vector<IndexEntry> entries = TableKeys(db.table(), *key);
+    if (writable) {
+      Result<Index> built = Index::Build(env, spec->name, *key, std::move(entries));
+      if (!built) return Result<Database>::Failure(built.error());
+      db.index_ = std::move(*built);
+    } else {
+      // Nothing may be written: keep the right order in memory.
+      db.index_ = Index::BuildInMemory(*key, std::move(entries));
+    }
+  }
+  return db;
+}
+
+std::string Database::KeyOf(std::string_view record) const {
+  return key_ ? key_->MakeKey(record, structure()) : std::string();
+}
+
+bool Database::Load(uint32_t recno) {
+  std::string record;
+  if (!table_->ReadRecord(recno, record)) return false;
+  recno_ = recno;
+  record_ = std::move(record);
+  return true;
+}
+
+bool Database::LoadEntry(const std::optional<IndexEntry>& entry) {
+  return entry && Load(entry->recno);
+}
+
+bool Database::Top() {
+  if (index_) return LoadEntry(index_->First());
+  return RecordCount() > 0 && Load(1);
+}
+
+bool Database::Bottom() {
+  if (index_) return LoadEntry(index_->Last());
+  return RecordCount() > 0 && Load(RecordCount());
+}
+
+bool Database::Next() {
+  if (recno_ == 0) return Top();
+  if (index_) return LoadEntry(index_->After({KeyOf(record_), recno_}));
+  return recno_ < RecordCount() && Load(recno_ + 1);
+}
+
+bool Database::Previous() {
+  if (recno_ == 0) return false;
+  if (index_) return LoadEntry(index_->Before({KeyOf(record_), recno_}));
+  return recno_ > 1 && Load(recno_ - 1);
+}
+
+bool Database::Goto(uint32_t recno) {
+  return Load(recno);
+}
+
+bool Database::Seek(std::string_view text) {
+  if (!index_) return false;
+  std::string key;
+  if (index_->numeric()) {
+    std::optional<double> value = ParseNumber(text);
+    if (!value) return false;
+    key = NumericKey(*value);
+  } else {
+    key = std::string(text.substr(0, index_->keyLength()));
+  }
+  std::optional<IndexEntry> found = index_->LowerBound(key);
+  if (!found) return false;
+  if (index_->numeric() ? CompareKeys(true, found->key, key) != 0
+                        : found->key.compare(0, key.size(), key) != 0)
+    return false;
+  return Load(found->recno);
+}
+
+bool Database::Locate(const std::function<bool(std::string_view)>& accepts, bool fromTop) {
+  const uint32_t oldRecno = recno_;
+  const std::string oldRecord = record_;
+  bool more = fromTop ? Top() : Next();
+  while (more) {
+    if (accepts(record_)) return true;
+    more = Next();
+  }
+  recno_ = oldRecno;
+  record_ = oldRecord;
+  return false;
+}
+
+bool Database::Replace(std::string_view record) {
+  if (!writable_ || recno_ == 0 || record.size() != structure().recordLength) return false;
+  const std::string oldKey = KeyOf(record_);
+  if (!table_->WriteRecord(recno_, record)) return false;
+  const std::string newKey = KeyOf(record);
+  record_ = std::string(record);
+  if (index_ && oldKey != newKey) {
+    if (!index_->Remove({oldKey, recno_}) || !index_->Insert({newKey, recno_})) {
+      std::string error;
+      return Reindex(error);
+    }
+  }
+  return true;
+}
+
+bool Database::SetDeleted(bool deleted) {
+  if (recno_ == 0) return false;
+  std::string record = record_;
+  record[0] = deleted ? kDeleted : kLive;
+  return Replace(record);
+}
+
+bool Database::Append(const std::vector<std::string>& records) {
+  if (!writable_) return false;
+  const uint32_t first = RecordCount() + 1;
+  if (!table_->Append(records)) return false;
+  if (index_) {
+    bool ok = index_->intact();
+    for (size_t i = 0; ok && i < records.size(); ++i)
+      ok = index_->Insert({KeyOf(records[i]), first + static_cast<uint32_t>(i)});
+    if (!ok) {
+      // The table has the records; an index that missed them is rebuilt now,
+      // or else on the next open, which finds it out of step.
+      std::string error;
+      Reindex(error);
+    }
+  }
+  if (!records.empty()) Load(RecordCount());
+  return true;
+}
+
+Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
+  Result<Table> temporary = Table::Open(*env_, temporaryName, false);
+  if (!temporary) return Result<uint32_t>::Failure(temporary.error());
+  if (!temporary->structure().SameAs(structure()))
+    return Result<uint32_t>::Failure(std::string(temporaryName) +
+                                     " does not have the structure of " + table_->name());
+  std::vector<std::string> records;
+  temporary->ForEachRecord([&](uint32_t, std::string_view record) {
+    if (record[0] != kDeleted) records.emplace_back(record);
+  });
+  if (records.size() + 0u == 0) return uint32_t{0};
+  if (!Append(records)) return Result<uint32_t>::Failure(table_->name() + " could not be extended");
+  return static_cast<uint32_t>(records.size());
+}
+
+std::string Database::ReadAllLive(uint32_t& live, bool& ok) const {
+  // In index order; the whole table is read in a few large blocks first, so
+  // that the order costs no seeks.
+  const size_t length = structure().recordLength;
+  std::string all;
+  all.reserve(size_t{RecordCount()} * length);
+  ok = table_->ForEachRecord([&](uint32_t, std::string_view record) { all += record; });
+  ok = ok && all.size() == size_t{RecordCount()} * length;
+  std::string out;
+  live = 0;
+  if (!ok) return out;
+  auto take = [&](uint32_t recno) {
+    std::string_view record = std::string_view(all).substr(size_t{recno - 1} * length, length);
+    if (record[0] == kDeleted) return;
+    out += record;
+    ++live;
+  };
+  out.reserve(all.size());
+  if (index_) {
+    for (const IndexEntry& e : index_->Entries())
+      if (e.recno >= 1 && e.recno <= RecordCount()) take(e.recno);
+  } else {
+    for (uint32_t r = 1; r <= RecordCount(); ++r) take(r);
+  }
+  return out;
+}
+
+Result<uint32_t> Database::CopyLiveTo(std::string_view name) {
+  using R = Result<uint32_t>;
+  const std::string n(name);
+  uint32_t undelrecs = 0;
+  bool ok = false;
+  const std::string records = ReadAllLive(undelrecs, ok);
+  if (!ok) return R::Failure(table_->name() + " cannot be read");
+  uint64_t written = Fnv(kFnvStart, records);
+  {
+    std::unique_ptr<File> file = env_->Create(name);
+    if (!file) return R::Failure(n + " cannot be created");
+    const std::string header = EncodeHeader(structure(), undelrecs, env_->Today());
+    const char mark = static_cast<char>(kEndMark);
+    if (!file->WriteAt(0, header.data(), header.size()) ||
+        !file->WriteAt(header.size(), records.data(), records.size()) ||
+        !file->WriteAt(header.size() + records.size(), &mark, 1) || !file->Sync())
+      return R::Failure(n + " cannot be written (is the disk full?)");
+  }
+  // IsFileOK: the copy must read back as exactly what was meant to go in.
+  Result<Table> copy = Table::Open(*env_, name, false);
+  if (!copy) return R::Failure(copy.error());
+  if (copy->RecordCount() != undelrecs)
+    return R::Failure(n + " holds " + std::to_string(copy->RecordCount()) + " records, not " +
+                      std::to_string(undelrecs));
+  if (!copy->remarks().Clean() || !copy->structure().SameAs(structure()))
+    return R::Failure(n + " does not read back as written");
+  uint64_t read = kFnvStart;
+  if (!copy->ForEachRecord([&](uint32_t, std::string_view r) { read = Fnv(read, r); }) ||
+      read != written)
+    return R::Failure(n + " does not read back as written");
+  return undelrecs;
+}
+
+bool Database::Pack(std::string& error, const MessageSink& say) {
+  if (!writable_) {
+    error = table_->name() + " is not open for changes";
+    return false;
+  }
+  const std::string name = table_->name();
+  const std::string temporary = TemporaryName(name);
+  if (say) say("Copying \"" + temporary + "\"...");
+  Result<uint32_t> copied = CopyLiveTo(temporary);
+  if (!copied) {
+    env_->Remove(temporary);
+    error = copied.error();
+    return false;
+  }
+  if (!env_->Rename(temporary, name)) {
+    env_->Remove(temporary);
+    error = name + " could not be replaced by " + temporary;
+    return false;
+  }
+  Result<Table> fresh = Table::Open(*env_, name, true);
+  if (!fresh) {
+    error = fresh.error();
+    return false;
+  }
+  *table_ = std::move(*fresh);
+  recno_ = 0;
+  record_.clear();
+  if (key_) {
+    if (say) say("Recreating index \"" + indexName_ + "\"...");
+    index_.reset();
+    if (!Reindex(error)) return false;
+  }
+  return true;
+}
+
+bool Database::Reindex(std::string& error) {
+  if (!key_) return true;
+  Result<Index> built = Index::Build(*env_, indexName_, *key_, TableKeys(*table_, *key_));
+  if (!built) {
+    error = built.error();
+    // Keep the order right for this session; the file is rebuilt on the next open.
+    index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
+    return false;
+  }
+  index_ = std::move(*built);
+  return true;
+}
+
+Result<Table> PrepareTemporary(Env& env, std::string_view name, const Structure& structure) {
+  return Table::Create(env, name, structure);
+}
+
+}  // namespace tq::table
