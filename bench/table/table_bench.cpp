@@ -38,7 +38,8 @@ std::string Description(std::mt19937& random) {
   std::string d = kWords[random() % 10];
   d += " ";
   d += kWords[random() % 10];
-  d += " " + std::to_string(random() % 1000000);
+  d += " ";
+  d += std::to_string(random() % 1000000);
   return d;
 }
 
@@ -155,14 +156,19 @@ int main(int argc, char** argv) {
   const std::string cp = "cp '" + source + "' '" + copy + "'";
   if (std::system(cp.c_str()) != 0) return Fail("cp failed");
   const double cpTime = Seconds(start);
+  // The same copy made durable, as the pack makes its copy.
+  start = Clock::now();
+  const std::string cpSync = "cp '" + source + "' '" + copy + "' && sync '" + copy + "'";
+  if (std::system(cpSync.c_str()) != 0) return Fail("cp failed");
+  const double cpSyncTime = Seconds(start);
   start = Clock::now();
   std::string error;
   if (!db->Pack(error, {})) return Fail(error);
   const double pack = Seconds(start);
   std::printf(
       "pack of %u records, 10%% marked, with the index rebuilt: %.3f s; cp of the file: "
-      "%.3f s; ratio %.2f\n",
-      kRecords + 1000, pack, cpTime, pack / cpTime);
+      "%.3f s; ratio %.2f; cp and sync of the copy: %.3f s; ratio %.2f\n",
+      kRecords + 1000, pack, cpTime, pack / cpTime, cpSyncTime, pack / cpSyncTime);
   if (argc <= 1) fs::remove_all(folder);
   return 0;
 }

@@ -186,7 +186,7 @@ class Parser {
       case Token::kNumber: {
         std::optional<double> number = ParseNumber(lexeme_);
         if (!number || lexeme_.empty())
-          return Fail("\"" + std::string(lexeme_) + "\" is not a number");
+          return Fail(std::string(1, '"').append(lexeme_).append("\" is not a number"));
         out.type = 'N';
         out.number = *number;
         break;

@@ -6,15 +6,6 @@ namespace tq::table {
 
 namespace {
 
-uint64_t Fnv(uint64_t hash, std::string_view bytes) {
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-constexpr uint64_t kFnvStart = 14695981039346656037ull;
-
 bool EntryLess(bool numeric, const IndexEntry& a, const IndexEntry& b) {
   const int c = CompareKeys(numeric, a.key, b.key);
   return c != 0 ? c < 0 : a.recno < b.recno;
@@ -239,40 +230,43 @@ Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
 }
 
 std::string Database::ReadAllLive(uint32_t& live, bool& ok) const {
-  // In index order; the whole table is read in a few large blocks first, so
-  // that the order costs no seeks.
+  // Two passes over the table in blocks: the first finds the live records,
+  // the second drops each into its place in index order. No whole second
+  // copy of the table is held, and the order costs no seeks.
   const size_t length = structure().recordLength;
-  std::string all;
-  all.reserve(size_t{RecordCount()} * length);
-  ok = table_->ForEachRecord([&](uint32_t, std::string_view record) { all += record; });
-  ok = ok && all.size() == size_t{RecordCount()} * length;
-  std::string out;
+  const uint32_t count = RecordCount();
+  std::vector<uint32_t> place(size_t{count} + 1, 0);  // 1-based place in the copy; 0: left out
+  ok = table_->ForEachRecord(
+      [&](uint32_t recno, std::string_view record) { place[recno] = record[0] != kDeleted; });
   live = 0;
-  if (!ok) return out;
-  auto take = [&](uint32_t recno) {
-    std::string_view record = std::string_view(all).substr(size_t{recno - 1} * length, length);
-    if (record[0] == kDeleted) return;
-    out += record;
-    ++live;
-  };
-  out.reserve(all.size());
   if (index_) {
-    for (const IndexEntry& e : index_->Entries())
-      if (e.recno >= 1 && e.recno <= RecordCount()) take(e.recno);
+    index_->ForEachRecno([&](uint32_t recno) {
+      if (recno >= 1 && recno <= count && place[recno] == 1) place[recno] = 2 + live++;
+    });
+    for (uint32_t r = 1; r <= count; ++r) place[r] = place[r] >= 2 ? place[r] - 1 : 0;
   } else {
-    for (uint32_t r = 1; r <= RecordCount(); ++r) take(r);
+    for (uint32_t r = 1; r <= count; ++r)
+      if (place[r] == 1) place[r] = ++live;
   }
+  std::string out(size_t{live} * length, '\0');
+  ok = ok && table_->ForEachRecord([&](uint32_t recno, std::string_view record) {
+    if (place[recno] != 0) out.replace(size_t{place[recno] - 1} * length, length, record);
+  });
   return out;
 }
 
 Result<uint32_t> Database::CopyLiveTo(std::string_view name) {
+  std::string records;
+  return CopyLive(name, records);
+}
+
+Result<uint32_t> Database::CopyLive(std::string_view name, std::string& records) {
   using R = Result<uint32_t>;
   const std::string n(name);
   uint32_t undelrecs = 0;
   bool ok = false;
-  const std::string records = ReadAllLive(undelrecs, ok);
+  records = ReadAllLive(undelrecs, ok);
   if (!ok) return R::Failure(table_->name() + " cannot be read");
-  uint64_t written = Fnv(kFnvStart, records);
   {
     std::unique_ptr<File> file = env_->Create(name);
     if (!file) return R::Failure(n + " cannot be created");
@@ -291,10 +285,16 @@ Result<uint32_t> Database::CopyLiveTo(std::string_view name) {
                       std::to_string(undelrecs));
   if (!copy->remarks().Clean() || !copy->structure().SameAs(structure()))
     return R::Failure(n + " does not read back as written");
-  uint64_t read = kFnvStart;
-  if (!copy->ForEachRecord([&](uint32_t, std::string_view r) { read = Fnv(read, r); }) ||
-      read != written)
-    return R::Failure(n + " does not read back as written");
+  // Read back in blocks, so the check needs no second copy of the table in memory.
+  const uint32_t perBlock =
+      static_cast<uint32_t>(std::max<size_t>(1, (1 << 20) / structure().recordLength));
+  std::string block;
+  for (uint32_t first = 1; first <= undelrecs; first += perBlock) {
+    const uint32_t count = std::min(perBlock, undelrecs - first + 1);
+    if (!copy->ReadRange(first, count, block) ||
+        records.compare(size_t{first - 1} * structure().recordLength, block.size(), block) != 0)
+      return R::Failure(n + " does not read back as written");
+  }
   return undelrecs;
 }
 
@@ -306,7 +306,8 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
   const std::string name = table_->name();
   const std::string temporary = TemporaryName(name);
   if (say) say("Copying \"" + temporary + "\"...");
-  Result<uint32_t> copied = CopyLiveTo(temporary);
+  std::string records;
+  Result<uint32_t> copied = CopyLive(temporary, records);
   if (!copied) {
     env_->Remove(temporary);
     error = copied.error();
@@ -317,6 +318,8 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
     error = name + " could not be replaced by " + temporary;
     return false;
   }
+  // From here on the table is packed; an index that cannot be written now is
+  // found out of step and rebuilt when the table is next opened.
   Result<Table> fresh = Table::Open(*env_, name, true);
   if (!fresh) {
     error = fresh.error();
@@ -328,7 +331,21 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
   if (key_) {
     if (say) say("Recreating index \"" + indexName_ + "\"...");
     index_.reset();
-    if (!Reindex(error)) return false;
+    // The copy is in memory and in key order: its keys need no second read.
+    const size_t length = structure().recordLength;
+    std::vector<IndexEntry> entries;
+    entries.reserve(*copied);
+    for (uint32_t i = 0; i < *copied; ++i)
+      entries.push_back(
+          {key_->MakeKey(std::string_view(records).substr(size_t{i} * length, length), structure()),
+           i + 1});
+    Result<Index> built = Index::Build(*env_, indexName_, *key_, std::move(entries));
+    if (!built) {
+      if (say) say(built.error() + "; it is rebuilt when the table is next opened");
+      index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
+    } else {
+      index_ = std::move(*built);
+    }
   }
   return true;
 }

@@ -95,6 +95,8 @@ class Database {
   bool Load(uint32_t recno);
   bool LoadEntry(const std::optional<IndexEntry>& entry);
   std::string ReadAllLive(uint32_t& live, bool& ok) const;
+  // CopyLiveTo, handing back the records it wrote.
+  Result<uint32_t> CopyLive(std::string_view name, std::string& records);
 
   Env* env_;
   std::unique_ptr<Table> table_;

@@ -51,6 +51,14 @@ bool Table::ReadRecord(uint32_t recno, std::string& record) const {
   return file_->ReadAt(RecordOffset(recno), record.data(), record.size()) == record.size();
 }
 
+bool Table::ReadRange(uint32_t first, uint32_t count, std::string& out) const {
+  out.clear();
+  if (count == 0) return true;
+  if (first < 1 || uint64_t{first} + count - 1 > info_.recordCount) return false;
+  out.resize(size_t{count} * info_.structure.recordLength);
+  return file_->ReadAt(RecordOffset(first), out.data(), out.size()) == out.size();
+}
+
 bool Table::ForEachRecord(const std::function<void(uint32_t, std::string_view)>& visit,
                           uint32_t first) const {
   const size_t length = info_.structure.recordLength;

@@ -48,6 +48,8 @@ class Table {
   // Every record from `first` on, in physical order, read in large blocks.
   bool ForEachRecord(const std::function<void(uint32_t, std::string_view)>& visit,
                      uint32_t first = 1) const;
+  // Records first to first + count - 1 in one read; false when short.
+  bool ReadRange(uint32_t first, uint32_t count, std::string& out) const;
   bool WriteRecord(uint32_t recno, std::string_view record);
   // Appends the records; on failure the table keeps its old records and count.
   bool Append(const std::vector<std::string>& records);

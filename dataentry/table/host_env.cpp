@@ -139,7 +139,7 @@ bool HostEnv::Remove(std::string_view name) {
 
 std::unique_ptr<FileLock> HostEnv::LockForWriting(std::string_view name) {
   if (!IsBareName(name)) return nullptr;
-  const fs::path path = folder_ / ("." + DosUpper(name) + ".lck");
+  const fs::path path = folder_ / std::string(".").append(DosUpper(name)).append(".lck");
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -258,7 +258,10 @@ void Index::BuildTree(std::vector<IndexEntry>& sorted) {
   };
   std::vector<Built> level;
   const size_t n = sorted.size();
-  const size_t leaves = std::max<size_t>(1, (n + keysPerPage_ - 1) / keysPerPage_);
+  // Pages are filled to three quarters, so that the records added after a
+  // rebuild find room without a split at every insert.
+  const size_t perLeaf = std::max<size_t>(2, keysPerPage_ - keysPerPage_ / 4);
+  const size_t leaves = std::max<size_t>(1, (n + perLeaf - 1) / perLeaf);
   size_t at = 0;
   for (size_t l = 0; l < leaves; ++l) {
     const size_t count = n / leaves + (l < n % leaves ? 1 : 0);
@@ -271,7 +274,7 @@ void Index::BuildTree(std::vector<IndexEntry>& sorted) {
     Store(page, leaf);
     level.push_back({page, leaf.keys.empty() ? std::string() : leaf.keys.back()});
   }
-  const size_t fanout = keysPerPage_ + 1;
+  const size_t fanout = std::max<size_t>(2, keysPerPage_ + 1 - (keysPerPage_ + 1) / 4);
   while (level.size() > 1) {
     std::vector<Built> up;
     const size_t groups = (level.size() + fanout - 1) / fanout;
@@ -297,10 +300,13 @@ void Index::BuildTree(std::vector<IndexEntry>& sorted) {
 namespace {
 
 void SortEntries(std::vector<IndexEntry>& entries, bool numeric) {
-  std::sort(entries.begin(), entries.end(), [numeric](const IndexEntry& a, const IndexEntry& b) {
+  auto less = [numeric](const IndexEntry& a, const IndexEntry& b) {
     const int c = CompareKeys(numeric, a.key, b.key);
     return c != 0 ? c < 0 : a.recno < b.recno;
-  });
+  };
+  // A packed table comes in key order already.
+  if (!std::is_sorted(entries.begin(), entries.end(), less))
+    std::sort(entries.begin(), entries.end(), less);
 }
 
 }  // namespace
@@ -354,6 +360,21 @@ void Index::Collect(uint32_t page, std::vector<IndexEntry>& out) const {
     return;
   }
   for (uint32_t child : node.children) Collect(child, out);
+}
+
+void Index::VisitRecnos(uint32_t page, size_t depth,
+                        const std::function<void(uint32_t)>& visit) const {
+  const uint8_t* p = pages_[page].data();
+  const size_t n = std::min<size_t>(GetU32(p), keysPerPage_);
+  if (GetU32(p + 4) == 0 || depth > kMaxDepth) {
+    for (size_t i = 0; i < n; ++i) visit(GetU32(p + 4 + i * itemLength_ + 4));
+    return;
+  }
+  for (size_t i = 0; i <= n; ++i) VisitRecnos(GetU32(p + 4 + i * itemLength_), depth + 1, visit);
+}
+
+void Index::ForEachRecno(const std::function<void(uint32_t)>& visit) const {
+  VisitRecnos(root_, 1, visit);
 }
 
 std::vector<IndexEntry> Index::Entries() const {

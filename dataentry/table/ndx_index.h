@@ -39,6 +39,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -84,6 +85,8 @@ class Index {
 
   // Every entry in key order.
   std::vector<IndexEntry> Entries() const;
+  // The record numbers in key order, without copying the keys.
+  void ForEachRecno(const std::function<void(uint32_t)>& visit) const;
   std::optional<IndexEntry> First() const;
   std::optional<IndexEntry> Last() const;
   std::optional<IndexEntry> After(const IndexEntry& entry) const;
@@ -129,6 +132,7 @@ class Index {
   std::optional<IndexEntry> EntryAt(const Path& path) const;
   std::optional<IndexEntry> StepBack(Path path) const;
   void Collect(uint32_t page, std::vector<IndexEntry>& out) const;
+  void VisitRecnos(uint32_t page, size_t depth, const std::function<void(uint32_t)>& visit) const;
   bool Check(uint32_t page, size_t depth, const std::string* lower, const std::string* upper,
              std::vector<bool>& seen, size_t& leafDepth, std::string& error) const;
 

@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     Damage, BadIndexTest,
     ::testing::Values(
         IndexDamage{"truncated", [](std::string& b) { b.resize(512 * 4 + 100); },
-                    "truncated: its header counts 6 pages"},
+                    "is truncated: its header counts"},
         IndexDamage{"too short", [](std::string& b) { b.resize(100); }, "too short"},
         IndexDamage{"root outside", [](std::string& b) { Put32(b, 0, 4000); }, "root at page 4000"},
         IndexDamage{"child outside", [](std::string& b) { Put32(b, 512 * Root(b) + 4, 999); },
