@@ -60,6 +60,10 @@ Result<Database> Database::Open(Env& env, std::string_view tableName, std::optio
   if (!table) return Result<Database>::Failure(table.error());
   Database db(env, std::move(*table), writable);
   db.lock_ = std::move(lock);
+  // Readers that ignore the header's count (the front end, other dBASE
+  // readers) would take bytes left after it by a cut-short append for records.
+  if (writable && !db.table().Mend())
+    return Result<Database>::Failure(std::string(tableName) + " cannot be mended");
   if (!spec) return db;
 
   Result<KeyExpression> key = ParseKeyExpression(spec->keyExpression, db.structure());

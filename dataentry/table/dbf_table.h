@@ -3,7 +3,9 @@
 // The header is the truth about how many records there are. A file with
 // bytes after the last counted record (an append cut short by a crash) opens
 // with the header's count; the first write then cuts those bytes off and puts
-// the 1Ah back, so a torn record can never be counted. Appends write the
+// the 1Ah back, so a torn record can never be counted (a table opened for
+// changes through Database is mended at once, so that readers which ignore
+// the count do not see those bytes either). Appends write the
 // records and the end mark, flush them, and only then raise the count.
 #pragma once
 
@@ -54,6 +56,9 @@ class Table {
   // Appends the records; on failure the table keeps its old records and count.
   bool Append(const std::vector<std::string>& records);
   bool Sync() { return file_->Sync(); }
+  // Cuts off what lies beyond the counted records and restores the 1Ah now
+  // rather than at the next change; true when nothing needed it or it worked.
+  bool Mend() { return remarks_.Clean() || !writable_ || PrepareWrite(); }
 
  private:
   Table(Env& env, std::string name, std::unique_ptr<File> file, HeaderInfo info, bool writable)

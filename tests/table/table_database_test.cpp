@@ -226,6 +226,20 @@ TEST_F(CourtsTest, AddingThroughTheTemporaryFileSkipsMarkedRecords) {
   EXPECT_EQ(IndexDisagreement(*db->index(), db->table(), *db->key()), std::nullopt);
 }
 
+TEST_F(CourtsTest, OpeningForChangesCutsOffWhatACutShortAppendLeft) {
+  WriteTable(env_, db::kCourts, {Court("B"), Court("A")});
+  std::string bytes = *env_.FileBytes("COURTS.DBF");
+  const std::string sound = bytes;
+  bytes.pop_back();
+  bytes += Court("C").substr(0, 100);  // a torn record where the 1Ah was
+  env_.SetFile("COURTS.DBF", bytes);
+  ASSERT_TRUE(Open(false));
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), bytes);  // reading changes nothing
+  Result<Database> db = Open();
+  ASSERT_TRUE(db);
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), sound);
+}
+
 TEST_F(CourtsTest, ASecondWriterIsRefusedWhileReadersAreNot) {
   WriteTable(env_, db::kCourts, {Court("Superior")});
   std::optional<Result<Database>> first(Open());

@@ -3,6 +3,9 @@
 // python3-dbf must open, index and dump correctly here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "command_runner.h"
 #include "table_fixtures.h"
 
@@ -81,6 +84,80 @@ TEST_F(InteropTest, DbfreadReadsEveryTableTqtableWritesWithTheSameValues) {
                                Path(table) + " " + Quote(scratch_ / "dump.csv"));
     EXPECT_EQ(compare.status, 0) << compare.err;
     EXPECT_EQ(compare.out, "OK\n") << compare.err;
+  }
+}
+
+// An NDX reader written from the published layout alone, in Python: walks
+// the tree from the root, checks each page, and prints the key field of the
+// records in index order.
+constexpr const char* kNdxWalker = R"(
+import struct, sys
+ndx, dbf = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+root, pages = struct.unpack_from('<II', ndx, 0)
+keylen, perpage, keytype, item = struct.unpack_from('<HHHH', ndx, 12)
+assert item == (keylen + 8 + 3) // 4 * 4 and perpage == (512 - 8) // item, 'header'
+assert len(ndx) == pages * 512, 'size'
+count, hlen, rlen = struct.unpack_from('<IHH', dbf, 4)
+width = dbf[32 + 16]
+order = []
+def walk(page, depth):
+    assert 0 < page < pages and depth < 20, 'page'
+    base = page * 512
+    n = struct.unpack_from('<I', ndx, base)[0]
+    assert n <= perpage, 'too many keys'
+    left = [struct.unpack_from('<I', ndx, base + 4 + i * item)[0] for i in range(n + 1)]
+    if left[0] == 0:
+        for i in range(n):
+            rec = struct.unpack_from('<I', ndx, base + 4 + i * item + 4)[0]
+            key = ndx[base + 4 + i * item + 8: base + 4 + i * item + 8 + keylen]
+            assert 1 <= rec <= count, 'record number'
+            order.append((key, rec))
+    else:
+        for child in left:
+            walk(child, depth + 1)
+walk(root, 0)
+assert len(order) == count, 'count'
+value = (lambda k: struct.unpack('<d', k)[0]) if keytype == 1 else (lambda k: k)
+assert all(value(a[0]) <= value(b[0]) for a, b in zip(order, order[1:])), 'order'
+for key, rec in order:
+    start = hlen + (rec - 1) * rlen + 1
+    print(dbf[start:start + width].decode('cp437').strip())
+)";
+
+TEST_F(InteropTest, OurIndexesReadByAWalkerOfThePublishedLayoutGiveOurOrder) {
+  ASSERT_EQ(Tq("create " + Quote(office_.path().string())).status, 0);
+  std::string courts = "cmenu_desc\n";
+  std::string forms = "form_num,fmenu_desc\n";
+  for (int i = 0; i < 300; ++i) {
+    courts += "Court " + std::to_string(i * 7919 % 1000) + "\n";
+    forms += std::to_string(i * 37 % 99) + "." + std::to_string(i % 10) + ",x\n";
+  }
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), courts).status, 0);
+  ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), forms).status, 0);
+  testing::WriteWhole(scratch_.path() / "walk.py", kNdxWalker);
+  for (bool packed : {false, true}) {
+    for (const char* name : {"COURTS", "FORMS"}) {
+      SCOPED_TRACE(std::string(name) + (packed ? " after a pack" : " grown by inserts"));
+      const std::string table = std::string(name) + ".DBF";
+      const std::string index = std::string(name) + ".NDX";
+      if (packed) {
+        ASSERT_EQ(Tq("pack " + Path(table)).status, 0);
+      }
+      RunResult walk = RunShell(scratch_, std::string(kPython) + " " + Quote(scratch_ / "walk.py") +
+                                              " " + Path(index) + " " + Path(table));
+      ASSERT_EQ(walk.status, 0) << walk.err;
+      RunResult dump = Tq("dump " + Path(table) + " --index " + Path(index));
+      std::string expected;
+      std::istringstream lines(dump.out);
+      std::string line;
+      std::getline(lines, line);  // the header row
+      while (std::getline(lines, line)) {
+        const size_t a = line.find(',') + 1;
+        expected += line.substr(a, line.find(',', a) - a) + "\n";
+      }
+      EXPECT_EQ(walk.out, expected);
+      EXPECT_EQ(std::count(walk.out.begin(), walk.out.end(), '\n'), 300);
+    }
   }
 }
 
