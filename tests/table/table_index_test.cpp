@@ -45,7 +45,7 @@ TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
   std::mt19937 random(42);
   auto makeKey = [&](int v) {
     if (s.numeric) return NumericKey(v - s.distinctKeys / 2);
-    std::string k = "K" + std::to_string(v * 7919 % s.distinctKeys);
+    std::string k = std::string("K").append(std::to_string(v * 7919 % s.distinctKeys));
     k.resize(s.keyWidth, ' ');
     return k;
   };
@@ -185,7 +185,8 @@ TEST(KeyExpressions, NamesInAnyCaseAndJoinedFieldsMakeOneKey) {
   Result<KeyExpression> key = ParseKeyExpression("SIG_TYPE+Smenu_desc", sigs);
   ASSERT_TRUE(key);
   EXPECT_EQ(key->keyLength, 26u);
-  EXPECT_EQ(key->MakeKey(Signature('L', "Brown"), sigs), "L" + testing::Pad("Brown", 25));
+  EXPECT_EQ(key->MakeKey(Signature('L', "Brown"), sigs),
+            std::string("L").append(testing::Pad("Brown", 25)));
   EXPECT_TRUE(SameKeyExpression("sig_type + smenu_desc", "SIG_TYPE+SMENU_DESC"));
   EXPECT_FALSE(ParseKeyExpression("sig_type + nothing", sigs));
   EXPECT_FALSE(ParseKeyExpression("", sigs));
