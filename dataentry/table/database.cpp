@@ -64,6 +64,16 @@ Result<Database> Database::Open(Env& env, std::string_view tableName, std::optio
   // readers) would take bytes left after it by a cut-short append for records.
   if (writable && !db.table().Mend())
     return Result<Database>::Failure(std::string(tableName) + " cannot be mended");
+  // A header with bytes after its 0Dh (as dBASE III PLUS writes it) puts the
+  // front end's fixed offsets one byte off: write the table anew without them.
+  if (writable && db.table().remarks().bytesAfterTerminator != 0) {
+    if (say)
+      say(std::string(tableName) + " has " +
+          std::to_string(db.table().remarks().bytesAfterTerminator) +
+          " byte(s) after its header's 0Dh terminator; writing it anew without them");
+    std::string error;
+    if (!db.RewriteHeader(error)) return Result<Database>::Failure(error);
+  }
   if (!spec) return db;
 
   Result<KeyExpression> key = ParseKeyExpression(spec->keyExpression, db.structure());
@@ -271,6 +281,13 @@ Result<uint32_t> Database::CopyLive(std::string_view name, std::string& records)
   bool ok = false;
   records = ReadAllLive(undelrecs, ok);
   if (!ok) return R::Failure(table_->name() + " cannot be read");
+  return WriteCheckedCopy(name, records, undelrecs);
+}
+
+Result<uint32_t> Database::WriteCheckedCopy(std::string_view name, const std::string& records,
+                                            uint32_t undelrecs) {
+  using R = Result<uint32_t>;
+  const std::string n(name);
   {
     std::unique_ptr<File> file = env_->Create(name);
     if (!file) return R::Failure(n + " cannot be created");
@@ -300,6 +317,30 @@ Result<uint32_t> Database::CopyLive(std::string_view name, std::string& records)
       return R::Failure(n + " does not read back as written");
   }
   return undelrecs;
+}
+
+bool Database::RewriteHeader(std::string& error) {
+  // Every record stays, under its number, so the index stays right.
+  const std::string name = table_->name();
+  const std::string temporary = TemporaryName(name);
+  std::string records;
+  if (!table_->ReadRange(1, RecordCount(), records)) {
+    error = name + " cannot be read";
+    return false;
+  }
+  Result<uint32_t> copied = WriteCheckedCopy(temporary, records, RecordCount());
+  if (!copied || !env_->Rename(temporary, name)) {
+    env_->Remove(temporary);
+    error = copied ? name + " could not be replaced by " + temporary : copied.error();
+    return false;
+  }
+  Result<Table> fresh = Table::Open(*env_, name, true);
+  if (!fresh) {
+    error = fresh.error();
+    return false;
+  }
+  *table_ = std::move(*fresh);
+  return true;
 }
 
 bool Database::Pack(std::string& error, const MessageSink& say) {

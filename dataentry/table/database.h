@@ -97,6 +97,12 @@ class Database {
   std::string ReadAllLive(uint32_t& live, bool& ok) const;
   // CopyLiveTo, handing back the records it wrote.
   Result<uint32_t> CopyLive(std::string_view name, std::string& records);
+  // Writes the records under a header of ours to `name`, flushes it and checks
+  // that it reads back as written (IsFileOK).
+  Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::string& records,
+                                    uint32_t count);
+  // The same records under a header with nothing after its 0Dh.
+  bool RewriteHeader(std::string& error);
 
   Env* env_;
   std::unique_ptr<Table> table_;

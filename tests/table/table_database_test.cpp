@@ -240,6 +240,27 @@ TEST_F(CourtsTest, OpeningForChangesCutsOffWhatACutShortAppendLeft) {
   EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), sound);
 }
 
+TEST_F(CourtsTest, OpeningForChangesWritesAZeroAfterTheTerminatorOut) {
+  // The front end reads such a file one byte off; reading leaves it, a writer mends it.
+  WriteTable(env_, db::kCourts, {Court("B", true), Court("A")});
+  const std::string sound = *env_.FileBytes("COURTS.DBF");
+  std::string bytes = sound;
+  bytes.insert(225, 1, '\0');
+  bytes[8] = static_cast<char>(226);
+  env_.SetFile("COURTS.DBF", bytes);
+  ASSERT_TRUE(Open(false));
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), bytes);
+  messages_.clear();
+  Result<Database> db = Open();
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_NE(messages_.front().find("1 byte(s) after its header's 0Dh terminator"),
+            std::string::npos);
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), sound);  // marked records and their numbers kept
+  ASSERT_TRUE(db->Goto(1));
+  EXPECT_TRUE(db->Deleted());
+  EXPECT_EQ(KeysInOrder(*db), (std::vector<std::string>{"A", "B"}));
+}
+
 TEST_F(CourtsTest, ASecondWriterIsRefusedWhileReadersAreNot) {
   WriteTable(env_, db::kCourts, {Court("Superior")});
   std::optional<Result<Database>> first(Open());
