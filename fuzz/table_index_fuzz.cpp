@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     index = Result<Index>::Failure("closed");
   }
   Result<Database> db =
-      Database::Open(env, "COURTS.DBF", IndexSpec{"COURTS.NDX", "cmenu_desc"}, true, {});
+      Database::Open(env, "COURTS.DBF", IndexDef{"COURTS.NDX", "cmenu_desc"}, true, {});
   if (db && db->Seek("Court 1")) db->Next();
   return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table->ForEachRecord([&](uint32_t, std::string_view r) { record.assign(r); });
   const std::string key = table->structure().fields.front().name;
   table = Result<Table>::Failure("closed");
-  Result<Database> db = Database::Open(env, "T.DBF", IndexSpec{"T.NDX", key}, true, {});
+  Result<Database> db = Database::Open(env, "T.DBF", IndexDef{"T.NDX", key}, true, {});
   if (!db) return 0;
   for (bool more = db->Top(); more; more = db->Next()) {
   }

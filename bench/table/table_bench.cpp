@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   table = Result<Table>::Failure("closed");
   built = Result<Index>::Failure("closed");
   Result<Database> db =
-      Database::Open(env, "COURTS.DBF", IndexSpec{"COURTS.NDX", "cmenu_desc"}, true, {});
+      Database::Open(env, "COURTS.DBF", IndexDef{"COURTS.NDX", "cmenu_desc"}, true, {});
   if (!db) return Fail(db.error());
   start = Clock::now();
   int hits = 0;

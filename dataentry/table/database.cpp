@@ -46,8 +46,9 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
   return std::nullopt;
 }
 
-Result<Database> Database::Open(Env& env, std::string_view tableName, std::optional<IndexSpec> spec,
-                                bool writable, const MessageSink& say) {
+Result<Database> Database::Open(Env& env, std::string_view tableName,
+                                std::optional<IndexDef> indexDef, bool writable,
+                                const MessageSink& say) {
   std::unique_ptr<FileLock> lock;
   if (writable) {
     lock = env.LockForWriting(tableName);
@@ -74,26 +75,26 @@ Result<Database> Database::Open(Env& env, std::string_view tableName, std::optio
     std::string error;
     if (!db.RewriteHeader(error)) return Result<Database>::Failure(error);
   }
-  if (!spec) return db;
+  if (!indexDef) return db;
 
-  Result<KeyExpression> key = ParseKeyExpression(spec->keyExpression, db.structure());
-  if (!key) return Result<Database>::Failure(spec->name + ": " + key.error());
+  Result<KeyExpression> key = ParseKeyExpression(indexDef->keyExpression, db.structure());
+  if (!key) return Result<Database>::Failure(indexDef->name + ": " + key.error());
   db.key_ = *key;
-  db.indexName_ = spec->name;
-  const std::string quoted = "\"" + spec->name + "\"";
+  db.indexName_ = indexDef->name;
+  const std::string quoted = "\"" + indexDef->name + "\"";
 
   std::optional<std::string> reason;
-  if (!env.Exists(spec->name)) {
+  if (!env.Exists(indexDef->name)) {
     reason = "";
   } else {
-    Result<Index> index = Index::Open(env, spec->name, writable);
+    Result<Index> index = Index::Open(env, indexDef->name, writable);
     if (!index) {
       reason = index.error();
     } else if (!SameKeyExpression(index->expression(), key->text)) {
-      reason =
-          spec->name + " is keyed on \"" + index->expression() + "\", not \"" + key->text + "\"";
+      reason = indexDef->name + " is keyed on \"" + index->expression() + "\", not \"" + key->text +
+               "\"";
     } else if (std::optional<std::string> why = IndexDisagreement(*index, db.table(), *key)) {
-      reason = spec->name + " disagrees with its table: " + *why;
+      reason = indexDef->name + " disagrees with its table: " + *why;
     } else {
       db.index_ = std::move(*index);
     }
@@ -103,7 +104,7 @@ Result<Database> Database::Open(Env& env, std::string_view tableName, std::optio
     if (say) say("Creating index " + quoted + "...");
     std::vector<IndexEntry> entries = TableKeys(db.table(), *key);
     if (writable) {
-      Result<Index> built = Index::Build(env, spec->name, *key, std::move(entries));
+      Result<Index> built = Index::Build(env, indexDef->name, *key, std::move(entries));
       if (!built) return Result<Database>::Failure(built.error());
       db.index_ = std::move(*built);
     } else {

@@ -28,7 +28,7 @@
 
 namespace tq::table {
 
-struct IndexSpec {
+struct IndexDef {
   std::string name;           // "COURTS.NDX"
   std::string keyExpression;  // "cmenu_desc"
 };
@@ -44,7 +44,7 @@ std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key);
 
 class Database {
  public:
-  static Result<Database> Open(Env& env, std::string_view tableName, std::optional<IndexSpec> index,
+  static Result<Database> Open(Env& env, std::string_view tableName, std::optional<IndexDef> index,
                                bool writable, const MessageSink& say);
 
   Table& table() { return *table_; }

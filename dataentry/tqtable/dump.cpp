@@ -41,17 +41,17 @@ int RunDump(const Args& args, Streams& io) {
     return 2;
   }
   HostEnv env(tableFile->folder);
-  std::optional<IndexSpec> spec;
+  std::optional<IndexDef> indexDef;
   if (indexFile) {
-    Result<std::optional<IndexSpec>> chosen = ChooseIndex(env, *tableFile, indexFile);
+    Result<std::optional<IndexDef>> chosen = ChooseIndex(env, *tableFile, indexFile);
     if (!chosen) {
       io.err << "tqtable: " << chosen.error() << "\n";
       return 1;
     }
-    spec = *chosen;
+    indexDef = *chosen;
   }
   MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
-  Result<Database> db = Database::Open(env, tableFile->name, spec, false, say);
+  Result<Database> db = Database::Open(env, tableFile->name, indexDef, false, say);
   if (!db) {
     io.err << "tqtable: " << db.error() << "\n";
     return 1;

@@ -44,13 +44,13 @@ int RunImport(const Args& args, Streams& io) {
   }
 
   HostEnv env(tableFile->folder);
-  Result<std::optional<IndexSpec>> spec = ChooseIndex(env, *tableFile, indexFile);
-  if (!spec) {
-    io.err << "tqtable: " << spec.error() << "\n";
+  Result<std::optional<IndexDef>> indexDef = ChooseIndex(env, *tableFile, indexFile);
+  if (!indexDef) {
+    io.err << "tqtable: " << indexDef.error() << "\n";
     return 1;
   }
   MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
-  Result<Database> db = Database::Open(env, tableFile->name, *spec, true, say);
+  Result<Database> db = Database::Open(env, tableFile->name, *indexDef, true, say);
   if (!db) {
     io.err << "tqtable: " << db.error() << "\n";
     return 1;

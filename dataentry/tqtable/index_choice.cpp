@@ -6,8 +6,8 @@
 
 namespace tq::tqtable {
 
-using table::IndexSpec;
-using R = table::Result<std::optional<IndexSpec>>;
+using table::IndexDef;
+using R = table::Result<std::optional<IndexDef>>;
 
 std::optional<std::string> StoredKeyExpression(table::Env& env, const std::string& name) {
   std::unique_ptr<table::File> file = env.Open(name, false);
@@ -22,16 +22,16 @@ std::optional<std::string> StoredKeyExpression(table::Env& env, const std::strin
 R ChooseIndex(table::Env& env, const HostFile& tableFile, const std::optional<HostFile>& named) {
   const db::TableLayout* layout = db::FindLayout(tableFile.name);
   if (!named) {
-    if (layout == nullptr || layout->indexFileName.empty()) return std::optional<IndexSpec>();
-    return std::optional<IndexSpec>(
-        IndexSpec{std::string(layout->indexFileName), std::string(layout->keyExpression)});
+    if (layout == nullptr || layout->indexFileName.empty()) return std::optional<IndexDef>();
+    return std::optional<IndexDef>(
+        IndexDef{std::string(layout->indexFileName), std::string(layout->keyExpression)});
   }
   if (!SameFolder(tableFile, *named))
     return R::Failure(named->name + ": an index must lie in the folder of its table");
   if (std::optional<std::string> stored = StoredKeyExpression(env, named->name))
-    return std::optional<IndexSpec>(IndexSpec{named->name, *stored});
+    return std::optional<IndexDef>(IndexDef{named->name, *stored});
   if (layout != nullptr && !layout->keyExpression.empty())
-    return std::optional<IndexSpec>(IndexSpec{named->name, std::string(layout->keyExpression)});
+    return std::optional<IndexDef>(IndexDef{named->name, std::string(layout->keyExpression)});
   return R::Failure(named->name +
                     " cannot be read and its key expression is not known; rebuild it with "
                     "'tqtable reindex'");

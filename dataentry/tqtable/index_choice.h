@@ -13,9 +13,9 @@
 
 namespace tq::tqtable {
 
-table::Result<std::optional<table::IndexSpec>> ChooseIndex(table::Env& env,
-                                                           const HostFile& tableFile,
-                                                           const std::optional<HostFile>& named);
+table::Result<std::optional<table::IndexDef>> ChooseIndex(table::Env& env,
+                                                          const HostFile& tableFile,
+                                                          const std::optional<HostFile>& named);
 
 // The key expression stored in an index file's header, if it can be read.
 std::optional<std::string> StoredKeyExpression(table::Env& env, const std::string& name);

@@ -52,20 +52,20 @@ int RunPack(const Args& args, Streams& io) {
   }
   const HostFile tableFile = SplitHostFile(args[0]);
   HostEnv env(tableFile.folder);
-  std::optional<IndexSpec> spec;
+  std::optional<IndexDef> indexDef;
   if (args.size() == 3) {
     const HostFile indexFile = SplitHostFile(args[1]);
     if (!SameFolder(tableFile, indexFile)) {
       io.err << "tqtable: " << indexFile.name << ": an index must lie in the folder of its table\n";
       return 1;
     }
-    spec = IndexSpec{indexFile.name, args[2]};
+    indexDef = IndexDef{indexFile.name, args[2]};
   } else {
-    Result<std::optional<IndexSpec>> chosen = ChooseIndex(env, tableFile, std::nullopt);
-    if (chosen) spec = *chosen;
+    Result<std::optional<IndexDef>> chosen = ChooseIndex(env, tableFile, std::nullopt);
+    if (chosen) indexDef = *chosen;
   }
   MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
-  Result<Database> db = Database::Open(env, tableFile.name, spec, true, say);
+  Result<Database> db = Database::Open(env, tableFile.name, indexDef, true, say);
   if (!db) {
     io.err << "tqtable: " << db.error() << "\n";
     return 1;

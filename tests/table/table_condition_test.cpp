@@ -19,7 +19,7 @@ class FormsQuery : public ::testing::Test {
                 Form("10.001", "Answer", "after the deposition of the plaintiff"),
                 Form("12.500", "Motion", "DEPOSITION transcript attached"),
                 Form(" 2.500", "Subpoena", "")});
-    Result<Database> db = Database::Open(env_, "FORMS.DBF", testing::SpecOf(db::kForms), true, {});
+    Result<Database> db = Database::Open(env_, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
     ASSERT_TRUE(db) << db.error();
     db_.emplace(std::move(*db));
   }

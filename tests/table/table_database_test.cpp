@@ -13,14 +13,14 @@ namespace {
 using testing::AllRecords;
 using testing::Court;
 using testing::Form;
+using testing::IndexOf;
 using testing::KeysInOrder;
-using testing::SpecOf;
 using testing::WriteTable;
 
 class CourtsTest : public ::testing::Test {
  protected:
   Result<Database> Open(bool writable = true) {
-    return Database::Open(env_, "COURTS.DBF", SpecOf(db::kCourts), writable,
+    return Database::Open(env_, "COURTS.DBF", IndexOf(db::kCourts), writable,
                           [&](const std::string& m) { messages_.push_back(m); });
   }
   MemoryEnv env_;
@@ -116,7 +116,7 @@ TEST_F(CourtsTest, SeekFindsTheFirstKeyThatBeginsWithTheText) {
 TEST(FormsSeek, RetrievingFormTwoAmongOneAndTwoPointFiveIsNoFind) {
   MemoryEnv env;
   WriteTable(env, db::kForms, {Form(" 2.500", "B"), Form(" 1.000", "A")});
-  Result<Database> db = Database::Open(env, "FORMS.DBF", SpecOf(db::kForms), true, {});
+  Result<Database> db = Database::Open(env, "FORMS.DBF", IndexOf(db::kForms), true, {});
   ASSERT_TRUE(db);
   EXPECT_FALSE(db->Seek("2"));
   ASSERT_TRUE(db->Seek("2.5"));
@@ -285,11 +285,11 @@ TEST(HostFiles, NamesAreMatchedWithoutRegardToCaseAndTheLockIsHeldAcrossAPack) {
     WriteTable(memory, db::kCourts, {Court("B", true), Court("A")});
     std::ofstream(folder / "courts.dbf", std::ios::binary) << *memory.FileBytes("COURTS.DBF");
   }
-  Result<Database> db = Database::Open(env, "COURTS.DBF", SpecOf(db::kCourts), true, {});
+  Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
   ASSERT_TRUE(db) << db.error();
   std::string error;
   ASSERT_TRUE(db->Pack(error, {})) << error;
-  EXPECT_FALSE(Database::Open(env, "Courts.DBF", SpecOf(db::kCourts), true, {}));
+  EXPECT_FALSE(Database::Open(env, "Courts.DBF", IndexOf(db::kCourts), true, {}));
   // The table kept its spelling; no second file that differs only in case.
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))

@@ -11,7 +11,7 @@ namespace {
 
 using testing::AllRecords;
 using testing::Court;
-using testing::SpecOf;
+using testing::IndexOf;
 using testing::WriteTable;
 
 // Enough records for an index of several pages.
@@ -24,7 +24,7 @@ std::vector<std::string> OldRecords() {
 
 void Prepare(MemoryEnv& env) {
   WriteTable(env, db::kCourts, OldRecords());
-  ASSERT_TRUE(Database::Open(env, "COURTS.DBF", SpecOf(db::kCourts), true, {}));
+  ASSERT_TRUE(Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {}));
 }
 
 struct Operation {
@@ -79,14 +79,14 @@ TEST_P(FaultTest, EveryFailurePointLeavesTheOldOrTheNewTableWhole) {
     FaultEnv faulty(env, failAt, crash);
     bool reported = false;
     {
-      Result<Database> db = Database::Open(faulty, "COURTS.DBF", SpecOf(db::kCourts), true, {});
+      Result<Database> db = Database::Open(faulty, "COURTS.DBF", IndexOf(db::kCourts), true, {});
       ASSERT_TRUE(db) << db.error();
       reported = operation.run(*db);
     }
     completed = !faulty.failed();
     if (!completed) ++points;
 
-    Result<Database> db = Database::Open(env, "COURTS.DBF", SpecOf(db::kCourts), true, {});
+    Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();
     const std::vector<std::string> records = AllRecords(db->table());
     const bool isOld = records == oldRecords;

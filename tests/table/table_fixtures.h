@@ -56,8 +56,8 @@ inline void WriteTable(MemoryEnv& env, const db::TableLayout& layout,
   env.SetFile(file, bytes);
 }
 
-inline std::optional<IndexSpec> SpecOf(const db::TableLayout& layout) {
-  return IndexSpec{std::string(layout.indexFileName), std::string(layout.keyExpression)};
+inline std::optional<IndexDef> IndexOf(const db::TableLayout& layout) {
+  return IndexDef{std::string(layout.indexFileName), std::string(layout.keyExpression)};
 }
 
 // Every record in physical order.

@@ -131,7 +131,7 @@ TEST_P(BadTableTest, RefusedWithAMessageNamingFileAndFaultAndLeftUntouched) {
   MemoryEnv env;
   const std::string bytes = DamagedForms(GetParam().damage);
   env.SetFile("FORMS.DBF", bytes);
-  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::SpecOf(db::kForms), true, {});
+  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
   ASSERT_FALSE(db) << GetParam().what;
   EXPECT_EQ(db.error().rfind("FORMS.DBF ", 0), 0u) << db.error();
   EXPECT_NE(db.error().find(GetParam().message), std::string::npos) << db.error();

@@ -117,7 +117,7 @@ TEST(IndexBuild, EmptyIndexIsAHeaderAndOneEmptyLeaf) {
 TEST(IndexBuild, NumericKeysAreLittleEndianDoubles) {
   MemoryEnv env;
   WriteTable(env, db::kForms, {Form(" 2.500", "B"), Form(" 0.500", "A")});
-  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::SpecOf(db::kForms), true, {});
+  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
   ASSERT_TRUE(db);
   const std::string b = *env.FileBytes("FORMS.NDX");
   EXPECT_EQ(uint8_t(b[16]), 1);   // numeric
@@ -145,7 +145,7 @@ TEST_P(KeyOrderTest, IndexOrderFollowsTheKeyExpression) {
   MemoryEnv env;
   WriteTable(env, *c.layout, c.records);
   Result<Database> db =
-      Database::Open(env, c.layout->fileName, testing::SpecOf(*c.layout), true, {});
+      Database::Open(env, c.layout->fileName, testing::IndexOf(*c.layout), true, {});
   ASSERT_TRUE(db) << db.error();
   EXPECT_EQ(testing::KeysInOrder(*db, c.field), c.expected);
 }
@@ -207,7 +207,7 @@ TEST_P(BadIndexTest, IsRefusedOnItsOwnAndRebuiltWhenTheTableOpens) {
   std::vector<std::string> courts;
   for (int i = 0; i < 40; ++i) courts.push_back(Court("Court " + std::to_string(100 + i)));
   WriteTable(env, db::kCourts, courts);
-  ASSERT_TRUE(Database::Open(env, "COURTS.DBF", testing::SpecOf(db::kCourts), true, {}));
+  ASSERT_TRUE(Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {}));
   std::string bytes = *env.FileBytes("COURTS.NDX");
   ASSERT_GE(bytes.size(), 512u * 5);  // 40 keys of 12 per page: a two-level tree
   GetParam().damage(bytes);
@@ -219,7 +219,7 @@ TEST_P(BadIndexTest, IsRefusedOnItsOwnAndRebuiltWhenTheTableOpens) {
   EXPECT_NE(index.error().find(GetParam().message), std::string::npos) << index.error();
 
   std::vector<std::string> messages;
-  Result<Database> db = Database::Open(env, "COURTS.DBF", testing::SpecOf(db::kCourts), true,
+  Result<Database> db = Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true,
                                        [&](const std::string& m) { messages.push_back(m); });
   ASSERT_TRUE(db) << db.error();
   ASSERT_FALSE(messages.empty());

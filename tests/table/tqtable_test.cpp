@@ -130,7 +130,7 @@ TEST_F(TqtableTest, PackRemovesMarkedRowsSortsAndRebuildsTheIndex) {
   {
     HostEnv env(office_.path());
     Result<Database> db =
-        Database::Open(env, "SIGS.DBF", testing::SpecOf(db::kSignatures), true, {});
+        Database::Open(env, "SIGS.DBF", testing::IndexOf(db::kSignatures), true, {});
     ASSERT_TRUE(db && db->Goto(3) && db->SetDeleted(true));
   }
   RunResult pack = Tq("pack " + Path("SIGS.DBF"));
@@ -144,7 +144,7 @@ TEST_F(TqtableTest, PackRemovesMarkedRowsSortsAndRebuildsTheIndex) {
 
 TEST_F(TqtableTest, ASecondWriterIsRefused) {
   HostEnv env(office_.path());
-  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::SpecOf(db::kForms), true, {});
+  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
   ASSERT_TRUE(db);
   RunResult r = Tq("import " + Path("FORMS.DBF"), "form_num\n1\n");
   EXPECT_EQ(r.status, 1);
