@@ -49,14 +49,16 @@ int RunImport(const Args& args, Streams& io) {
     io.err << "tqtable: " << indexDef.error() << "\n";
     return 1;
   }
-  MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
-  Result<Database> db = Database::Open(env, tableFile->name, *indexDef, true, say);
-  if (!db) {
-    io.err << "tqtable: " << db.error() << "\n";
+  // The rows are checked before anything is opened for changes, so that a
+  // refused import writes nothing at all (not even a rebuilt index).
+  Result<Table> shape = Table::Open(env, tableFile->name, false);
+  if (!shape) {
+    io.err << "tqtable: " << shape.error() << "\n";
     return 1;
   }
-
-  Result<RowFitter> fitter = RowFitter::Make(db->structure(), rows->front());
+  const Structure structure = shape->structure();
+  shape = Result<Table>::Failure("closed");
+  Result<RowFitter> fitter = RowFitter::Make(structure, rows->front());
   if (!fitter) {
     io.err << "tqtable: " << fitter.error() << "; nothing was added\n";
     return 1;
@@ -82,6 +84,16 @@ int RunImport(const Args& args, Streams& io) {
     return 1;
   }
 
+  MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
+  Result<Database> db = Database::Open(env, tableFile->name, *indexDef, true, say);
+  if (!db) {
+    io.err << "tqtable: " << db.error() << "\n";
+    return 1;
+  }
+  if (!db->structure().SameAs(structure)) {
+    io.err << "tqtable: " << tableFile->name << " changed while it was read; nothing was added\n";
+    return 1;
+  }
   // New records go through the temporary file, as the data-entry program adds them.
   const std::string temporary = TemporaryName(db->table().name());
   Result<Table> temp = PrepareTemporary(env, temporary, db->structure());

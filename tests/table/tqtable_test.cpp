@@ -89,6 +89,11 @@ TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
     EXPECT_EQ(ReadWhole(office_.path() / "FORMS.DBF"), table) << c.csv;
     EXPECT_EQ(ReadWhole(office_.path() / "FORMS.NDX"), index) << c.csv;
   }
+  // Not even a missing index is built for a refused import.
+  std::filesystem::remove(office_.path() / "FORMS.NDX");
+  EXPECT_EQ(Tq("import " + Path("FORMS.DBF"), cases[0].csv).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(office_.path() / "FORMS.NDX"));
+  EXPECT_EQ(ReadWhole(office_.path() / "FORMS.DBF"), table);
 }
 
 TEST_F(TqtableTest, CheckTellsWhatIsWrongAndExitsNonZero) {
