@@ -1,0 +1,385 @@
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tq {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The terminal console on a pty: the slave is the terminal, a thread drains
+// the master so that curses never blocks, and the test reads what was sent.
+class PtyTerminal {
+ public:
+  PtyTerminal(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) std::abort();
+    reader_ = std::thread([this] { Drain(); });
+  }
+  ~PtyTerminal() {
+    stop_ = true;
+    reader_.join();
+    close(slave_);
+    close(master_);
+  }
+
+  int slave() const { return slave_; }
+
+  void Resize(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  void Type(std::string_view bytes) {
+    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      std::abort();
+  }
+
+  // Everything received since the last call, once the line has been quiet for
+  // a moment (the kernel hands pty output on asynchronously).
+  std::string Take() {
+    std::string last;
+    size_t lastSize = SIZE_MAX;
+    for (int quiet = 0; quiet < 3;) {
+      std::this_thread::sleep_for(20ms);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (received_.size() == lastSize) {
+        ++quiet;
+      } else {
+        quiet = 0;
+        lastSize = received_.size();
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out = std::move(received_);
+    received_.clear();
+    return out;
+  }
+
+ private:
+  void Drain() {
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string received_;
+};
+
+std::unique_ptr<TerminalConsole> OpenOn(PtyTerminal& pty, const char* type = "xterm-256color",
+                                        bool noColour = false, int stdoutFd = -1) {
+  TerminalOptions o;
+  o.inFd = pty.slave();
+  o.outFd = pty.slave();
+  o.stdoutFd = stdoutFd >= 0 ? stdoutFd : pty.slave();
+  o.terminalType = type;
+  o.noColour = noColour;
+  return TerminalConsole::Open(o);
+}
+
+bool Contains(const std::string& haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+TEST(TerminalConsole, UnknownOrDumbTerminalIsRefused) {
+  PtyTerminal pty(25, 80);
+  EXPECT_EQ(OpenOn(pty, "no-such-terminal"), nullptr);
+  EXPECT_EQ(OpenOn(pty, "dumb"), nullptr);
+  EXPECT_EQ(OpenOn(pty, ""), nullptr);
+}
+
+TEST(TerminalConsole, PresentSendsOnlyWhatChanged) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  console->EnterFullScreen();
+  const std::string first = pty.Take();
+  EXPECT_TRUE(Contains(first, "\x1b[?1049h")) << "alternate screen";
+
+  // Nothing changed: nothing is sent.
+  uint64_t sent = console->BytesSent();
+  console->Present();
+  EXPECT_EQ(console->BytesSent(), sent);
+  EXPECT_EQ(pty.Take(), "");
+
+  // One cell: its glyph and little else.
+  console->Screen().At(10, 5) = Cell{0x01, 0x07};
+  console->Present();
+  const std::string one = pty.Take();
+  EXPECT_TRUE(Contains(one, "\xE2\x98\xBA")) << one;
+  EXPECT_LT(one.size(), 64u) << one;
+  EXPECT_EQ(console->BytesSent() - sent, one.size());
+
+  // The whole screen in another character costs far more.
+  sent = console->BytesSent();
+  for (Cell& c : console->Screen().cells) c = Cell{0xB3, 0x1F};
+  console->Present();
+  const std::string all = pty.Take();
+  EXPECT_GT(all.size(), 2000u * 3);
+  EXPECT_EQ(console->BytesSent() - sent, all.size());
+}
+
+TEST(TerminalConsole, ColoursOnA256ColourTerminal) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  EXPECT_TRUE(console->IsColourDisplay());
+  console->EnterFullScreen();
+  pty.Take();
+  console->Screen().At(0, 0) = Cell{'X', 0x1F};  // bright white on blue
+  console->Present();
+  const std::string out = pty.Take();
+  EXPECT_TRUE(Contains(out, "97m")) << out;      // colour 15
+  EXPECT_TRUE(Contains(out, "44m")) << out;      // blue, not red (41)
+  console->Screen().At(1, 0) = Cell{'Y', 0x84};  // blinking red on black
+  console->Present();
+  const std::string blink = pty.Take();
+  EXPECT_TRUE(Contains(blink, "[5m") || Contains(blink, ";5m")) << blink;
+  EXPECT_TRUE(Contains(blink, "31m")) << blink;
+}
+
+TEST(TerminalConsole, BoldForBrightOnAnEightColourTerminal) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty, "xterm");
+  ASSERT_NE(console, nullptr);
+  EXPECT_TRUE(console->IsColourDisplay());
+  console->EnterFullScreen();
+  pty.Take();
+  console->Screen().At(0, 0) = Cell{'X', 0x1E};  // yellow on blue
+  console->Present();
+  const std::string out = pty.Take();
+  EXPECT_TRUE(Contains(out, "[1m") || Contains(out, ";1m") || Contains(out, "[1;")) << out;
+  EXPECT_TRUE(Contains(out, "33m")) << out;
+  EXPECT_TRUE(Contains(out, "44m")) << out;
+}
+
+TEST(TerminalConsole, NoColorGivesTheMonochromeDisplay) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty, "xterm-256color", true);
+  ASSERT_NE(console, nullptr);
+  EXPECT_FALSE(console->IsColourDisplay());
+  console->EnterFullScreen();
+  pty.Take();
+  console->Screen().At(0, 0) = Cell{'R', 0x70};
+  console->Present();
+  const std::string reverse = pty.Take();
+  EXPECT_TRUE(Contains(reverse, "[7m") || Contains(reverse, ";7m")) << reverse;
+  EXPECT_FALSE(Contains(reverse, "44m") || Contains(reverse, "38;5")) << reverse;
+  console->Screen().At(1, 0) = Cell{'U', 0x09};
+  console->Present();
+  const std::string underline = pty.Take();
+  EXPECT_TRUE(Contains(underline, "[4m") || Contains(underline, ";4m")) << underline;
+}
+
+TEST(TerminalConsole, SmallTerminalShowsTheNoticeAndSurvivesResizes) {
+  PtyTerminal pty(20, 60);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  for (Cell& c : console->Screen().cells) c = Cell{'#', 0x07};
+  console->Screen().cursorColumn = 79;
+  console->Screen().cursorRow = 24;
+  console->EnterFullScreen();
+  const std::string small = pty.Take();
+  EXPECT_TRUE(Contains(small, kSmallTerminalNotice)) << small;
+
+  for (auto [rows, columns] : {std::pair{1, 1}, {3, 10}, {25, 79}, {24, 80}, {200, 300}}) {
+    pty.Resize(rows, columns);
+    console->Present();
+  }
+  pty.Take();
+  pty.Resize(25, 80);
+  console->Present();
+  const std::string big = pty.Take();
+  EXPECT_FALSE(Contains(big, "The terminal needs")) << big;
+  EXPECT_GT(big.size(), 2000u);  // everything drawn again
+}
+
+TEST(TerminalConsole, KeysAreDecodedFromTheTerminal) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  console->EnterFullScreen();
+  pty.Type("\x1b[1;5D\x1bOk\xC3\xA9");
+  EXPECT_EQ(console->ReadKey(), (KeyRecord{key::kCtrlLeft, 0x73, kShiftNumLock | kShiftCtrl}));
+  EXPECT_EQ(console->ReadKey(), (KeyRecord{'+', key::kScanKeypadPlus, 0}));
+  EXPECT_EQ(console->ReadKey(), (KeyRecord{0x82, 0, kShiftNumLock}));
+
+  // A lone Esc comes once the terminal has been quiet.
+  pty.Type("\x1b");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(console->ReadKey(), (KeyRecord{key::kEsc, 0x01, kShiftNumLock}));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms);
+
+  // A resize is no key.
+  pty.Resize(30, 100);
+  pty.Type("\r");
+  EXPECT_EQ(console->ReadKey(), (KeyRecord{key::kEnter, 0x1C, kShiftNumLock}));
+}
+
+TEST(TerminalConsole, KeysInLineMode) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  pty.Type("\x7f");  // not echoed, not held back for a whole line
+  EXPECT_EQ(console->ReadKey(), (KeyRecord{key::kBackspace, 0x0E, kShiftNumLock}));
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(pty.Take(), "");
+}
+
+TEST(TerminalConsole, LeavingFullScreenGivesTheTerminalBackAsItWas) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  console->EnterFullScreen();
+  termios during{};
+  tcgetattr(pty.slave(), &during);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(during.c_lflag & ISIG, 0u);  // cbreak, not raw: Ctrl-C still interrupts
+  pty.Take();
+  console->LeaveFullScreen();
+  EXPECT_TRUE(Contains(pty.Take(), "\x1b[?1049l"));
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+
+  // And back: everything is drawn again.
+  console->Screen().At(0, 0) = Cell{'Q', 0x07};
+  console->EnterFullScreen();
+  const std::string again = pty.Take();
+  EXPECT_TRUE(Contains(again, "\x1b[?1049h"));
+  EXPECT_TRUE(Contains(again, "Q"));
+}
+
+TEST(TerminalConsole, ReleaseAndReclaimAroundAChild) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  console->Screen().At(5, 5) = Cell{'Z', 0x07};
+  console->EnterFullScreen();
+  pty.Take();
+  console->ReleaseTerminal();
+  EXPECT_TRUE(Contains(pty.Take(), "\x1b[?1049l"));
+  termios lent{};
+  tcgetattr(pty.slave(), &lent);
+  EXPECT_EQ(lent.c_lflag, before.c_lflag);
+  console->ReclaimTerminal();
+  EXPECT_TRUE(console->InFullScreen());
+  const std::string back = pty.Take();
+  EXPECT_TRUE(Contains(back, "\x1b[?1049h"));
+  EXPECT_TRUE(Contains(back, "Z"));
+}
+
+TEST(TerminalConsole, ConsoleWriteInFullScreenIsTeletypeOutput) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  console->EnterFullScreen();
+  ScreenMemory& s = console->Screen();
+  s.cursorColumn = 0;
+  s.cursorRow = 24;
+  s.At(0, 24).attribute = 0x1F;
+  console->ConsoleWrite("Loading\r\nnext\tx\by");
+  // The line feed on the bottom row scrolled the screen up by one.
+  EXPECT_EQ(s.At(0, 23).character, 'L');
+  EXPECT_EQ(s.At(6, 23).character, 'g');
+  EXPECT_EQ(s.At(0, 24).character, 'n');
+  EXPECT_EQ(s.At(0, 24).attribute, 0x1F);  // the new row takes the attribute at the cursor
+  EXPECT_EQ(s.At(8, 24).character, 'y');   // tab to column 8, x, back over it
+  EXPECT_EQ(s.cursorColumn, 9);
+  EXPECT_EQ(s.cursorRow, 24);
+  const std::string shown = pty.Take();
+  EXPECT_TRUE(Contains(shown, "oading")) << shown;
+  EXPECT_TRUE(Contains(shown, "next    y")) << shown;
+
+  // Wrapping at column 80.
+  s.cursorColumn = 78;
+  s.cursorRow = 0;
+  console->ConsoleWrite("abc");
+  EXPECT_EQ(s.At(79, 0).character, 'b');
+  EXPECT_EQ(s.At(0, 1).character, 'c');
+}
+
+TEST(TerminalConsole, ConsoleWriteInLineMode) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  const uint64_t sent = console->BytesSent();
+  console->ConsoleWrite("Do not disturb.\xB3");
+  const std::string out = pty.Take();
+  EXPECT_TRUE(Contains(out, "Do not disturb.\xE2\x94\x82")) << out;
+  EXPECT_EQ(console->BytesSent() - sent, std::string_view("Do not disturb.\xE2\x94\x82").size());
+
+  console->ClearTerminal();
+  EXPECT_TRUE(Contains(pty.Take(), "\x1b[H\x1b[2J"));
+}
+
+TEST(TerminalConsole, RedirectedStandardOutputGetsTheRawBytes) {
+  PtyTerminal pty(25, 80);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  auto console = OpenOn(pty, "xterm-256color", false, pipeFds[1]);
+  ASSERT_NE(console, nullptr);
+  console->EnterFullScreen();
+  console->ConsoleWrite("A\xB3\r\n");
+  char buf[16];
+  ssize_t n = read(pipeFds[0], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "A\xB3\r\n");
+  EXPECT_EQ(console->Screen().At(0, 0).character, ' ');  // not on the screen
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(NullConsole, DrawsNothingAndNeverBlocks) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  NullConsole console(pipeFds[1]);
+  EXPECT_FALSE(console.HasTerminal());
+  EXPECT_FALSE(console.IsColourDisplay());
+  console.EnterFullScreen();
+  console.Present();
+  EXPECT_EQ(console.ReadKey(), (KeyRecord{key::kEsc, 0x01, kShiftNumLock}));
+  console.ConsoleWrite("x\xB3");
+  char buf[8];
+  ssize_t n = read(pipeFds[0], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "x\xB3");
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+}  // namespace
+}  // namespace tq
