@@ -31,6 +31,17 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 // How often a waiting ReadKey looks at the terminal size when no signal woke it.
 constexpr int kSizePollMs = 500;
 
+// xterm's modifyOtherKeys, mode 1: keys that otherwise send the same bytes as
+// another (Ctrl+Enter and Enter) get a sequence of their own; tmux honours it
+// with extended-keys on. Asked for only where the terminal type says it is
+// understood: elsewhere a terminal might take it for a colour change.
+constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;1m";
+constexpr std::string_view kModifyOtherKeysOff = "\x1b[>4m";
+
+bool UnderstandsModifyOtherKeys(const std::string& type) {
+  return type.rfind("xterm", 0) == 0 || type.rfind("tmux", 0) == 0;
+}
+
 size_t WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -104,7 +115,9 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, TerminalCaps ca
       caps_(std::move(caps)),
       breakHandler_(options.outFd),
       colour_(caps_.colours >= 8 && !options.noColour) {
-  breakHandler_.SetResetSequence(caps_.reset);
+  modifyOtherKeys_ = UnderstandsModifyOtherKeys(options_.terminalType);
+  breakHandler_.SetResetSequence(modifyOtherKeys_ ? caps_.reset + std::string(kModifyOtherKeysOff)
+                                                  : caps_.reset);
   for (const KeySequence& k : caps_.keys) decoder_.AddSequence(k.bytes, k.key, k.modifiers);
   stdoutIsTerminal_ = SameTerminal(options_.stdoutFd, options_.outFd);
   ioStats_ = open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
@@ -114,6 +127,7 @@ TerminalConsole::~TerminalConsole() {
   if (curses_) {
     set_term(curses_);
     if (fullScreen_) {
+      if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
       endwin();
       breakHandler_.SetFullScreen(false);
     }
@@ -200,10 +214,12 @@ void TerminalConsole::EnterFullScreen() {
   shownValid_ = false;
   cursorVisible_ = -1;
   Present();  // resumes curses after an endwin and draws everything
+  if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOn);
 }
 
 void TerminalConsole::LeaveFullScreen() {
   if (!fullScreen_) return;
+  if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
   const uint64_t before = WrittenSoFar();
   set_term(curses_);
   endwin();
@@ -386,6 +402,7 @@ void TerminalConsole::ConsoleWrite(std::string_view bytes) {
 
 void TerminalConsole::ReleaseTerminal() {
   if (fullScreen_ && curses_) {
+    if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
     const uint64_t before = WrittenSoFar();
     set_term(curses_);
     endwin();
@@ -402,6 +419,7 @@ void TerminalConsole::ReclaimTerminal() {
     shownValid_ = false;
     cursorVisible_ = -1;
     Present();  // curses resumes and repaints the whole screen
+    if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOn);
   } else if (breakHandler_.HasSaneModes()) {
     // A child that ended badly may have left the terminal raw.
     tcsetattr(options_.outFd, TCSANOW, &breakHandler_.SaneModes());

@@ -87,6 +87,7 @@ class TerminalConsole final : public Console {
   bool colour_;
   enum class Palette { kMono, kEight, kSixteen } palette_ = Palette::kMono;
   bool stdoutIsTerminal_ = false;
+  bool modifyOtherKeys_ = false;
   bool fullScreen_ = false;
   SCREEN* curses_ = nullptr;
   FILE* cursesOut_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/terminal_console.h"
 
+#include "platform/cp437.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,7 +12,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -142,6 +147,95 @@ TEST(TerminalConsole, PresentSendsOnlyWhatChanged) {
   const std::string all = pty.Take();
   EXPECT_GT(all.size(), 2000u * 3);
   EXPECT_EQ(console->BytesSent() - sent, all.size());
+}
+
+// A terminal emulator (pyte) replays everything sent; what it shows must be the
+// screen memory, glyph by glyph and colour by colour.
+constexpr const char* kPyteCheck = R"(
+import sys, pyte
+screen = pyte.Screen(80, 25)
+stream = pyte.ByteStream(screen)
+stream.feed(open(sys.argv[1], 'rb').read())
+rows = open(sys.argv[2], encoding='utf-8').read().split('\n')
+bad = 0
+for r in range(25):
+    shown = ''.join(screen.buffer[r][c].data for c in range(80))
+    if shown != rows[r]:
+        print('row', r, repr(shown), '!=', repr(rows[r])); bad += 1
+for line in open(sys.argv[3]):
+    c, r, fg, bg = line.split()
+    ch = screen.buffer[int(r)][int(c)]
+    if (ch.fg, ch.bg) != (fg, bg):
+        print('cell', c, r, ch.fg, ch.bg, '!=', fg, bg); bad += 1
+print('OK' if bad == 0 else 'BAD')
+)";
+
+// pyte names the bright colours (90-97) as the plain ones.
+std::string PyteColour(int pc) {
+  static const char* names[8] = {"black", "blue",    "green", "cyan",
+                                 "red",   "magenta", "brown", "white"};
+  return names[pc & 7];
+}
+
+TEST(TerminalConsole, EmulatorShowsExactlyTheScreenMemory) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  ScreenMemory& s = console->Screen();
+  std::mt19937 random(7);
+  std::string sent;
+  std::string colours;
+  auto randomCell = [&random] {
+    return Cell{static_cast<uint8_t>(random() % 256), static_cast<uint8_t>(random() % 128)};
+  };
+  // Every cell drawn at least once: pyte does not erase in the current colour.
+  for (Cell& c : s.cells) c = randomCell();
+  console->EnterFullScreen();
+  sent += pty.Take();
+  for (int round = 0; round < 30; ++round) {
+    for (int n = 0; n < 40; ++n) {
+      const int column = static_cast<int>(random() % 80), row = static_cast<int>(random() % 25);
+      s.At(column, row) = randomCell();
+    }
+    s.cursorColumn = static_cast<int>(random() % 80);
+    s.cursorRow = static_cast<int>(random() % 26);  // row 25: cursor hidden
+    console->Present();
+    sent += pty.Take();
+  }
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const Cell& c = s.At(column, row);
+      if (column == 79 && row == 24) continue;  // the last cell may wrap in pyte
+      colours += std::to_string(column) + " " + std::to_string(row) + " " +
+                 PyteColour(c.attribute & 15) + " " + PyteColour((c.attribute >> 4) & 7) + "\n";
+    }
+  }
+  std::string rows;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      char32_t cp = Cp437ToUnicode(s.At(column, row).character);
+      AppendUtf8(rows, cp == 0 ? U' ' : cp);
+    }
+    if (row < 24) rows += "\n";
+  }
+  char dir[] = "/tmp/tq-pyte-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string base = dir;
+  std::ofstream(base + "/sent", std::ios::binary) << sent;
+  std::ofstream(base + "/rows", std::ios::binary) << rows;
+  std::ofstream(base + "/colours") << colours;
+  std::ofstream(base + "/check.py") << kPyteCheck;
+  const std::string command = "/usr/bin/python3 " + base + "/check.py " + base + "/sent " + base +
+                              "/rows " + base + "/colours 2>&1";
+  std::string result;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) result += buf;
+    pclose(p);
+  }
+  std::system(("rm -rf " + base).c_str());
+  if (result.find("No module named") != std::string::npos) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "OK\n");
 }
 
 TEST(TerminalConsole, ColoursOnA256ColourTerminal) {
@@ -281,6 +375,21 @@ TEST(TerminalConsole, LeavingFullScreenGivesTheTerminalBackAsItWas) {
   const std::string again = pty.Take();
   EXPECT_TRUE(Contains(again, "\x1b[?1049h"));
   EXPECT_TRUE(Contains(again, "Q"));
+}
+
+TEST(TerminalConsole, CtrlEnterIsAskedForWhereTheTerminalKnowsHow) {
+  PtyTerminal pty(25, 80);
+  for (auto [type, asks] : {std::pair{"xterm-256color", true},
+                            {"tmux-256color", true},
+                            {"screen", false},
+                            {"linux", false}}) {
+    auto console = OpenOn(pty, type);
+    ASSERT_NE(console, nullptr) << type;
+    console->EnterFullScreen();
+    EXPECT_EQ(Contains(pty.Take(), "\x1b[>4;1m"), asks) << type;
+    console->LeaveFullScreen();
+    EXPECT_EQ(Contains(pty.Take(), "\x1b[>4m"), asks) << type;
+  }
 }
 
 TEST(TerminalConsole, ReleaseAndReclaimAroundAChild) {
