@@ -184,6 +184,10 @@ void TerminalConsole::InitColours() {
   if (!colour_ || !has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     palette_ = Palette::kSixteen;
+    // Every PC colour has a pair of its own, so pair 0 (what curses goes back
+    // to after each update, and what lies outside the 80 x 25 cells) can be
+    // the terminal's own colours: the cheapest to go back to.
+    use_default_colors();
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < 16; ++fg) {
         const short f = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));

@@ -341,8 +341,21 @@ TEST(TerminalConsole, KeysInLineMode) {
   ASSERT_NE(console, nullptr);
   termios before{};
   tcgetattr(pty.slave(), &before);
-  pty.Type("\x7f");  // not echoed, not held back for a whole line
-  EXPECT_EQ(console->ReadKey(), (KeyRecord{key::kBackspace, 0x0E, kShiftNumLock}));
+  // Typed once the read has switched the terminal out of line editing (in
+  // which 7Fh would be taken as the erase character): not echoed, not held
+  // back for a whole line.
+  std::thread typist([&pty] {
+    termios t{};
+    for (int i = 0; i < 500; ++i) {
+      tcgetattr(pty.slave(), &t);
+      if (!(t.c_lflag & ICANON)) break;
+      std::this_thread::sleep_for(2ms);
+    }
+    pty.Type("\x7f");
+  });
+  const KeyRecord key = console->ReadKey();
+  typist.join();
+  EXPECT_EQ(key, (KeyRecord{key::kBackspace, 0x0E, kShiftNumLock}));
   termios after{};
   tcgetattr(pty.slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
