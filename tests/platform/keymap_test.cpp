@@ -87,6 +87,8 @@ const KeyCase kKeyCases[] = {
     {"digit", "7", {'7', 0x08, kNum}},
     {"blank", " ", {' ', 0x39, kNum}},
     {"backslash", "\\", {'\\', 0x2B, kNum}},
+    {"tilde", "~", {'~', 0x29, kNum | kShiftLeftShift}},
+    {"brace", "{", {'{', 0x1A, kNum | kShiftLeftShift}},
     {"Ctrl+A", "\x01", {0x01, 0x1E, kCtrlNum}},
     {"Shift+F1", "\x1b[1;2P", {0x154, 0x54, kNum | kShiftLeftShift}},
     {"Ctrl+F7", "\x1b[18;5~", {0x164, 0x64, kCtrlNum}},

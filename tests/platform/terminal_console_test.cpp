@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -484,6 +485,41 @@ TEST(TerminalConsole, RedirectedStandardOutputGetsTheRawBytes) {
   EXPECT_EQ(console->Screen().At(0, 0).character, ' ');  // not on the screen
   close(pipeFds[0]);
   close(pipeFds[1]);
+}
+
+// OpenConsole in a new session: with `terminalType` null, no controlling
+// terminal at all; otherwise a pty made the controlling terminal, TERM and
+// NO_COLOR set as given. Returns 1 for a terminal, plus 2 for colours.
+int OpenConsoleInNewSession(const char* terminalType, const char* noColour) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (terminalType) {
+      int master = -1, slave = -1;
+      if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(100);
+      if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(101);
+      setenv("TERM", terminalType, 1);
+    }
+    if (noColour) {
+      setenv("NO_COLOR", noColour, 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    auto console = OpenConsole();
+    _exit((console->HasTerminal() ? 1 : 0) | (console->IsColourDisplay() ? 2 : 0));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(OpenConsole, PicksTheBackend) {
+  EXPECT_EQ(OpenConsoleInNewSession(nullptr, nullptr), 0);  // no /dev/tty
+  EXPECT_EQ(OpenConsoleInNewSession("xterm-256color", nullptr), 3);
+  EXPECT_EQ(OpenConsoleInNewSession("xterm-256color", "1"), 1);
+  EXPECT_EQ(OpenConsoleInNewSession("xterm-256color", ""), 3);  // empty NO_COLOR does not count
+  EXPECT_EQ(OpenConsoleInNewSession("vt100", nullptr), 1);      // no colours: monochrome
+  EXPECT_EQ(OpenConsoleInNewSession("dumb", nullptr), 0);       // cannot draw a screen
 }
 
 TEST(NullConsole, DrawsNothingAndNeverBlocks) {
