@@ -114,7 +114,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, TerminalCaps ca
     : options_(options),
       caps_(std::move(caps)),
       breakHandler_(options.outFd),
-      colour_(caps_.colours >= 8 && !options.noColour) {
+      colour_(caps_.colours >= 8 && caps_.colourPairs >= 64 && !options.noColour) {
   modifyOtherKeys_ = UnderstandsModifyOtherKeys(options_.terminalType);
   breakHandler_.SetResetSequence(modifyOtherKeys_ ? caps_.reset + std::string(kModifyOtherKeysOff)
                                                   : caps_.reset);
@@ -156,14 +156,24 @@ uint64_t TerminalConsole::WrittenSoFar() const {
 }
 
 void TerminalConsole::StartCurses() {
+  if (cursesFailed_) return;
   int out = fcntl(options_.outFd, F_DUPFD_CLOEXEC, 0);
   int in = fcntl(options_.inFd, F_DUPFD_CLOEXEC, 0);
   cursesOut_ = out >= 0 ? fdopen(out, "w") : nullptr;
   cursesIn_ = in >= 0 ? fdopen(in, "r") : nullptr;
-  if (!cursesOut_ || !cursesIn_) return;
   const uint64_t before = WrittenSoFar();
-  curses_ = newterm(options_.terminalType.c_str(), cursesOut_, cursesIn_);
-  if (!curses_) return;
+  if (cursesOut_ && cursesIn_)
+    curses_ = newterm(options_.terminalType.c_str(), cursesOut_, cursesIn_);
+  if (!curses_) {
+    // Stays in line mode for good; the screen memory is simply not shown.
+    cursesFailed_ = true;
+    if (cursesOut_) fclose(cursesOut_);
+    if (cursesIn_) fclose(cursesIn_);
+    if (!cursesOut_ && out >= 0) close(out);
+    if (!cursesIn_ && in >= 0) close(in);
+    cursesOut_ = cursesIn_ = nullptr;
+    return;
+  }
   set_term(curses_);
   cbreak();  // not raw: Ctrl-C must still raise SIGINT
   noecho();
