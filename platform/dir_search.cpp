@@ -153,17 +153,16 @@ std::vector<DirEntry> Search(std::string_view pattern, uint8_t attributeMask, bo
     }
   }
 
-  auto names = ListHostDirectory(dir->host);
-  if (!names) return found;
-  for (const std::string& name : *names) {
-    if (name.empty() || name[0] == '.') continue;
+  ForEachHostEntry(dir->host, [&](const std::string& name) {
+    if (name.empty() || name[0] == '.') return true;
     std::array<char, 11> have{};
-    if (!PaddedForm(name, false, have) || !matches(have)) continue;
+    if (!PaddedForm(name, false, have) || !matches(have)) return true;
     if (auto e = MakeEntry(dir->host / name, name, attributeMask)) {
       found.push_back(*e);
-      if (firstOnly) return found;
+      if (firstOnly) return false;
     }
-  }
+    return true;
+  });
   return found;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -22,16 +23,43 @@ std::string DosUpper(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// Drive folders in their canonical form, remembered per variable value so
+// that a name costs no path walk for each mapped drive.
+class CanonicalFolders {
+ public:
+  fs::path Of(const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = known_.find(value);
+    if (it != known_.end()) return it->second;
+    std::error_code ec;
+    fs::path folder = fs::canonical(fs::path(value), ec);
+    if (ec) return fs::path(value).lexically_normal();  // not there yet: ask again next time
+    if (known_.size() > 64) known_.clear();
+    known_.emplace(value, folder);
+    return folder;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, fs::path> known_;
+};
+
+CanonicalFolders& Folders() {
+  static CanonicalFolders folders;
+  return folders;
+}
+
+}  // namespace
+
 std::optional<fs::path> DriveFolder(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return std::nullopt;
   const std::string variable = std::string("TQ_DRIVE_") + letter;
   const char* value = std::getenv(variable.c_str());
   if (value == nullptr || *value == '\0') return std::nullopt;
-  std::error_code ec;
-  fs::path folder = fs::weakly_canonical(fs::path(value), ec);
-  if (ec) folder = fs::path(value);
-  return folder;
+  return Folders().Of(value);
 }
 
 namespace {
@@ -81,13 +109,16 @@ std::optional<ResolvedName> ResolveDosName(std::string_view dosName) {
     if (ec) return std::nullopt;
     root = RootOf(cwd);
     if (rest.empty() || !IsSeparator(rest.front())) {
-      for (const fs::path& part : fs::relative(cwd, root))
-        if (part != ".") stack.push_back(part.string());
+      // The current directory lies under the root (RootOf made sure); its
+      // components exist as spelt, so they need no matching.
+      const std::string below =
+          cwd.string().substr(std::min(root.string().size(), cwd.string().size()));
+      for (const fs::path& part : fs::path(below))
+        if (part != "." && part != "/" && !part.empty()) stack.push_back(part.string());
     }
   }
 
   bool exists = true;
-  bool sawComponent = false;
   size_t i = 0;
   while (i <= rest.size()) {
     size_t j = i;
@@ -95,7 +126,6 @@ std::optional<ResolvedName> ResolveDosName(std::string_view dosName) {
     std::string_view part = rest.substr(i, j - i);
     i = j + 1;
     if (part.empty() || part == ".") continue;
-    sawComponent = true;
     if (part == "..") {
       if (!stack.empty()) stack.pop_back();
       continue;
@@ -112,7 +142,6 @@ std::optional<ResolvedName> ResolveDosName(std::string_view dosName) {
     }
     stack.push_back(DosUpper(part));
   }
-  (void)sawComponent;
 
   ResolvedName out;
   out.host = root;

@@ -1,19 +1,22 @@
 // Reading host directories for DOS names: the host spelling of an entry that
-// matches a DOS name without regard to case, and a directory's entry names.
+// matches a DOS name without regard to case, and a walk over a directory's
+// entries.
 //
-// Listings are remembered per directory and used again only while the
-// directory's modification time is unchanged and the listing was taken well
-// after that time (a change within the kernel's coarse clock tick could
-// otherwise go unseen), so a lookup costs a stat, not a rescan, and a change
-// made by another program is always seen.
+// A name is first tried as it is spelt and in capitals, with one stat each.
+// Only when both miss can an entry in other letters (lease.wp) exist, and
+// finding that out would mean reading the whole directory for every new name.
+// So for each directory looked into, the hashes of its entry names in capitals
+// are kept and kept current through inotify, which reports every change made
+// by any program at the moment it is made; a miss then costs a look into that
+// set. Without inotify (or after its queue overflowed) the directory is read
+// afresh, as before.
 #pragma once
 
 #include <filesystem>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tq {
 
@@ -22,7 +25,9 @@ namespace tq {
 std::optional<std::string> MatchHostEntry(const std::filesystem::path& dir,
                                           std::string_view dosComponent);
 
-// The names in `dir` (without "." and ".."), or nullptr when it cannot be read.
-std::shared_ptr<const std::vector<std::string>> ListHostDirectory(const std::filesystem::path& dir);
+// Calls `visit` with each entry name of `dir` (without "." and ".."), read
+// afresh, until it returns false. False when the directory cannot be read.
+bool ForEachHostEntry(const std::filesystem::path& dir,
+                      const std::function<bool(const std::string&)>& visit);
 
 }  // namespace tq

@@ -194,6 +194,51 @@ TEST_F(DosDriveTest, SearchSeesFilesAddedAndRemovedBetweenSearches) {
   }
 }
 
+TEST_F(DosDriveTest, LookupsSeeEveryChangeToADirectoryAtOnce) {
+  // Names are looked up without reading the directory when it is known not to
+  // hold them; whatever another program does to it in between must be seen.
+  const fs::path forms = drive_ / "forms";
+  EXPECT_FALSE(ResolveDosName("C:\\FORMS\\WILL.WP")->exists);
+  Write(forms / "will.wp", "x");  // created in small letters, behind our back
+  EXPECT_EQ(ResolveDosName("C:\\FORMS\\WILL.WP")->host, forms / "will.wp");
+
+  Write(root_ / "deed.wp", "x");
+  EXPECT_FALSE(FindFirst("C:\\FORMS\\DEED.WP", attr::kAll));
+  fs::rename(root_ / "deed.wp", forms / "Deed.Wp");  // moved in
+  EXPECT_TRUE(FindFirst("C:\\FORMS\\DEED.WP", attr::kAll));
+  fs::rename(forms / "Deed.Wp", root_ / "deed.wp");  // and out again
+  EXPECT_FALSE(FindFirst("C:\\FORMS\\DEED.WP", attr::kAll));
+
+  // The directory itself replaced by another of the same name.
+  EXPECT_FALSE(FindFirst("C:\\FORMS\\EMPTY\\NEW.WP", attr::kAll));
+  fs::remove_all(forms / "Empty");
+  fs::create_directories(forms / "Empty");
+  Write(forms / "Empty" / "new.wp", "x");
+  EXPECT_TRUE(FindFirst("C:\\FORMS\\EMPTY\\NEW.WP", attr::kAll));
+
+  // Two names that differ only in case: removing one leaves the other found.
+  Write(forms / "twin.wp", "x");
+  Write(forms / "TWIN.wp", "x");
+  fs::remove(forms / "twin.wp");
+  EXPECT_TRUE(FindFirst("C:\\FORMS\\TWIN.WP", attr::kAll));
+  fs::remove(forms / "TWIN.wp");
+  EXPECT_FALSE(FindFirst("C:\\FORMS\\TWIN.WP", attr::kAll));
+}
+
+TEST_F(DosDriveTest, ManyNewNamesInOneDirectoryAreAllFoundAgain) {
+  // Creating thousands of files by DOS name, then finding each in other
+  // letters: every one resolves to the file made, never to a second file.
+  for (int i = 0; i < 3000; ++i) {
+    DosFile f = DosFile::Create("C:\\FORMS\\f" + std::to_string(i) + ".pf");
+    ASSERT_TRUE(f.IsOpen());
+  }
+  for (int i = 0; i < 3000; i += 7) {
+    std::optional<ResolvedName> r = ResolveDosName("c:\\forms\\F" + std::to_string(i) + ".Pf");
+    ASSERT_TRUE(r && r->exists);
+    EXPECT_EQ(r->host, drive_ / "forms" / ("F" + std::to_string(i) + ".PF"));
+  }
+}
+
 TEST_F(DosDriveTest, StampsCarryDosWordsSizeAndFullResolutionTime) {
   const fs::path p = drive_ / "TQUILL" / "FORMS.DBF";
   Write(p, std::string(194, 'x'));
