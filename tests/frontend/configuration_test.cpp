@@ -64,7 +64,7 @@ TEST_F(ConfigurationTest, NoFileShowsTheScreenWithDefaultsAndSaves495Bytes) {
   EXPECT_EQ(screen[6].substr(28, 9), "C:\\FORMS\\");
   for (int k = 4; k <= 11; ++k) EXPECT_EQ(screen[2 * k].substr(28, 45), std::string(45, ' '));
 
-  const std::string file = TempOffice::Read("Tquill.CFG");
+  const std::string file = TempOffice::Read(TempOffice::Host("Tquill.CFG"));
   ASSERT_EQ(file.size(), 495u);
   EXPECT_EQ(file.substr(0, 11), std::string("C:\\TQUILL\\\0", 11));
   EXPECT_EQ(file.substr(45, 11), std::string("C:\\TQUILL\\\0", 11));
@@ -96,7 +96,8 @@ TEST_F(ConfigurationTest, AShortFileReplacesOnlyItsLeadingBytes) {
   EXPECT_EQ(PathOf(record.UserFormPath(1)), "C:\\FORMSXY");
   EXPECT_EQ(PathOf(paths.currentFormPath), "C:\\FORMSXY");
   EXPECT_EQ(launcherWrites, 0);
-  EXPECT_EQ(TempOffice::Read("Tquill.CFG"), bytes);  // never written back without the screen
+  EXPECT_EQ(TempOffice::Read(TempOffice::Host("Tquill.CFG")),
+            bytes);  // never written back without the screen
 }
 
 TEST_F(ConfigurationTest, AHugeFileIsReadOnlyAsFarAsTheRecord) {
@@ -105,7 +106,7 @@ TEST_F(ConfigurationTest, AHugeFileIsReadOnlyAsFarAsTheRecord) {
   TempOffice::Write("Tquill.CFG", bytes);
   EXPECT_EQ(Load(false), ConfigurationOutcome::kLoaded);
   for (size_t k = 0; k < 11; ++k) EXPECT_EQ(PathOf(record.paths[k]), "AAA") << k;
-  EXPECT_EQ(std::filesystem::file_size("Tquill.CFG"), bytes.size());
+  EXPECT_EQ(std::filesystem::file_size(TempOffice::Host("Tquill.CFG")), bytes.size());
 }
 
 TEST_F(ConfigurationTest, AFullFieldHasNoTerminator) {
@@ -142,7 +143,7 @@ TEST_F(ConfigurationTest, AReadOnlyFileShowsTheScreenEveryRunAndKeepsNothing) {
   std::string bytes(495, '\0');
   bytes.replace(0, 3, "C:\\");
   TempOffice::Write("Tquill.CFG", bytes);
-  ASSERT_EQ(chmod("Tquill.CFG", 0444), 0);
+  ASSERT_EQ(chmod(TempOffice::Host("Tquill.CFG").c_str(), 0444), 0);
   for (int run = 0; run < 2; ++run) {
     screens.clear();
     SetDefaultPaths(record);
@@ -151,7 +152,7 @@ TEST_F(ConfigurationTest, AReadOnlyFileShowsTheScreenEveryRunAndKeepsNothing) {
     // The file could not be opened, so the screen showed the defaults.
     EXPECT_EQ(screens[0][2].substr(28, 10), "C:\\TQUILL\\");
   }
-  EXPECT_EQ(TempOffice::Read("Tquill.CFG"), bytes);
+  EXPECT_EQ(TempOffice::Read(TempOffice::Host("Tquill.CFG")), bytes);
   EXPECT_EQ(launcherWrites, 2);
 }
 
@@ -166,13 +167,13 @@ TEST_F(ConfigurationTest, ConfigureRewritesEvenWithoutChanges) {
   EXPECT_EQ(launcherWrites, 1);
   std::string expected = bytes;
   expected[60] = '\0';
-  EXPECT_EQ(TempOffice::Read("Tquill.CFG"), expected);
+  EXPECT_EQ(TempOffice::Read(TempOffice::Host("Tquill.CFG")), expected);
 }
 
 TEST_F(ConfigurationTest, WithoutATerminalNothingIsShownOrWritten) {
   console.SetHasTerminal(false);
   EXPECT_EQ(Load(false), ConfigurationOutcome::kNeedsTerminal);
-  EXPECT_FALSE(std::filesystem::exists("Tquill.CFG"));
+  EXPECT_FALSE(TempOffice::Exists("Tquill.CFG"));
   EXPECT_EQ(launcherWrites, 0);
   EXPECT_TRUE(screens.empty());
 }

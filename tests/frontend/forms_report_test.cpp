@@ -55,7 +55,7 @@ class FormsReportTest : public ::testing::Test {
   std::string Report(const std::string& formsFile) {
     TempOffice::Write("FORMS.DBF", formsFile);
     WriteFormsReport(session);
-    return TempOffice::Read("TqForms.RPT");
+    return TempOffice::Read(TempOffice::Host("TqForms.RPT"));
   }
 
   TempOffice office;
@@ -116,8 +116,10 @@ TEST_F(FormsReportTest, AFileWithoutEndMarkStillListsItsLastRecord) {
 }
 
 TEST_F(FormsReportTest, AnEndMarkInsideTheNumberEndsTheList) {
-  std::string file = FormsFile({{" 1.000", "A", "", "A.WP"}}, false);
-  file += "\x1A" + std::string(200, 'j');  // junk after the end mark
+  // The byte after the last record is read as the next record's deletion flag;
+  // an end mark in the following number chunk stops the listing.
+  std::string file = FormsFile({{" 1.000", "A", "", "A.WP"}});
+  file += "  \x1A" + std::string(200, 'j');
   EXPECT_EQ(Report(file), kTemplate + " 1.000" + kTab + "A.WP" + kIndent + "A; \n\n");
 }
 
@@ -135,7 +137,7 @@ TEST_F(FormsReportTest, AHeaderOnlyFileAndAMissingFileGiveTheTemplate) {
   EXPECT_EQ(Report(std::string(100, ' ')), kTemplate);
   std::filesystem::remove("FORMS.DBF");
   WriteFormsReport(session);
-  EXPECT_EQ(TempOffice::Read("TqForms.RPT"), kTemplate);
+  EXPECT_EQ(TempOffice::Read(TempOffice::Host("TqForms.RPT")), kTemplate);
 }
 
 }  // namespace

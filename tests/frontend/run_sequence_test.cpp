@@ -96,11 +96,12 @@ TEST(HelpTextTest, IsTheExactText) {
 }
 
 TEST_F(RunSequenceTest, HelpWritesTheTextAndNothingElse) {
-  std::filesystem::remove("Tquill.CFG");  // no path screen even without a configuration
+  std::filesystem::remove(
+      TempOffice::Host("Tquill.CFG"));  // no path screen even without a configuration
   EXPECT_EQ(Run("HELP CONFIGURE "), 0);
   EXPECT_EQ(console.Output(), kExpectedHelp);
   EXPECT_TRUE(log.empty());
-  EXPECT_FALSE(std::filesystem::exists("Tquill.CFG"));
+  EXPECT_FALSE(TempOffice::Exists("Tquill.CFG"));
   EXPECT_FALSE(console.InFullScreen());
 }
 
@@ -228,7 +229,7 @@ TEST_F(RunSequenceTest, ConfigureShowsThePathScreenThenRunsTheChild) {
 }
 
 TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsQuietly) {
-  std::filesystem::remove("Tquill.CFG");
+  std::filesystem::remove(TempOffice::Host("Tquill.CFG"));
   console.SetHasTerminal(false);
   EXPECT_EQ(Run(" "), 0);
   const std::string message = errors.str();
@@ -236,7 +237,7 @@ TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsQuietly) {
   EXPECT_NE(message.find("CONFIGURE"), std::string::npos) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
   EXPECT_TRUE(log.empty());
-  EXPECT_FALSE(std::filesystem::exists("Tquill.CFG"));
+  EXPECT_FALSE(TempOffice::Exists("Tquill.CFG"));
 }
 
 TEST_F(RunSequenceTest, WithoutATerminalAConfiguredRunWorks) {

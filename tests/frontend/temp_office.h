@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_name.h"
+
 namespace tq::testing {
 
 class TempOffice {
@@ -48,6 +50,17 @@ class TempOffice {
 
   const std::filesystem::path& Office() const { return office_; }
   const std::filesystem::path& DriveC() const { return driveC_; }
+
+  // Where a DOS name lives on the host; new files come out in capitals, so
+  // tests name files the way the programs do and look them up this way.
+  static std::filesystem::path Host(std::string_view dosName) {
+    const std::optional<ResolvedName> resolved = ResolveDosName(dosName);
+    return resolved ? resolved->host : std::filesystem::path();
+  }
+  static bool Exists(std::string_view dosName) {
+    const std::optional<ResolvedName> resolved = ResolveDosName(dosName);
+    return resolved && resolved->exists;
+  }
 
   static void Write(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
