@@ -1,6 +1,6 @@
 // tquill51: the front end, started in the product directory. Wires the real
-// console, break handling, command tail, child process and rewrites into the
-// run sequence.
+// console (which owns the break handling), the command tail, the child process
+// and the rewrites into the run sequence.
 #include <iostream>
 
 #include "frontend/configuration.h"
@@ -8,7 +8,6 @@
 #include "frontend/options.h"
 #include "frontend/run_sequence.h"
 #include "frontend/standard_rewrites.h"
-#include "platform/break_handler.h"
 #include "platform/child_process.h"
 #include "platform/command_tail.h"
 #include "platform/console.h"
@@ -17,7 +16,6 @@
 
 int main(int argc, char** argv) {
   std::unique_ptr<tq::Console> console = tq::OpenConsole();
-  tq::BreakHandler breakHandler(*console);
   const std::string tail = tq::CaptureCommandTail(argc, argv);
   tq::Session session(*console, tq::HasOption(tail, "NOCOLOR"));
 
@@ -33,7 +31,7 @@ int main(int argc, char** argv) {
       .paths = paths,
       .options = tq::ReadOptionFlags(tail),
       .rewrites = rewrites,
-      .runChild = [](tq::Console& c) { return tq::RunDataEntryProgram(c); },
+      .runChild = [](tq::Console& c) { return tq::RunChildProgram("TQDATA.EXE", c); },
       .writeLauncherMacros = [](const tq::WorkingPaths& p) { tq::WriteLauncherMacros(p); },
       .formsCheck = &formsCheck,
       .errors = &std::cerr,
