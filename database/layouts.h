@@ -23,10 +23,10 @@ struct FieldLayout {
 };
 
 struct TableLayout {
-  std::string_view fileName;      // "COURTS.DBF"
-  std::string_view tempFileName;  // "COURTS$.DBF"
-  std::string_view indexFileName; // "COURTS.NDX", empty when the table has no index
-  std::string_view keyExpression; // "cmenu_desc", empty when the table has no index
+  std::string_view fileName;       // "COURTS.DBF"
+  std::string_view tempFileName;   // "COURTS$.DBF"
+  std::string_view indexFileName;  // "COURTS.NDX", empty when the table has no index
+  std::string_view keyExpression;  // "cmenu_desc", empty when the table has no index
   std::span<const FieldLayout> fields;
 
   constexpr size_t FieldCount() const { return fields.size(); }
@@ -54,9 +54,9 @@ inline constexpr std::array<FieldLayout, 13> kAttorneyFields = {
     C("ALINE1", 65),  C("ALINE2", 65),  C("ALINE3", 65), C("ALINE4", 65), C("ALINE5", 65),
     C("ALINE6", 65),  C("ALINE7", 65),  C("ALINE8", 65), C("ALINE9", 65), C("ALINE10", 65),
     C("ALINE11", 65), C("ALINE12", 65), C("ALINE13", 65)};
-inline constexpr std::array<FieldLayout, 6> kCourtFields = {
-    C("CMENU_DESC", 30), C("C_LINE1", 65), C("C_LINE2", 65),
-    C("C_LINE3", 65),    C("C_LINE4", 65), C("C_LINE5", 65)};
+inline constexpr std::array<FieldLayout, 6> kCourtFields = {C("CMENU_DESC", 30), C("C_LINE1", 65),
+                                                            C("C_LINE2", 65),    C("C_LINE3", 65),
+                                                            C("C_LINE4", 65),    C("C_LINE5", 65)};
 inline constexpr std::array<FieldLayout, 24> kCaptionFields = {
     C("BMENU_DESC", 30), C("BLINE1", 30),  C("BLINE2", 30),  C("BLINE3", 30),  C("BLINE4", 30),
     C("BLINE5", 30),     C("BLINE6", 30),  C("BLINE7", 30),  C("BLINE8", 30),  C("BLINE9", 30),
@@ -77,8 +77,8 @@ inline constexpr TableLayout kAttorney{"ATTORNEY.DBF", "ATTORNE$.DBF", "", "",
                                        detail::kAttorneyFields};
 inline constexpr TableLayout kCourts{"COURTS.DBF", "COURTS$.DBF", "COURTS.NDX", "cmenu_desc",
                                      detail::kCourtFields};
-inline constexpr TableLayout kCaptions{"CAPTIONS.DBF", "CAPTION$.DBF", "CAPTIONS.NDX",
-                                       "BMENU_DESC", detail::kCaptionFields};
+inline constexpr TableLayout kCaptions{"CAPTIONS.DBF", "CAPTION$.DBF", "CAPTIONS.NDX", "BMENU_DESC",
+                                       detail::kCaptionFields};
 inline constexpr TableLayout kForms{"FORMS.DBF", "FORMS$.DBF", "FORMS.NDX", "form_num",
                                     detail::kFormFields};
 inline constexpr TableLayout kSignatures{"SIGS.DBF", "SIGS$.DBF", "SIGS.NDX",

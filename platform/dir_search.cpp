@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // The 8 + 3 padded form of a name or a pattern; '*' fills the rest of its
 // field with '?'. Returns false for what cannot be a DOS name.
@@ -54,7 +56,9 @@ bool PaddedForm(std::string_view name, bool isPattern, std::array<char, 11>& out
   return fill(base, out.data(), 8) && fill(ext, out.data() + 8, 3);
 }
 
-bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view s) {
+  return s.find_first_of("*?") != std::string_view::npos;
+}
 
 int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -140,8 +144,8 @@ std::vector<DirEntry> Search(std::string_view pattern, uint8_t attributeMask, bo
       std::array<char, 11> have{};
       PaddedForm(dots, false, have);
       if (!matches(have)) continue;
-      if (auto e = MakeEntry(dots == "." ? dir->host : dir->host.parent_path(), dots,
-                             attributeMask)) {
+      if (auto e =
+              MakeEntry(dots == "." ? dir->host : dir->host.parent_path(), dots, attributeMask)) {
         e->name = std::string(dots);
         found.push_back(*e);
         if (firstOnly) return found;

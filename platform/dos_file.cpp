@@ -83,7 +83,9 @@ bool DosFile::Truncate(uint64_t length) {
   return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 
-bool DosFile::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool DosFile::Sync() {
+  return fd_ >= 0 && ::fsync(fd_) == 0;
+}
 
 void DosFile::Close() {
   if (fd_ >= 0) ::close(fd_);

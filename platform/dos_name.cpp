@@ -36,7 +36,9 @@ std::optional<fs::path> DriveFolder(char letter) {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // The drive folder that holds `dir`, or the host root when none does: where a
 // rooted name without a drive starts, and how far ".." can climb.

@@ -23,7 +23,6 @@ std::optional<std::string> MatchHostEntry(const std::filesystem::path& dir,
                                           std::string_view dosComponent);
 
 // The names in `dir` (without "." and ".."), or nullptr when it cannot be read.
-std::shared_ptr<const std::vector<std::string>> ListHostDirectory(
-    const std::filesystem::path& dir);
+std::shared_ptr<const std::vector<std::string>> ListHostDirectory(const std::filesystem::path& dir);
 
 }  // namespace tq

@@ -39,13 +39,15 @@ KeyRecord MemoryConsole::ReadKey() {
 
 std::string MemoryConsole::RowText(int row) const {
   std::string s;
-  for (int c = 0; c < kScreenColumns; ++c) s.push_back(static_cast<char>(screen_.At(c, row).character));
+  for (int c = 0; c < kScreenColumns; ++c)
+    s.push_back(static_cast<char>(screen_.At(c, row).character));
   return s;
 }
 
 std::string MemoryConsole::RowAttributes(int row) const {
   std::string s;
-  for (int c = 0; c < kScreenColumns; ++c) s.push_back(static_cast<char>(screen_.At(c, row).attribute));
+  for (int c = 0; c < kScreenColumns; ++c)
+    s.push_back(static_cast<char>(screen_.At(c, row).attribute));
   return s;
 }
 

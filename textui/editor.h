@@ -11,10 +11,10 @@
 namespace tq {
 
 struct EditWindow {
-  Window window;  // opened by the editor
+  Window window;                                 // opened by the editor
   int left = 0, right = 0, top = 0, bottom = 0;  // screen columns and rows, inclusive
-  uint8_t mode = 0;    // 0: editable, a-z typed as A-Z; 3: read only
-  uint8_t framed = 0;  // non-zero: frame and title; the text lies inside
+  uint8_t mode = 0;                              // 0: editable, a-z typed as A-Z; 3: read only
+  uint8_t framed = 0;                            // non-zero: frame and title; the text lies inside
   std::array<char, 61> title{};
   ColourSet colours{};
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +27,8 @@ struct Window {
   uint8_t attribute = 0x07;
   bool framed = false;
   bool saved = false;
-  std::vector<Cell> savedCells;
+  bool open = false;             // closing a released window does nothing
+  std::vector<Cell> savedCells;  // the on-screen part of the rectangle, row by row
 };
 
 inline constexpr size_t kErrorTextSize = 401;
@@ -60,9 +62,15 @@ class Session {
   void WriteText(Window& window, std::string_view text, uint8_t attribute) {
     WriteText(window, std::span<const char>(text.data(), text.size()), attribute);
   }
+  // Literals and strings would match both forms above.
+  void WriteText(Window& window, const char* text, uint8_t attribute) {
+    WriteText(window, std::string_view(text), attribute);
+  }
+  void WriteText(Window& window, const std::string& text, uint8_t attribute) {
+    WriteText(window, std::string_view(text), attribute);
+  }
   void ClearToLineEnd(Window& window, uint8_t attribute);
-  void PaintAttributes(Window& window, int row, int firstColumn, int lastColumn,
-                       uint8_t attribute);
+  void PaintAttributes(Window& window, int row, int firstColumn, int lastColumn, uint8_t attribute);
   void PlaceCursor(Window& window);
   void CloseWindow(Window& window);
   void ClearScreen();
@@ -82,6 +90,11 @@ class Session {
   ColourSet errorColours_;
   int savingWindows_ = 0;  // full-screen mode lasts while saving windows are open
 };
+
+// The key code from what the keyboard reported: 100h + scan for a key without
+// a character, and on an enhanced keyboard also for the grey keys (character
+// E0h); otherwise the character.
+KeyRecord FormKeyCode(KeyRecord reported, bool enhancedKeyboard);
 
 // True for the keypad minus or plus key while Num Lock is off.
 bool IsKeypadPlusMinus(const KeyRecord& key);

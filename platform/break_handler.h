@@ -1,0 +1,67 @@
+// Ctrl-C, termination and hang-up: whatever way a program ends, the terminal
+// is given back sane (its modes as they were at start, full-screen mode undone).
+//
+//   SIGINT   restore, then end with exit code 0 (a Ctrl-Break ends the program
+//            normally, as DOS does)
+//   SIGTERM, SIGHUP
+//            restore, then end by the same signal, so the parent sees why
+//   exit()   restore when full-screen mode is still on
+//
+// Curses stays in cbreak mode (not raw), so Ctrl-C raises SIGINT. A signal
+// handler cannot be given its data, so the one active handler is reached
+// through a static pointer; everything the handler does is async-signal-safe
+// (tcsetattr and write of data saved beforehand, never endwin).
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <string_view>
+
+namespace tq {
+
+class BreakHandler {
+ public:
+  // `ttyFd` is the terminal to restore, or -1 when there is none. Its current
+  // modes are taken as the sane ones. Only one handler is active at a time; a
+  // second one replaces the first until it is destroyed.
+  explicit BreakHandler(int ttyFd);
+  ~BreakHandler();
+  BreakHandler(const BreakHandler&) = delete;
+  BreakHandler& operator=(const BreakHandler&) = delete;
+
+  // The bytes that undo full-screen mode (leave the alternate screen, plain
+  // attributes, cursor shown, keypad off). Cut at 255 bytes.
+  void SetResetSequence(std::string_view bytes);
+  // Full-screen mode on: a restore also writes the reset sequence.
+  void SetFullScreen(bool on) { fullScreen_.store(on); }
+  // False while a child process has the terminal: a restore leaves it alone.
+  void SetTerminalOwned(bool owned) { owned_.store(owned); }
+
+  const termios& SaneModes() const { return saneModes_; }
+  bool HasSaneModes() const { return haveModes_; }
+
+  // What the handler does before the program ends.
+  void RestoreTerminal() const;
+
+ private:
+  static void OnSignal(int signal);
+  static void OnExit();
+
+  int ttyFd_;
+  termios saneModes_{};
+  bool haveModes_ = false;
+  std::array<char, 256> reset_{};
+  size_t resetLength_ = 0;
+  std::atomic<bool> fullScreen_{false};
+  std::atomic<bool> owned_{true};
+  BreakHandler* previous_ = nullptr;
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
+  struct sigaction oldHup_ {};
+};
+
+}  // namespace tq
