@@ -158,6 +158,9 @@ struct UntouchedCase {
   std::string content;
   char flag;
 };
+void PrintTo(const UntouchedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FormsLeftAloneTest : public FormsCheckTest,
                            public ::testing::WithParamInterface<UntouchedCase> {};

@@ -77,6 +77,9 @@ struct ParagraphCase {
   Form form;
   std::string paragraph;
 };
+void PrintTo(const ParagraphCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FormsReportParagraphTest : public FormsReportTest,
                                  public ::testing::WithParamInterface<ParagraphCase> {};

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/command_tail.h"
 
 namespace tq {
 namespace {
@@ -74,6 +77,40 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"NOFORMS ", false, false, false, false, true, false, false},
                       FlagCase{"FORMS, COURTS; ", false, false, false, false, false, false, true},
                       FlagCase{"WHATEVER ELSE ", false, false, false, false, false, false, true}));
+
+// From the words typed after the program name to the flags, through the
+// captured tail (upper-cased, one blank appended).
+struct CommandLineCase {
+  std::vector<const char*> words;
+  bool help, configure, courts, forms, runDataEntry;
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ReadsTheTypedWords) {
+  std::vector<const char*> argv = {"tquill51"};
+  argv.insert(argv.end(), GetParam().words.begin(), GetParam().words.end());
+  const std::string tail = CaptureCommandTail(static_cast<int>(argv.size()), argv.data());
+  const OptionFlags f = ReadOptionFlags(tail);
+  EXPECT_EQ(f.help, GetParam().help) << tail;
+  EXPECT_EQ(f.configure, GetParam().configure) << tail;
+  EXPECT_EQ(f.courts, GetParam().courts) << tail;
+  EXPECT_EQ(f.forms, GetParam().forms) << tail;
+  EXPECT_EQ(f.runDataEntry, GetParam().runDataEntry) << tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLineTest,
+    ::testing::Values(CommandLineCase{{"help", "configure"}, true, false, false, false, true},
+                      CommandLineCase{{"/help"}, true, false, false, false, true},
+                      CommandLineCase{{"xhelp"}, true, false, false, false, true},
+                      CommandLineCase{{"HELP."}, false, false, false, false, true},
+                      CommandLineCase{{"Configure"}, false, true, false, false, true},
+                      CommandLineCase{{"courts"}, false, false, true, false, false},
+                      CommandLineCase{{"noforms"}, false, false, false, true, false},
+                      CommandLineCase{{"forms,"}, false, false, false, false, true},
+                      CommandLineCase{{"courts forms"}, false, false, true, true, false},
+                      CommandLineCase{{}, false, false, false, false, true}));
 
 }  // namespace
 }  // namespace tq

@@ -116,6 +116,9 @@ struct NavigationCase {
   std::vector<uint16_t> keys;
   std::vector<int> rows;  // the field row being edited at each key read
 };
+void PrintTo(const NavigationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PathScreenNavigationTest : public PathScreenTest,
                                  public ::testing::WithParamInterface<NavigationCase> {};
