@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/memory_console.h"
@@ -119,16 +120,42 @@ bool IsExitKey(const EditWindow& w, uint16_t code) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const size_t capacity = 1 + static_cast<size_t>(in.Below(500));
-  // Exactly the capacity on the heap: a read or write past it is caught.
+  // Exactly the capacity on the heap: a read or write past it is caught. The
+  // content comes from a seed so that the rest of the input drives the keys.
   std::vector<char> buffer(capacity);
   const bool withNul = in.Byte() & 1;
+  uint32_t state =
+      0x9E3779B9u ^ static_cast<uint32_t>(in.Byte() | in.Byte() << 8 | in.Byte() << 16);
+  const int style = in.Byte() % 3;  // words, one long word, anything
   for (char& c : buffer) {
-    const uint8_t b = in.Byte();
-    c = static_cast<char>(b % 8 == 0 ? ' ' : b % 16 == 1 ? '\n' : b % 32 == 3 ? '\r' : b);
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    const uint8_t b = static_cast<uint8_t>(state >> 8);
+    if (style == 0) {
+      c = static_cast<char>(b % 6 == 0    ? ' '
+                            : b % 29 == 1 ? '\n'
+                            : b % 37 == 3 ? '\r'
+                                          : 'a' + b % 26);
+    } else if (style == 1) {
+      c = 'W';
+    } else {
+      c = static_cast<char>(b);
+    }
     if (withNul && c == '\0') c = 'x';
+    if (!withNul && c == '\0') c = 'z';
   }
   if (withNul) buffer[static_cast<size_t>(in.Below(static_cast<int>(capacity)))] = '\0';
   const size_t initialLength = TextLength(buffer);
+  // Without blanks and soft returns, which the wrap trades for each other.
+  auto printing = [&buffer] {
+    std::string kept;
+    for (char c : TextView(buffer)) {
+      if (c != ' ' && c != '\r') kept += c;
+    }
+    return kept;
+  };
+  const std::string initialPrinting = printing();
 
   EditWindow window = RandomWindow(in);
   std::vector<KeyRecord> keys;
@@ -171,6 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t finalLength = TextLength(buffer);
   if (finalLength > std::max(initialLength, capacity - 1)) Fail("text grew into the last byte");
   if (finalLength == capacity && initialLength < capacity) Fail("NUL lost");
+  if (window.mode == kEditReadOnly && printing() != initialPrinting) {
+    Fail("read-only text changed beyond its line breaks");
+  }
   if (!IsExitKey(window, session.LastKey.code)) Fail("ended on a key that does not end editing");
   if (console.Screen().cells != before.cells) Fail("screen not restored");
   if (console.InFullScreen()) Fail("full-screen mode left on");

@@ -398,6 +398,11 @@ void FieldEditor::PageUp(bool withGoal) {
 }  // namespace detail
 
 void EditText(Session& session, EditWindow& editWindow, std::span<char> text) {
+  if (!session.console().HasTerminal()) {
+    // No key can ever come: end at once, as if Esc were pressed, with the text untouched.
+    session.LastKey = KeyRecord{key::kEsc, 0x01, 0};
+    return;
+  }
   detail::FieldEditor editor(session, editWindow, text);
   editor.Run();
 }

@@ -42,25 +42,17 @@ void FieldEditor::DeleteRange(int from, int to) {
   length_ -= to - from;
 }
 
-void FieldEditor::InsertSoftReturn(int position, int* tracked) {
-  if (capacity_ <= 0) return;
+bool FieldEditor::InsertSoftReturn(int position, int* tracked) {
+  // Only where the text keeps its NUL: a soft return never pushes a character
+  // out of the buffer.
+  if (length_ >= capacity_ - 1) return false;
   char* data = text_.data();
-  if (position < capacity_) {
-    // The rest of the text, with its NUL, moves right; what passes the last
-    // byte is lost, and the last byte is always a NUL afterwards.
-    const int end = std::min(length_ + 1, capacity_ - 1);
-    if (end > position)
-      std::memmove(data + position + 1, data + position, static_cast<size_t>(end - position));
-    data[position] = static_cast<char>(kSoftReturn);
-  }
-  data[capacity_ - 1] = '\0';
-  length_ = static_cast<int>(TextLength(text_));
-  auto follow = [&](int& index) {
-    if (position <= index) ++index;
-    index = std::min(index, length_);
-  };
-  follow(cursor_);
-  if (tracked) follow(*tracked);
+  std::memmove(data + position + 1, data + position, static_cast<size_t>(length_ - position + 1));
+  data[position] = static_cast<char>(kSoftReturn);
+  ++length_;
+  if (position <= cursor_) ++cursor_;
+  if (tracked && position <= *tracked) ++*tracked;
+  return true;
 }
 
 void FieldEditor::Wrap(int* tracked) {
@@ -99,7 +91,8 @@ void FieldEditor::Wrap(int* tracked) {
       // One word fills the line: split it in front of its last character. In a
       // one-column area that would make no progress, so it splits after it.
       const int position = width_ >= 2 ? q - 1 : q;
-      InsertSoftReturn(position, tracked);
+      // A full buffer keeps the line whole; it is shown cut at the window's edge.
+      if (!InsertSoftReturn(position, tracked)) return;
       next = position + 1;
       breakColumn = lastColumn_;
     }

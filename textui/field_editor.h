@@ -19,16 +19,15 @@ class FieldEditor {
   FieldEditor(Session& session, EditWindow& editWindow, std::span<char> text);
   void Run();
 
+  // Where the cursor stands and how long the text is; lets a harness check the
+  // editor's invariants from a key-read hook while it runs.
+  int Cursor() const { return cursor_; }
+  int Length() const { return length_; }
+
+ private:
   // Word wrap from the cursor's line onward. `tracked`, when given, is an index
   // that must stay on its character when a soft return is inserted before it.
   void Wrap(int* tracked = nullptr);
-
-  // For tests of the wrap on its own.
-  int Cursor() const { return cursor_; }
-  int Length() const { return length_; }
-  void SetCursor(int cursor) { cursor_ = cursor; }
-
- private:
   // The byte at index i of the text; 0 at and past its end, so nothing past
   // the buffer is ever read.
   uint8_t At(int i) const {
@@ -38,7 +37,7 @@ class FieldEditor {
   int LineEndOf(int i) const;
   void ComputeRowColumn();
   void Reflow();
-  void InsertSoftReturn(int position, int* tracked);
+  bool InsertSoftReturn(int position, int* tracked);
   void DeleteRange(int from, int to);
 
   void Redraw();

@@ -62,9 +62,11 @@ class Session {
   void WriteText(Window& window, std::string_view text, uint8_t attribute) {
     WriteText(window, std::span<const char>(text.data(), text.size()), attribute);
   }
-  // Literals and strings would match both forms above.
-  void WriteText(Window& window, const char* text, uint8_t attribute) {
-    WriteText(window, std::string_view(text), attribute);
+  // Literals, character arrays and strings would match both forms above. An
+  // array is taken whole, so a full one without NUL is never read past.
+  template <size_t N>
+  void WriteText(Window& window, const char (&text)[N], uint8_t attribute) {
+    WriteText(window, std::span<const char>(text, N), attribute);
   }
   void WriteText(Window& window, const std::string& text, uint8_t attribute) {
     WriteText(window, std::string_view(text), attribute);
@@ -76,7 +78,11 @@ class Session {
   void ClearScreen();
 
   // Console (DOS standard output).
-  void ConsoleWrite(std::string_view text);
+  void ConsoleWrite(std::string_view text);  // up to the first NUL
+  template <size_t N>
+  void ConsoleWrite(const char (&text)[N]) {  // a full array is taken whole
+    ConsoleWrite(std::string_view(text, N));
+  }
   void ConsoleNewLine();
 
   // Keyboard.

@@ -56,6 +56,7 @@ constexpr Shape kPath = Shape::kPathField;
 constexpr Shape kBox = Shape::kSmallBox;
 
 const std::string k44(44, 'A');
+const std::string kStopText = "AAAA BBB\rCC\rX " + std::string(14, 'X');
 
 INSTANTIATE_TEST_SUITE_P(
     PathField, EditKeysTest,
@@ -134,6 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EditCase{"entry_wraps_at_blank", kBox, kCaps, "AAA BBB CCC DDD", K(kF7), "AAA BBB\rCCC DDD",
                  1, 1, kF7},
+        // The wrap stops where a line breaks as before: the next line, which a
+        // rewrap would break at its second blank, stays as it is.
+        EditCase{"wrap_stops_at_unchanged_break", kBox, kCaps, kStopText, K(kF7), kStopText, 1, 1,
+                 kF7},
+        EditCase{"wrap_starts_at_cursor_line", kBox, kCaps, kStopText,
+                 K(kHome, 2) + K(kDown) + K(kF7),
+                 "AAAA BBB\rCC\rX\r" + std::string(9, 'X') + "\r" + std::string(5, 'X'), 6, 4, kF7},
         EditCase{"enter_inserts_hard_return", kBox, kCaps, "AB",
                  K(kEnd) + K(kEnter) + T("cd") + K(kF7), "AB\nCD", 3, 2, kF7},
         EditCase{"typing_wraps_at_last_blank", kBox, kCaps, "", T("aaaa bbbbb") + K(kF7),
@@ -196,14 +204,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Buffers at their limits ------------------------------------------------
 
-TEST(EditBufferTest, FullBufferWithoutNulIsReadWithinItsCapacity) {
-  // A 45-character path fills its 45-byte field: there is no NUL to find. The
-  // wrap on entry breaks the full line and the last byte becomes the NUL.
+TEST(EditBufferTest, FullPathFieldKeepsEveryCharacter) {
+  // A 45-character path fills its 45-byte field: there is no NUL to find, and
+  // no room for the soft return that would break the full line. The path
+  // comes back whole; the typed character is dropped.
   const std::string path = "C:\\" + std::string(42, 'X');
   EditRun run;
+  std::string shown;
+  run.onRead = [&](const MemoryConsole& c) { shown = c.RowText(2).substr(28, 45); };
   const EditOutcome out = run.Run(PathField(), path, 45, K(kEnd) + T("y") + K(kF7));
-  EXPECT_EQ(out.text, path.substr(0, 44));
-  EXPECT_EQ(out.bytes[44], '\0');
+  EXPECT_EQ(out.bytes, path);
+  EXPECT_EQ(shown, path);
+  EXPECT_EQ(out.column, 45);  // just past the field, after the last character
 }
 
 TEST(EditBufferTest, CtrlPgDnClearsTheWholeTail) {
@@ -213,12 +225,19 @@ TEST(EditBufferTest, CtrlPgDnClearsTheWholeTail) {
   EXPECT_EQ(out.bytes, std::string("A") + std::string(15, '\0'));
 }
 
-TEST(EditBufferTest, SoftReturnIntoFullBufferPushesOutTheLastCharacter) {
-  // 11 characters in a 12-byte buffer: splitting the long word needs a 12th byte.
-  EditRun run;
-  const EditOutcome out = run.Run(SmallBox(), "ABCDEFGHIJK", 12, K(kF7));
-  EXPECT_EQ(out.text, "ABCDEFGHI\rJ");
-  EXPECT_EQ(out.bytes.back(), '\0');
+TEST(EditBufferTest, LongWordIsSplitOnlyWhileTheBufferHasRoom) {
+  struct Case {
+    size_t capacity;
+    std::string text;
+  };
+  // 11 letters in the 10-column box: splitting needs a 12th byte and the NUL.
+  for (const Case& c :
+       {Case{13, "ABCDEFGHI\rJK"}, Case{12, "ABCDEFGHIJK"}, Case{11, "ABCDEFGHIJK"}}) {
+    EditRun run;
+    const EditOutcome out = run.Run(SmallBox(), "ABCDEFGHIJK", c.capacity, K(kEnd) + K(kF7));
+    EXPECT_EQ(out.text, c.text) << c.capacity;
+    EXPECT_LE(out.column, 11) << c.capacity;
+  }
 }
 
 TEST(EditBufferTest, TypingNeverFillsTheLastByte) {
@@ -261,6 +280,17 @@ TEST(EditBufferTest, WrappedRowsNeverHoldMoreThanWidthLessOne) {
     if (ch != ' ') rejoinedLetters += ch;
   }
   EXPECT_EQ(rejoinedLetters, letters);
+}
+
+TEST(EditBufferTest, WithoutTerminalEndsAtOnceAsIfEsc) {
+  EditRun run;
+  run.console.SetHasTerminal(false);
+  const ScreenMemory before = run.console.Screen();
+  const EditOutcome out = run.Run(PathField(), "c:\\wp51 ", 45, T("x") + K(kF7));
+  EXPECT_EQ(out.text, "c:\\wp51 ");
+  EXPECT_EQ(out.lastKey.code, kEsc);
+  EXPECT_EQ(out.keysLeft, 2u);
+  EXPECT_EQ(run.console.Screen().cells, before.cells);
 }
 
 // --- What is drawn ------------------------------------------------------------

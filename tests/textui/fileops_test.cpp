@@ -201,6 +201,14 @@ TEST_F(FileOpsTest, ValidatePathOnFullFieldAddsNoBackslash) {
   field[45] = '#';
   EXPECT_TRUE(ValidatePath(session, std::span<char>(field.data(), 45)));
   EXPECT_EQ(std::string(field.data(), 46), path + "#");
+  // One character shorter: the backslash still fits, with no room for a NUL.
+  fs::create_directories(C() / "AAAAAAAA" / "BBBBBBBB" / "CCCCCCCC" / "DDDDDDDD" / "EEEEE");
+  const std::string shorter = "C:\\" + dirs + "\\EEEEE";
+  field.fill('\0');
+  std::copy(shorter.begin(), shorter.end(), field.begin());
+  field[45] = '#';
+  EXPECT_TRUE(ValidatePath(session, std::span<char>(field.data(), 45)));
+  EXPECT_EQ(std::string(field.data(), 46), shorter + "\\#");
   EXPECT_TRUE(shownMessages.empty());
 }
 

@@ -77,6 +77,19 @@ TEST_F(ScreenTest, WriteTextEndsAtNulAndIncludesTheBorderCell) {
   EXPECT_EQ(Attr(16, 6), 0x07);
 }
 
+TEST_F(ScreenTest, WriteTextTakesAFullArrayWithoutNulWhole) {
+  Window w = session.OpenWindow(0, 0, 80, 25, 0x07, false);
+  struct {
+    char path[5] = {'C', ':', '\\', 'W', 'P'};
+    char after[3] = {'x', 'y', 'z'};
+  } record;
+  session.WriteText(w, record.path, 0x1F);
+  session.WriteText(w, std::string("-s"), 0x1F);
+  session.WriteText(w, std::string_view("-v"), 0x1F);
+  session.WriteText(w, "-lit", 0x1F);
+  EXPECT_EQ(Text(0, 0, 14), "C:\\WP-s-v-lit  ");
+}
+
 TEST_F(ScreenTest, DrawBorderColoursTheEdgesAndMovesCursorInside) {
   Window w = session.OpenWindow(2, 1, 5, 4, 0x17, false);
   session.DrawBorder(w, 0x20);
@@ -258,6 +271,13 @@ TEST_F(ScreenTest, ConsoleOutputEndsAtNul) {
   session.ConsoleWrite(std::string_view("Loading\0junk", 12));
   session.ConsoleNewLine();
   EXPECT_EQ(console.Output(), "Loading\r\n");
+  struct {
+    char word[4] = {'H', 'E', 'L', 'P'};
+    char after[2] = {'!', '!'};
+  } record;
+  session.ConsoleWrite(record.word);
+  session.ConsoleWrite("\x82 ok");
+  EXPECT_EQ(console.Output(), "Loading\r\nHELP\x82 ok");
 }
 
 // --- Colours ---------------------------------------------------------------
