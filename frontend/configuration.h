@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 
 #include "textui/screen.h"
 #include "wpoutput/working_paths.h"
