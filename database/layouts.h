@@ -88,6 +88,22 @@ inline constexpr TableLayout kSignatures{"SIGS.DBF", "SIGS$.DBF", "SIGS.NDX",
 inline constexpr std::array<const TableLayout*, 5> kAllTables = {&kAttorney, &kCourts, &kCaptions,
                                                                  &kForms, &kSignatures};
 
+// The layout whose file name is `fileName` without regard to case (a bare
+// name, "Courts.dbf"), or nullptr for a file that is none of the five.
+constexpr const TableLayout* FindLayout(std::string_view fileName) {
+  for (const TableLayout* layout : kAllTables) {
+    if (layout->fileName.size() != fileName.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < fileName.size() && same; ++i) {
+      char c = fileName[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == layout->fileName[i];
+    }
+    if (same) return layout;
+  }
+  return nullptr;
+}
+
 // The numbers that the front end's fixed offsets and every stored file rely on.
 static_assert(kAttorney.HeaderLength() == 449 && kAttorney.RecordLength() == 846);
 static_assert(kCourts.HeaderLength() == 225 && kCourts.RecordLength() == 356);
@@ -95,5 +111,6 @@ static_assert(kCaptions.HeaderLength() == 801 && kCaptions.RecordLength() == 721
 static_assert(kForms.HeaderLength() == 193 && kForms.RecordLength() == 115);
 static_assert(kSignatures.HeaderLength() == 545 && kSignatures.RecordLength() == 587);
 static_assert(kForms.FieldOffset(3) == 102 && kSignatures.FieldOffset(2) == 27);
+static_assert(FindLayout("Sigs.DBF") == &kSignatures && FindLayout("SIGS$.DBF") == nullptr);
 
 }  // namespace tq::db

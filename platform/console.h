@@ -117,7 +117,7 @@ class Console {
 };
 
 // The terminal console on the controlling terminal, or a console that draws
-// nothing when there is none. `forceMonochrome` stands for a mode-7 display.
+// nothing when there is none.
 std::unique_ptr<Console> OpenConsole();
 
 }  // namespace tq

@@ -31,6 +31,17 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 // How often a waiting ReadKey looks at the terminal size when no signal woke it.
 constexpr int kSizePollMs = 500;
 
+// xterm's modifyOtherKeys, mode 1: keys that otherwise send the same bytes as
+// another (Ctrl+Enter and Enter) get a sequence of their own; tmux honours it
+// with extended-keys on. Asked for only where the terminal type says it is
+// understood: elsewhere a terminal might take it for a colour change.
+constexpr std::string_view kModifyOtherKeysOn = "\x1b[>4;1m";
+constexpr std::string_view kModifyOtherKeysOff = "\x1b[>4m";
+
+bool UnderstandsModifyOtherKeys(const std::string& type) {
+  return type.rfind("xterm", 0) == 0 || type.rfind("tmux", 0) == 0;
+}
+
 size_t WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -103,8 +114,10 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, TerminalCaps ca
     : options_(options),
       caps_(std::move(caps)),
       breakHandler_(options.outFd),
-      colour_(caps_.colours >= 8 && !options.noColour) {
-  breakHandler_.SetResetSequence(caps_.reset);
+      colour_(caps_.colours >= 8 && caps_.colourPairs >= 64 && !options.noColour) {
+  modifyOtherKeys_ = UnderstandsModifyOtherKeys(options_.terminalType);
+  breakHandler_.SetResetSequence(modifyOtherKeys_ ? caps_.reset + std::string(kModifyOtherKeysOff)
+                                                  : caps_.reset);
   for (const KeySequence& k : caps_.keys) decoder_.AddSequence(k.bytes, k.key, k.modifiers);
   stdoutIsTerminal_ = SameTerminal(options_.stdoutFd, options_.outFd);
   ioStats_ = open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
@@ -114,6 +127,7 @@ TerminalConsole::~TerminalConsole() {
   if (curses_) {
     set_term(curses_);
     if (fullScreen_) {
+      if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
       endwin();
       breakHandler_.SetFullScreen(false);
     }
@@ -142,14 +156,24 @@ uint64_t TerminalConsole::WrittenSoFar() const {
 }
 
 void TerminalConsole::StartCurses() {
+  if (cursesFailed_) return;
   int out = fcntl(options_.outFd, F_DUPFD_CLOEXEC, 0);
   int in = fcntl(options_.inFd, F_DUPFD_CLOEXEC, 0);
   cursesOut_ = out >= 0 ? fdopen(out, "w") : nullptr;
   cursesIn_ = in >= 0 ? fdopen(in, "r") : nullptr;
-  if (!cursesOut_ || !cursesIn_) return;
   const uint64_t before = WrittenSoFar();
-  curses_ = newterm(options_.terminalType.c_str(), cursesOut_, cursesIn_);
-  if (!curses_) return;
+  if (cursesOut_ && cursesIn_)
+    curses_ = newterm(options_.terminalType.c_str(), cursesOut_, cursesIn_);
+  if (!curses_) {
+    // Stays in line mode for good; the screen memory is simply not shown.
+    cursesFailed_ = true;
+    if (cursesOut_) fclose(cursesOut_);
+    if (cursesIn_) fclose(cursesIn_);
+    if (!cursesOut_ && out >= 0) close(out);
+    if (!cursesIn_ && in >= 0) close(in);
+    cursesOut_ = cursesIn_ = nullptr;
+    return;
+  }
   set_term(curses_);
   cbreak();  // not raw: Ctrl-C must still raise SIGINT
   noecho();
@@ -170,6 +194,10 @@ void TerminalConsole::InitColours() {
   if (!colour_ || !has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     palette_ = Palette::kSixteen;
+    // Every PC colour has a pair of its own, so pair 0 (what curses goes back
+    // to after each update, and what lies outside the 80 x 25 cells) can be
+    // the terminal's own colours: the cheapest to go back to.
+    use_default_colors();
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < 16; ++fg) {
         const short f = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
@@ -200,10 +228,12 @@ void TerminalConsole::EnterFullScreen() {
   shownValid_ = false;
   cursorVisible_ = -1;
   Present();  // resumes curses after an endwin and draws everything
+  if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOn);
 }
 
 void TerminalConsole::LeaveFullScreen() {
   if (!fullScreen_) return;
+  if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
   const uint64_t before = WrittenSoFar();
   set_term(curses_);
   endwin();
@@ -386,6 +416,7 @@ void TerminalConsole::ConsoleWrite(std::string_view bytes) {
 
 void TerminalConsole::ReleaseTerminal() {
   if (fullScreen_ && curses_) {
+    if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
     const uint64_t before = WrittenSoFar();
     set_term(curses_);
     endwin();
@@ -402,6 +433,7 @@ void TerminalConsole::ReclaimTerminal() {
     shownValid_ = false;
     cursorVisible_ = -1;
     Present();  // curses resumes and repaints the whole screen
+    if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOn);
   } else if (breakHandler_.HasSaneModes()) {
     // A child that ended badly may have left the terminal raw.
     tcsetattr(options_.outFd, TCSANOW, &breakHandler_.SaneModes());

@@ -61,7 +61,8 @@ class TerminalConsole final : public Console {
   void ReclaimTerminal() override;
 
   // Every byte sent to the terminal so far: drawing, clearing, and console
-  // output when standard output is the terminal.
+  // output when standard output is the terminal. What curses sends is counted
+  // through /proc/thread-self/io; without it only our own writes count.
   uint64_t BytesSent() const { return bytesSent_; }
 
  private:
@@ -87,8 +88,10 @@ class TerminalConsole final : public Console {
   bool colour_;
   enum class Palette { kMono, kEight, kSixteen } palette_ = Palette::kMono;
   bool stdoutIsTerminal_ = false;
+  bool modifyOtherKeys_ = false;
   bool fullScreen_ = false;
   SCREEN* curses_ = nullptr;
+  bool cursesFailed_ = false;
   FILE* cursesOut_ = nullptr;
   FILE* cursesIn_ = nullptr;
   int rows_ = 0, columns_ = 0;  // the size last drawn for

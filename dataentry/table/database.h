@@ -1,0 +1,122 @@
+// A table with its index, as the data-entry program and tqtable work on it:
+// opening (building a missing index, rebuilding one that disagrees with its
+// table), moves in index or physical order, seek by key, locate by condition,
+// changes that keep the index current, appends, and the pack.
+//
+// The pack writes the live records in index order into the temporary file,
+// flushes it, checks it (the header's count against the live records, header
+// and file size, the end mark, the records themselves read back), and only
+// then renames it over the table; the index is rebuilt afterwards. Whatever
+// fails before the rename leaves table and index as they were.
+//
+// A table open for writing holds an advisory lock, so a second writer is
+// refused rather than allowed to interleave its changes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataentry/table/dbf_table.h"
+#include "dataentry/table/file_env.h"
+#include "dataentry/table/key_expression.h"
+#include "dataentry/table/ndx_index.h"
+#include "dataentry/table/result.h"
+
+namespace tq::table {
+
+struct IndexDef {
+  std::string name;           // "COURTS.NDX"
+  std::string keyExpression;  // "cmenu_desc"
+};
+
+using MessageSink = std::function<void(const std::string&)>;
+
+// Why an index does not hold exactly the table's keys in order, or nullopt
+// when it does.
+std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
+                                             const KeyExpression& key);
+// Every record's key, in physical order.
+std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key);
+
+class Database {
+ public:
+  static Result<Database> Open(Env& env, std::string_view tableName, std::optional<IndexDef> index,
+                               bool writable, const MessageSink& say);
+
+  Table& table() { return *table_; }
+  const Structure& structure() const { return table_->structure(); }
+  uint32_t RecordCount() const { return table_->RecordCount(); }
+  bool HasIndex() const { return index_.has_value(); }
+  const Index* index() const { return index_ ? &*index_ : nullptr; }
+  const KeyExpression* key() const { return key_ ? &*key_ : nullptr; }
+
+  // Moves in index order when there is an index, else in physical order.
+  // Each returns false when there is no such record and leaves the position.
+  bool Top();
+  bool Bottom();
+  bool Next();
+  bool Previous();
+  bool Goto(uint32_t recno);
+  uint32_t RecNo() const { return recno_; }  // 0 before the first move
+  const std::string& Record() const { return record_; }
+  bool Deleted() const { return !record_.empty() && record_[0] == kDeleted; }
+  std::string KeyOf(std::string_view record) const;
+
+  // The first record in index order whose key begins with `text` (numeric
+  // keys: whose value equals it). False, position kept, when there is none.
+  bool Seek(std::string_view text);
+  // From the first record (or after the current one) in the current order, the
+  // next record the test accepts. False, position kept, when there is none.
+  bool Locate(const std::function<bool(std::string_view)>& accepts, bool fromTop);
+
+  // Writes the current record anew; the index follows a changed key.
+  bool Replace(std::string_view record);
+  bool SetDeleted(bool deleted);
+  // Appends, keeping the index current. Positions on the last new record.
+  bool Append(const std::vector<std::string>& records);
+  // Appends the records of the temporary table that are not marked.
+  Result<uint32_t> AppendFrom(std::string_view temporaryName);
+
+  // Copies the live records in index order to a new table of the same
+  // structure, flushes and checks it; returns how many it holds.
+  Result<uint32_t> CopyLiveTo(std::string_view name);
+  // The pack through TemporaryName(table); false, with the reason, leaves
+  // table and index as they were.
+  bool Pack(std::string& error, const MessageSink& say);
+  bool Reindex(std::string& error);
+
+ private:
+  Database(Env& env, Table table, bool writable)
+      : env_(&env), table_(std::make_unique<Table>(std::move(table))), writable_(writable) {}
+  bool Load(uint32_t recno);
+  bool LoadEntry(const std::optional<IndexEntry>& entry);
+  std::string ReadAllLive(uint32_t& live, bool& ok) const;
+  // CopyLiveTo, handing back the records it wrote.
+  Result<uint32_t> CopyLive(std::string_view name, std::string& records);
+  // Writes the records under a header of ours to `name`, flushes it and checks
+  // that it reads back as written (IsFileOK).
+  Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::string& records,
+                                    uint32_t count);
+  // The same records under a header with nothing after its 0Dh.
+  bool RewriteHeader(std::string& error);
+
+  Env* env_;
+  std::unique_ptr<Table> table_;
+  std::optional<Index> index_;
+  std::optional<KeyExpression> key_;
+  std::string indexName_;
+  std::unique_ptr<FileLock> lock_;
+  bool writable_ = false;
+  uint32_t recno_ = 0;
+  std::string record_;
+};
+
+// An empty table of the given structure under `name`, as the add procedure
+// prepares its temporary file.
+Result<Table> PrepareTemporary(Env& env, std::string_view name, const Structure& structure);
+
+}  // namespace tq::table

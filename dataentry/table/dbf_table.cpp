@@ -1,0 +1,149 @@
+#include "dataentry/table/dbf_table.h"
+
+#include <algorithm>
+
+namespace tq::table {
+
+Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
+  const std::string n(name);
+  std::unique_ptr<File> file = env.Open(name, writable);
+  if (!file) {
+    if (!env.Exists(name)) return Result<Table>::Failure(n + " not found");
+    return Result<Table>::Failure(
+        n + (writable ? " cannot be opened for writing (read-only?)" : " cannot be opened"));
+  }
+  std::optional<uint64_t> size = file->Size();
+  if (!size) return Result<Table>::Failure(n + " cannot be read");
+  Result<HeaderInfo> info = ReadHeader(*file, *size);
+  if (!info) return Result<Table>::Failure(n + " " + info.error());
+  Table table(env, n, std::move(file), std::move(*info), writable);
+  const uint64_t end = table.DataEnd();
+  table.remarks_.bytesAfterTerminator = table.info_.bytesAfterTerminator;
+  if (*size == end) {
+    table.remarks_.missingEndMark = true;
+  } else {
+    uint8_t mark = 0;
+    table.file_->ReadAt(end, &mark, 1);
+    if (mark != kEndMark) {
+      table.remarks_.missingEndMark = true;
+      table.remarks_.bytesAfterRecords = *size - end;
+    } else {
+      table.remarks_.bytesAfterRecords = *size - end - 1;
+    }
+  }
+  return table;
+}
+
+Result<Table> Table::Create(Env& env, std::string_view name, const Structure& structure) {
+  const std::string n(name);
+  std::unique_ptr<File> file = env.Create(name);
+  if (!file) return Result<Table>::Failure(n + " cannot be created");
+  const std::string bytes = EmptyTableBytes(structure, env.Today());
+  if (!file->WriteAt(0, bytes.data(), bytes.size()) || !file->Sync())
+    return Result<Table>::Failure(n + " cannot be written");
+  file.reset();
+  return Open(env, name, true);
+}
+
+bool Table::ReadRecord(uint32_t recno, std::string& record) const {
+  if (recno < 1 || recno > info_.recordCount) return false;
+  record.resize(info_.structure.recordLength);
+  return file_->ReadAt(RecordOffset(recno), record.data(), record.size()) == record.size();
+}
+
+bool Table::ReadRange(uint32_t first, uint32_t count, std::string& out) const {
+  out.clear();
+  if (count == 0) return true;
+  if (first < 1 || uint64_t{first} + count - 1 > info_.recordCount) return false;
+  out.resize(size_t{count} * info_.structure.recordLength);
+  return file_->ReadAt(RecordOffset(first), out.data(), out.size()) == out.size();
+}
+
+bool Table::ForEachRecord(const std::function<void(uint32_t, std::string_view)>& visit,
+                          uint32_t first) const {
+  const size_t length = info_.structure.recordLength;
+  const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, (256 * 1024) / length));
+  std::string block;
+  for (uint32_t recno = std::max<uint32_t>(first, 1); recno <= info_.recordCount;) {
+    const uint32_t n = std::min(perBlock, info_.recordCount - recno + 1);
+    block.resize(size_t{n} * length);
+    if (file_->ReadAt(RecordOffset(recno), block.data(), block.size()) != block.size())
+      return false;
+    for (uint32_t i = 0; i < n; ++i)
+      visit(recno + i, std::string_view(block).substr(size_t{i} * length, length));
+    recno += n;
+  }
+  return true;
+}
+
+bool Table::PrepareWrite() {
+  if (!writable_) return false;
+  if (prepared_) return true;
+  if (remarks_.missingEndMark || remarks_.bytesAfterRecords != 0) {
+    const uint64_t end = DataEnd();
+    const char mark = static_cast<char>(kEndMark);
+    if (!file_->Truncate(end) || !file_->WriteAt(end, &mark, 1) || !file_->Sync()) return false;
+    remarks_.missingEndMark = false;
+    remarks_.bytesAfterRecords = 0;
+  }
+  prepared_ = true;
+  return true;
+}
+
+bool Table::WriteCountAndDate(uint32_t count) {
+  const Date today = env_->Today();
+  uint8_t bytes[7] = {static_cast<uint8_t>(std::clamp(today.year - 1900, 0, 255)),
+                      static_cast<uint8_t>(today.month),
+                      static_cast<uint8_t>(today.day),
+                      static_cast<uint8_t>(count & 0xFF),
+                      static_cast<uint8_t>((count >> 8) & 0xFF),
+                      static_cast<uint8_t>((count >> 16) & 0xFF),
+                      static_cast<uint8_t>((count >> 24) & 0xFF)};
+  if (!file_->WriteAt(1, bytes, sizeof bytes)) return false;
+  info_.lastUpdate = today;
+  return true;
+}
+
+bool Table::WriteRecord(uint32_t recno, std::string_view record) {
+  if (recno < 1 || recno > info_.recordCount || record.size() != info_.structure.recordLength)
+    return false;
+  if (!PrepareWrite()) return false;
+  if (!file_->WriteAt(RecordOffset(recno), record.data(), record.size())) return false;
+  return WriteCountAndDate(info_.recordCount);
+}
+
+bool Table::Append(const std::vector<std::string>& records) {
+  if (records.empty()) return true;
+  if (!PrepareWrite()) return false;
+  const size_t length = info_.structure.recordLength;
+  if (uint64_t{info_.recordCount} + records.size() > 0xFFFFFFFFu) return false;
+  std::string bytes;
+  bytes.reserve(records.size() * length + 1);
+  for (const std::string& r : records) {
+    if (r.size() != length) return false;
+    bytes += r;
+  }
+  bytes.push_back(static_cast<char>(kEndMark));
+  const uint64_t oldEnd = DataEnd();
+  const uint32_t newCount = info_.recordCount + static_cast<uint32_t>(records.size());
+  // Records first, flushed; the count only once they are on disk.
+  const bool ok = file_->WriteAt(oldEnd, bytes.data(), bytes.size()) && file_->Sync() &&
+                  WriteCountAndDate(newCount) && file_->Sync();
+  if (ok) {
+    info_.recordCount = newCount;
+    return true;
+  }
+  // Give the old end back as far as the disk lets us; whatever stays beyond
+  // the old count is cut off by the next write or on the next open.
+  const char mark = static_cast<char>(kEndMark);
+  if (WriteCountAndDate(info_.recordCount) && file_->Truncate(oldEnd) &&
+      file_->WriteAt(oldEnd, &mark, 1)) {
+    file_->Sync();
+  } else {
+    prepared_ = false;
+    remarks_.bytesAfterRecords = 1;
+  }
+  return false;
+}
+
+}  // namespace tq::table

@@ -1,0 +1,39 @@
+// Index keys from a key expression: one field, or character fields joined
+// with "+" ("sig_type + smenu_desc"), names in any case.
+//
+// A character key is the fields' bytes as stored (blank-padded), one after the
+// other, compared byte by byte, so capitals sort before small letters, as in
+// dBASE. A numeric key is the field's value as an 8-byte little-endian IEEE
+// double, compared by value.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataentry/table/dbf_format.h"
+#include "dataentry/table/result.h"
+
+namespace tq::table {
+
+struct KeyExpression {
+  std::string text;            // as given; stored in the index header
+  std::vector<size_t> fields;  // indexes into the structure
+  bool numeric = false;
+  size_t keyLength = 0;
+
+  std::string MakeKey(std::string_view record, const Structure& structure) const;
+};
+
+Result<KeyExpression> ParseKeyExpression(std::string_view text, const Structure& structure);
+
+// Whether two key expressions name the same fields (case and blanks aside).
+bool SameKeyExpression(std::string_view a, std::string_view b);
+
+// -1, 0, 1 as a is below, equal to or above b.
+int CompareKeys(bool numeric, std::string_view a, std::string_view b);
+
+std::string NumericKey(double value);
+double NumericKeyValue(std::string_view key);
+
+}  // namespace tq::table

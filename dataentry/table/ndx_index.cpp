@@ -1,0 +1,615 @@
+#include "dataentry/table/ndx_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tq::table {
+
+namespace {
+
+constexpr size_t kMaxDepth = 40;  // far beyond any real tree; stops a crafted chain
+
+uint32_t GetU32(const uint8_t* p) {
+  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+uint32_t GetU16(const uint8_t* p) {
+  return p[0] | (uint32_t{p[1]} << 8);
+}
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+}
+void PutU16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+size_t ItemLength(size_t keyLength) {
+  return (keyLength + 8 + 3) / 4 * 4;
+}
+
+}  // namespace
+
+void Index::Configure(const KeyExpression& key) {
+  expression_ = key.text;
+  numeric_ = key.numeric;
+  keyLength_ = key.keyLength;
+  itemLength_ = ItemLength(keyLength_);
+  keysPerPage_ = (kPageSize - 8) / itemLength_;
+}
+
+std::string Index::Padded(std::string_view key) const {
+  std::string out(key.substr(0, keyLength_));
+  out.resize(keyLength_, '\0');
+  return out;
+}
+
+int Index::CompareEntry(std::string_view key, uint32_t recno, std::string_view key2,
+                        uint32_t recno2) const {
+  const int c = Compare(key, key2);
+  if (c != 0) return c;
+  return recno < recno2 ? -1 : (recno > recno2 ? 1 : 0);
+}
+
+Index::Node Index::Decode(uint32_t page) const {
+  const uint8_t* p = pages_[page].data();
+  Node node;
+  const size_t n = std::min<size_t>(GetU32(p), keysPerPage_);
+  node.leaf = GetU32(p + 4) == 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* item = p + 4 + i * itemLength_;
+    node.keys.emplace_back(reinterpret_cast<const char*>(item + 8), keyLength_);
+    if (node.leaf) {
+      node.recnos.push_back(GetU32(item + 4));
+    } else {
+      node.children.push_back(GetU32(item));
+    }
+  }
+  if (!node.leaf) node.children.push_back(GetU32(p + 4 + n * itemLength_));
+  return node;
+}
+
+void Index::Store(uint32_t page, const Node& node) {
+  Page& p = pages_[page];
+  p.fill(0);
+  PutU32(p.data(), static_cast<uint32_t>(node.keys.size()));
+  for (size_t i = 0; i < node.keys.size(); ++i) {
+    uint8_t* item = p.data() + 4 + i * itemLength_;
+    if (node.leaf) {
+      PutU32(item + 4, node.recnos[i]);
+    } else {
+      PutU32(item, node.children[i]);
+    }
+    std::memcpy(item + 8, node.keys[i].data(), std::min(keyLength_, node.keys[i].size()));
+  }
+  if (!node.leaf) PutU32(p.data() + 4 + node.keys.size() * itemLength_, node.children.back());
+  dirty_.insert(page);
+}
+
+uint32_t Index::Allocate() {
+  pages_.emplace_back();
+  pages_.back().fill(0);
+  dirty_.insert(0);
+  return static_cast<uint32_t>(pages_.size() - 1);
+}
+
+void Index::EncodeHeader() {
+  Page& p = pages_[0];
+  p.fill(0);
+  PutU32(p.data(), root_);
+  PutU32(p.data() + 4, static_cast<uint32_t>(pages_.size()));
+  PutU16(p.data() + 12, static_cast<uint32_t>(keyLength_));
+  PutU16(p.data() + 14, static_cast<uint32_t>(keysPerPage_));
+  PutU16(p.data() + 16, numeric_ ? 1 : 0);
+  PutU16(p.data() + 18, static_cast<uint32_t>(itemLength_));
+  p[23] = unique_;
+  std::memcpy(p.data() + 24, expression_.data(), std::min(expression_.size(), kPageSize - 24 - 1));
+}
+
+bool Index::Flush() {
+  if (dirty_.count(0) != 0) EncodeHeader();
+  if (!file_) {
+    dirty_.clear();
+    return true;
+  }
+  bool ok = intact_;
+  // Pages before the header, so that the header never points at a page that
+  // is not yet written.
+  for (auto it = dirty_.upper_bound(0); ok && it != dirty_.end(); ++it) {
+    ok = file_->WriteAt(uint64_t{*it} * kPageSize, pages_[*it].data(), kPageSize);
+    if (ok) ++pagesWritten_;
+  }
+  if (ok && dirty_.count(0) != 0) {
+    ok = file_->WriteAt(0, pages_[0].data(), kPageSize);
+    if (ok) ++pagesWritten_;
+  }
+  dirty_.clear();
+  if (!ok) intact_ = false;
+  return ok;
+}
+
+bool Index::Check(uint32_t page, size_t depth, const std::string* lower, const std::string* upper,
+                  std::vector<bool>& seen, size_t& leafDepth, std::string& error) const {
+  const std::string where = "page " + std::to_string(page);
+  if (page == 0 || page >= pages_.size()) {
+    error = "points outside itself (page " + std::to_string(page) + " of " +
+            std::to_string(pages_.size()) + ")";
+    return false;
+  }
+  if (seen[page]) {
+    error = "reaches " + where + " twice (a cycle or a shared page)";
+    return false;
+  }
+  seen[page] = true;
+  if (depth > kMaxDepth) {
+    error = "is deeper than " + std::to_string(kMaxDepth) + " levels";
+    return false;
+  }
+  const uint8_t* p = pages_[page].data();
+  const uint32_t n = GetU32(p);
+  if (n > keysPerPage_) {
+    error = "holds " + std::to_string(n) + " keys in " + where + ", more than " +
+            std::to_string(keysPerPage_);
+    return false;
+  }
+  const Node node = Decode(page);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* item = p + 4 + i * itemLength_;
+    if (node.leaf != (GetU32(item) == 0)) {
+      error = "mixes leaf and branch items in " + where;
+      return false;
+    }
+  }
+  for (size_t i = 0; i < node.keys.size(); ++i) {
+    const std::string& k = node.keys[i];
+    if ((lower && Compare(k, *lower) < 0) || (upper && Compare(k, *upper) > 0)) {
+      error = "has a key outside its bounds in " + where;
+      return false;
+    }
+    if (i > 0) {
+      const int c = node.leaf
+                        ? CompareEntry(node.keys[i - 1], node.recnos[i - 1], k, node.recnos[i])
+                        : Compare(node.keys[i - 1], k);
+      if (c > 0 || (node.leaf && c == 0)) {
+        error = "has keys out of order in " + where;
+        return false;
+      }
+    }
+  }
+  if (node.leaf) {
+    if (leafDepth == 0) leafDepth = depth;
+    if (leafDepth != depth) {
+      error = "has leaves at different depths";
+      return false;
+    }
+    return true;
+  }
+  for (size_t i = 0; i < node.children.size(); ++i) {
+    const std::string* lo = i == 0 ? lower : &node.keys[i - 1];
+    const std::string* hi = i < node.keys.size() ? &node.keys[i] : upper;
+    if (!Check(node.children[i], depth + 1, lo, hi, seen, leafDepth, error)) return false;
+  }
+  return true;
+}
+
+Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
+  const std::string n(name);
+  auto fail = [&](const std::string& why) { return Result<Index>::Failure(n + " " + why); };
+  std::unique_ptr<File> file = env.Open(name, writable);
+  if (!file) return fail(env.Exists(name) ? "cannot be opened" : "not found");
+  const uint64_t size = file->Size().value_or(0);
+  if (size < 2 * kPageSize)
+    return fail("is too short for an index (" + std::to_string(size) + " bytes)");
+  Index index;
+  Page header;
+  if (file->ReadAt(0, header.data(), kPageSize) != kPageSize) return fail("cannot be read");
+  const uint32_t root = GetU32(header.data());
+  const uint32_t pages = GetU32(header.data() + 4);
+  const uint32_t keyLength = GetU16(header.data() + 12);
+  const uint32_t keysPerPage = GetU16(header.data() + 14);
+  const uint32_t keyType = GetU16(header.data() + 16);
+  const uint32_t itemLength = GetU16(header.data() + 18);
+  if (keyLength < 1 || keyLength > 100)
+    return fail("has the key length " + std::to_string(keyLength));
+  if (itemLength != ItemLength(keyLength))
+    return fail("has the item length " + std::to_string(itemLength) + " for keys of " +
+                std::to_string(keyLength) + " bytes");
+  if (keysPerPage < 2 || keysPerPage > (kPageSize - 8) / itemLength)
+    return fail("has " + std::to_string(keysPerPage) + " keys per page");
+  if (keyType > 1 || (keyType == 1 && keyLength != 8))
+    return fail("has the key type " + std::to_string(keyType));
+  if (pages < 2) return fail("counts " + std::to_string(pages) + " pages");
+  if (uint64_t{pages} * kPageSize > size)
+    return fail("is truncated: its header counts " + std::to_string(pages) +
+                " pages, the file holds " + std::to_string(size / kPageSize));
+  if (root < 1 || root >= pages)
+    return fail("has its root at page " + std::to_string(root) + " of " + std::to_string(pages));
+  const auto* text = reinterpret_cast<const char*>(header.data() + 24);
+  const size_t textLength = strnlen(text, kPageSize - 24);
+  if (textLength == kPageSize - 24 || textLength == 0) return fail("has no key expression");
+
+  index.expression_.assign(text, textLength);
+  index.numeric_ = keyType == 1;
+  index.keyLength_ = keyLength;
+  index.itemLength_ = itemLength;
+  index.keysPerPage_ = keysPerPage;
+  index.unique_ = header[23];
+  index.root_ = root;
+  index.pages_.resize(pages);
+  std::string all(size_t{pages} * kPageSize, '\0');
+  if (file->ReadAt(0, all.data(), all.size()) != all.size()) return fail("cannot be read");
+  for (uint32_t i = 0; i < pages; ++i)
+    std::memcpy(index.pages_[i].data(), all.data() + size_t{i} * kPageSize, kPageSize);
+
+  std::vector<bool> seen(pages, false);
+  size_t leafDepth = 0;
+  std::string error;
+  if (!index.Check(root, 1, nullptr, nullptr, seen, leafDepth, error)) return fail(error);
+  if (writable) index.file_ = std::move(file);
+  return index;
+}
+
+void Index::BuildTree(std::vector<IndexEntry>& sorted) {
+  pages_.assign(1, Page{});
+  pages_[0].fill(0);
+  dirty_.clear();
+  struct Built {
+    uint32_t page;
+    std::string high;
+  };
+  std::vector<Built> level;
+  const size_t n = sorted.size();
+  // Pages are filled to three quarters, so that the records added after a
+  // rebuild find room without a split at every insert.
+  const size_t perLeaf = std::max<size_t>(2, keysPerPage_ - keysPerPage_ / 4);
+  const size_t leaves = std::max<size_t>(1, (n + perLeaf - 1) / perLeaf);
+  size_t at = 0;
+  for (size_t l = 0; l < leaves; ++l) {
+    const size_t count = n / leaves + (l < n % leaves ? 1 : 0);
+    Node leaf;
+    for (size_t i = 0; i < count; ++i, ++at) {
+      leaf.keys.push_back(std::move(sorted[at].key));
+      leaf.recnos.push_back(sorted[at].recno);
+    }
+    const uint32_t page = Allocate();
+    Store(page, leaf);
+    level.push_back({page, leaf.keys.empty() ? std::string() : leaf.keys.back()});
+  }
+  const size_t fanout = std::max<size_t>(2, keysPerPage_ + 1 - (keysPerPage_ + 1) / 4);
+  while (level.size() > 1) {
+    std::vector<Built> up;
+    const size_t groups = (level.size() + fanout - 1) / fanout;
+    size_t next = 0;
+    for (size_t g = 0; g < groups; ++g) {
+      const size_t count = level.size() / groups + (g < level.size() % groups ? 1 : 0);
+      Node node;
+      node.leaf = false;
+      for (size_t i = 0; i < count; ++i, ++next) {
+        node.children.push_back(level[next].page);
+        if (i + 1 < count) node.keys.push_back(level[next].high);
+      }
+      const uint32_t page = Allocate();
+      Store(page, node);
+      up.push_back({page, level[next - 1].high});
+    }
+    level = std::move(up);
+  }
+  root_ = level[0].page;
+  EncodeHeader();
+}
+
+namespace {
+
+void SortEntries(std::vector<IndexEntry>& entries, bool numeric) {
+  auto less = [numeric](const IndexEntry& a, const IndexEntry& b) {
+    const int c = CompareKeys(numeric, a.key, b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  };
+  // A packed table comes in key order already.
+  if (!std::is_sorted(entries.begin(), entries.end(), less))
+    std::sort(entries.begin(), entries.end(), less);
+}
+
+}  // namespace
+
+Index Index::BuildInMemory(const KeyExpression& key, std::vector<IndexEntry> entries) {
+  Index index;
+  index.Configure(key);
+  SortEntries(entries, index.numeric_);
+  index.BuildTree(entries);
+  index.dirty_.clear();
+  return index;
+}
+
+Result<Index> Index::Build(Env& env, std::string_view name, const KeyExpression& key,
+                           std::vector<IndexEntry> entries) {
+  const std::string n(name);
+  Index index = BuildInMemory(key, std::move(entries));
+  const std::string temporary = TemporaryName(name);
+  std::unique_ptr<File> file = env.Create(temporary);
+  if (!file) return Result<Index>::Failure(temporary + " cannot be created");
+  std::string bytes(index.pages_.size() * kPageSize, '\0');
+  for (size_t i = 0; i < index.pages_.size(); ++i)
+    std::memcpy(bytes.data() + i * kPageSize, index.pages_[i].data(), kPageSize);
+  if (!file->WriteAt(0, bytes.data(), bytes.size()) || !file->Sync() ||
+      !env.Rename(temporary, name)) {
+    file.reset();
+    env.Remove(temporary);
+    return Result<Index>::Failure(n + " cannot be written");
+  }
+  index.pagesWritten_ = index.pages_.size();
+  index.file_ = std::move(file);
+  return index;
+}
+
+size_t Index::Depth() const {
+  size_t depth = 1;
+  uint32_t page = root_;
+  while (depth <= kMaxDepth) {
+    const Node node = Decode(page);
+    if (node.leaf) break;
+    page = node.children.front();
+    ++depth;
+  }
+  return depth;
+}
+
+void Index::Collect(uint32_t page, std::vector<IndexEntry>& out) const {
+  const Node node = Decode(page);
+  if (node.leaf) {
+    for (size_t i = 0; i < node.keys.size(); ++i) out.push_back({node.keys[i], node.recnos[i]});
+    return;
+  }
+  for (uint32_t child : node.children) Collect(child, out);
+}
+
+void Index::VisitRecnos(uint32_t page, size_t depth,
+                        const std::function<void(uint32_t)>& visit) const {
+  const uint8_t* p = pages_[page].data();
+  const size_t n = std::min<size_t>(GetU32(p), keysPerPage_);
+  if (GetU32(p + 4) == 0 || depth > kMaxDepth) {
+    for (size_t i = 0; i < n; ++i) visit(GetU32(p + 4 + i * itemLength_ + 4));
+    return;
+  }
+  for (size_t i = 0; i <= n; ++i) VisitRecnos(GetU32(p + 4 + i * itemLength_), depth + 1, visit);
+}
+
+void Index::ForEachRecno(const std::function<void(uint32_t)>& visit) const {
+  VisitRecnos(root_, 1, visit);
+}
+
+std::vector<IndexEntry> Index::Entries() const {
+  std::vector<IndexEntry> out;
+  Collect(root_, out);
+  return out;
+}
+
+Index::Path Index::FindPath(std::string_view key, uint32_t recno) const {
+  Path path;
+  uint32_t page = root_;
+  while (true) {
+    const Node node = Decode(page);
+    if (!node.leaf) {
+      size_t i = 0;
+      while (i < node.keys.size() && Compare(node.keys[i], key) < 0) ++i;
+      path.push_back({page, i});
+      page = node.children[i];
+      continue;
+    }
+    size_t j = 0;
+    while (j < node.keys.size() && CompareEntry(node.keys[j], node.recnos[j], key, recno) < 0) ++j;
+    path.push_back({page, j});
+    break;
+  }
+  // Equal keys may run on into the following leaves.
+  while (true) {
+    const Node leaf = Decode(path.back().page);
+    if (path.back().index < leaf.keys.size()) break;
+    Path next = path;
+    bool found = false;
+    while (NextLeaf(next)) {
+      const Node candidate = Decode(next.back().page);
+      if (candidate.keys.empty()) continue;
+      found = CompareEntry(candidate.keys[0], candidate.recnos[0], key, recno) < 0;
+      break;
+    }
+    if (!found) break;
+    const Node candidate = Decode(next.back().page);
+    size_t j = 0;
+    while (j < candidate.keys.size() &&
+           CompareEntry(candidate.keys[j], candidate.recnos[j], key, recno) < 0)
+      ++j;
+    next.back().index = j;
+    path = std::move(next);
+  }
+  return path;
+}
+
+bool Index::NextLeaf(Path& path) const {
+  for (size_t level = path.size() - 1; level-- > 0;) {
+    const Node node = Decode(path[level].page);
+    if (path[level].index < node.keys.size()) {
+      ++path[level].index;
+      path.resize(level + 1);
+      uint32_t page = node.children[path[level].index];
+      while (true) {
+        const Node down = Decode(page);
+        path.push_back({page, 0});
+        if (down.leaf) return true;
+        page = down.children[0];
+      }
+    }
+  }
+  return false;
+}
+
+bool Index::PrevLeaf(Path& path) const {
+  for (size_t level = path.size() - 1; level-- > 0;) {
+    if (path[level].index > 0) {
+      --path[level].index;
+      path.resize(level + 1);
+      uint32_t page = Decode(path[level].page).children[path[level].index];
+      while (true) {
+        const Node down = Decode(page);
+        if (down.leaf) {
+          path.push_back({page, down.keys.size()});
+          return true;
+        }
+        path.push_back({page, down.children.size() - 1});
+        page = down.children.back();
+      }
+    }
+  }
+  return false;
+}
+
+bool Index::Normalise(Path& path) const {
+  while (path.back().index >= Decode(path.back().page).keys.size())
+    if (!NextLeaf(path)) return false;
+  return true;
+}
+
+std::optional<IndexEntry> Index::EntryAt(const Path& path) const {
+  const Node leaf = Decode(path.back().page);
+  if (path.back().index >= leaf.keys.size()) return std::nullopt;
+  return IndexEntry{leaf.keys[path.back().index], leaf.recnos[path.back().index]};
+}
+
+std::optional<IndexEntry> Index::StepBack(Path path) const {
+  while (path.back().index == 0)
+    if (!PrevLeaf(path)) return std::nullopt;
+  --path.back().index;
+  return EntryAt(path);
+}
+
+std::optional<IndexEntry> Index::First() const {
+  Path path;
+  uint32_t page = root_;
+  while (true) {
+    const Node node = Decode(page);
+    path.push_back({page, 0});
+    if (node.leaf) break;
+    page = node.children[0];
+  }
+  if (!Normalise(path)) return std::nullopt;
+  return EntryAt(path);
+}
+
+std::optional<IndexEntry> Index::Last() const {
+  Path path;
+  uint32_t page = root_;
+  while (true) {
+    const Node node = Decode(page);
+    if (node.leaf) {
+      path.push_back({page, node.keys.size()});
+      break;
+    }
+    path.push_back({page, node.children.size() - 1});
+    page = node.children.back();
+  }
+  return StepBack(path);
+}
+
+std::optional<IndexEntry> Index::After(const IndexEntry& entry) const {
+  if (entry.recno == 0xFFFFFFFFu) return std::nullopt;
+  Path path = FindPath(Padded(entry.key), entry.recno + 1);
+  if (!Normalise(path)) return std::nullopt;
+  return EntryAt(path);
+}
+
+std::optional<IndexEntry> Index::Before(const IndexEntry& entry) const {
+  return StepBack(FindPath(Padded(entry.key), entry.recno));
+}
+
+std::optional<IndexEntry> Index::LowerBound(std::string_view key) const {
+  Path path = FindPath(Padded(key), 0);
+  if (!Normalise(path)) return std::nullopt;
+  return EntryAt(path);
+}
+
+bool Index::Insert(const IndexEntry& entry) {
+  const std::string key = Padded(entry.key);
+  Path path = FindPath(key, entry.recno);
+  Node node = Decode(path.back().page);
+  const size_t pos = path.back().index;
+  bool rightmost = true;
+  for (size_t l = 0; l + 1 < path.size(); ++l)
+    rightmost = rightmost && path[l].index == Decode(path[l].page).keys.size();
+  node.keys.insert(node.keys.begin() + static_cast<std::ptrdiff_t>(pos), key);
+  node.recnos.insert(node.recnos.begin() + static_cast<std::ptrdiff_t>(pos), entry.recno);
+  size_t level = path.size() - 1;
+  uint32_t page = path[level].page;
+  while (node.keys.size() > keysPerPage_) {
+    Node left;
+    Node right;
+    left.leaf = right.leaf = node.leaf;
+    std::string up;
+    const size_t count = node.keys.size();
+    if (node.leaf) {
+      // Appending at the far right end keeps the left page full, so that
+      // records added in key order do not leave half-empty pages behind.
+      size_t h = (count + 1) / 2;
+      if (rightmost && level == path.size() - 1 && pos == count - 1) h = count - 1;
+      left.keys.assign(node.keys.begin(), node.keys.begin() + static_cast<std::ptrdiff_t>(h));
+      left.recnos.assign(node.recnos.begin(), node.recnos.begin() + static_cast<std::ptrdiff_t>(h));
+      right.keys.assign(node.keys.begin() + static_cast<std::ptrdiff_t>(h), node.keys.end());
+      right.recnos.assign(node.recnos.begin() + static_cast<std::ptrdiff_t>(h), node.recnos.end());
+      up = left.keys.back();
+    } else {
+      const size_t h = count / 2;
+      left.keys.assign(node.keys.begin(), node.keys.begin() + static_cast<std::ptrdiff_t>(h));
+      left.children.assign(node.children.begin(),
+                           node.children.begin() + static_cast<std::ptrdiff_t>(h + 1));
+      up = node.keys[h];
+      right.keys.assign(node.keys.begin() + static_cast<std::ptrdiff_t>(h + 1), node.keys.end());
+      right.children.assign(node.children.begin() + static_cast<std::ptrdiff_t>(h + 1),
+                            node.children.end());
+    }
+    const uint32_t fresh = Allocate();
+    Store(page, left);
+    Store(fresh, right);
+    if (level == 0) {
+      Node root;
+      root.leaf = false;
+      root.keys = {up};
+      root.children = {page, fresh};
+      root_ = Allocate();
+      Store(root_, root);
+      return Flush();
+    }
+    --level;
+    const size_t index = path[level].index;
+    page = path[level].page;
+    node = Decode(page);
+    node.keys.insert(node.keys.begin() + static_cast<std::ptrdiff_t>(index), up);
+    node.children.insert(node.children.begin() + static_cast<std::ptrdiff_t>(index + 1), fresh);
+  }
+  Store(page, node);
+  return Flush();
+}
+
+bool Index::Remove(const IndexEntry& entry) {
+  Path path = FindPath(Padded(entry.key), entry.recno);
+  if (!Normalise(path)) return false;
+  Node leaf = Decode(path.back().page);
+  const size_t pos = path.back().index;
+  if (Compare(leaf.keys[pos], Padded(entry.key)) != 0 || leaf.recnos[pos] != entry.recno)
+    return false;
+  leaf.keys.erase(leaf.keys.begin() + static_cast<std::ptrdiff_t>(pos));
+  leaf.recnos.erase(leaf.recnos.begin() + static_cast<std::ptrdiff_t>(pos));
+  if (leaf.keys.empty() && path.size() > 1) {
+    // Unhook the empty leaf when its parent can spare a child.
+    const Step& up = path[path.size() - 2];
+    Node parent = Decode(up.page);
+    if (!parent.keys.empty()) {
+      parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(up.index));
+      const size_t key = up.index < parent.keys.size() ? up.index : up.index - 1;
+      parent.keys.erase(parent.keys.begin() + static_cast<std::ptrdiff_t>(key));
+      Store(up.page, parent);
+      return Flush();
+    }
+  }
+  Store(path.back().page, leaf);
+  return Flush();
+}
+
+}  // namespace tq::table

@@ -1,0 +1,35 @@
+// The commands of tqtable. Each takes its arguments (after the command word)
+// and returns the exit status: 0 done (for check: sound), 1 failed, 2 misused.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tq::tqtable {
+
+using Args = std::vector<std::string>;
+
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+int RunCreate(const Args& args, Streams& io);
+int RunDump(const Args& args, Streams& io);
+int RunImport(const Args& args, Streams& io);
+int RunCheck(const Args& args, Streams& io);
+int RunReindex(const Args& args, Streams& io);
+int RunPack(const Args& args, Streams& io);
+
+// A file argument as the folder that holds it and its bare name.
+struct HostFile {
+  std::filesystem::path folder;
+  std::string name;
+};
+HostFile SplitHostFile(const std::string& argument);
+bool SameFolder(const HostFile& a, const HostFile& b);
+
+}  // namespace tq::tqtable

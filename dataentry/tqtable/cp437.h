@@ -1,0 +1,15 @@
+// The DOS character set against UTF-8, for CSV only: tables keep their CP437
+// bytes; dump shows them as UTF-8 and import turns UTF-8 back into them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tq::tqtable {
+
+std::string Cp437ToUtf8(std::string_view bytes);
+// nullopt when the text is not UTF-8 or holds a character with no CP437 form.
+std::optional<std::string> Utf8ToCp437(std::string_view text);
+
+}  // namespace tq::tqtable

@@ -1,0 +1,74 @@
+// tqtable dump FILE.DBF [--index FILE.NDX]
+#include <ostream>
+
+#include "dataentry/table/database.h"
+#include "dataentry/tqtable/commands.h"
+#include "dataentry/tqtable/cp437.h"
+#include "dataentry/tqtable/csv.h"
+#include "dataentry/tqtable/help.h"
+#include "dataentry/tqtable/index_choice.h"
+
+namespace tq::tqtable {
+
+using namespace tq::table;
+
+namespace {
+
+// Character fields are padded on the right; numbers are aligned right.
+std::string Unpadded(std::string_view text, char type) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (type != 'C' && !text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+int RunDump(const Args& args, Streams& io) {
+  std::optional<HostFile> indexFile;
+  std::optional<HostFile> tableFile;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--index" && i + 1 < args.size()) {
+      indexFile = SplitHostFile(args[++i]);
+    } else if (!tableFile && !args[i].empty() && args[i][0] != '-') {
+      tableFile = SplitHostFile(args[i]);
+    } else {
+      io.err << CommandHelp("dump");
+      return 2;
+    }
+  }
+  if (!tableFile) {
+    io.err << CommandHelp("dump");
+    return 2;
+  }
+  HostEnv env(tableFile->folder);
+  std::optional<IndexDef> indexDef;
+  if (indexFile) {
+    Result<std::optional<IndexDef>> chosen = ChooseIndex(env, *tableFile, indexFile);
+    if (!chosen) {
+      io.err << "tqtable: " << chosen.error() << "\n";
+      return 1;
+    }
+    indexDef = *chosen;
+  }
+  MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
+  Result<Database> db = Database::Open(env, tableFile->name, indexDef, false, say);
+  if (!db) {
+    io.err << "tqtable: " << db.error() << "\n";
+    return 1;
+  }
+  const Structure& structure = db->structure();
+  CsvRow header{"_DELETED"};
+  for (const Field& f : structure.fields) header.push_back(f.name);
+  io.out << CsvLine(header);
+  for (bool more = db->Top(); more; more = db->Next()) {
+    const std::string& record = db->Record();
+    CsvRow row{db->Deleted() ? "*" : ""};
+    for (const Field& f : structure.fields)
+      row.push_back(Cp437ToUtf8(Unpadded(FieldBytes(record, f), f.type)));
+    io.out << CsvLine(row);
+  }
+  io.out.flush();
+  return io.out ? 0 : 1;
+}
+
+}  // namespace tq::tqtable

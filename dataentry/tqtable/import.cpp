@@ -1,0 +1,116 @@
+// tqtable import FILE.DBF [--index FILE.NDX] < rows.csv
+#include <istream>
+#include <iterator>
+#include <ostream>
+
+#include "dataentry/table/database.h"
+#include "dataentry/tqtable/commands.h"
+#include "dataentry/tqtable/cp437.h"
+#include "dataentry/tqtable/csv.h"
+#include "dataentry/tqtable/help.h"
+#include "dataentry/tqtable/index_choice.h"
+#include "dataentry/tqtable/row_fit.h"
+
+namespace tq::tqtable {
+
+using namespace tq::table;
+
+int RunImport(const Args& args, Streams& io) {
+  std::optional<HostFile> indexFile;
+  std::optional<HostFile> tableFile;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--index" && i + 1 < args.size()) {
+      indexFile = SplitHostFile(args[++i]);
+    } else if (!tableFile && !args[i].empty() && args[i][0] != '-') {
+      tableFile = SplitHostFile(args[i]);
+    } else {
+      io.err << CommandHelp("import");
+      return 2;
+    }
+  }
+  if (!tableFile) {
+    io.err << CommandHelp("import");
+    return 2;
+  }
+  const std::string text((std::istreambuf_iterator<char>(io.in)), std::istreambuf_iterator<char>());
+  Result<std::vector<CsvRow>> rows = ParseCsv(text);
+  if (!rows) {
+    io.err << "tqtable: standard input: " << rows.error() << "; nothing was added\n";
+    return 1;
+  }
+  if (rows->empty()) {
+    io.err << "tqtable: standard input has no header row; nothing was added\n";
+    return 1;
+  }
+
+  HostEnv env(tableFile->folder);
+  Result<std::optional<IndexDef>> indexDef = ChooseIndex(env, *tableFile, indexFile);
+  if (!indexDef) {
+    io.err << "tqtable: " << indexDef.error() << "\n";
+    return 1;
+  }
+  // The rows are checked before anything is opened for changes, so that a
+  // refused import writes nothing at all (not even a rebuilt index).
+  Result<Table> shape = Table::Open(env, tableFile->name, false);
+  if (!shape) {
+    io.err << "tqtable: " << shape.error() << "\n";
+    return 1;
+  }
+  const Structure structure = shape->structure();
+  shape = Result<Table>::Failure("closed");
+  Result<RowFitter> fitter = RowFitter::Make(structure, rows->front());
+  if (!fitter) {
+    io.err << "tqtable: " << fitter.error() << "; nothing was added\n";
+    return 1;
+  }
+  std::vector<std::string> records;
+  std::vector<std::string> refusals;
+  for (size_t r = 1; r < rows->size(); ++r) {
+    const CsvRow& row = (*rows)[r];
+    if (row.size() == 1 && row[0].empty()) continue;  // a blank line
+    RowFit fit = fitter->Fit(row, r);
+    if (!fit.error.empty()) {
+      refusals.push_back(fit.error);
+    } else if (fit.marked) {
+      io.err << "tqtable: row " << r << " is marked for deletion and is not added\n";
+    } else {
+      records.push_back(std::move(fit.record));
+    }
+  }
+  if (!refusals.empty()) {
+    for (const std::string& m : refusals) io.err << "tqtable: " << m << "\n";
+    io.err << "tqtable: " << refusals.size() << " row" << (refusals.size() == 1 ? "" : "s")
+           << " refused; nothing was added to " << tableFile->name << "\n";
+    return 1;
+  }
+
+  MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
+  Result<Database> db = Database::Open(env, tableFile->name, *indexDef, true, say);
+  if (!db) {
+    io.err << "tqtable: " << db.error() << "\n";
+    return 1;
+  }
+  if (!db->structure().SameAs(structure)) {
+    io.err << "tqtable: " << tableFile->name << " changed while it was read; nothing was added\n";
+    return 1;
+  }
+  // New records go through the temporary file, as the data-entry program adds them.
+  const std::string temporary = TemporaryName(db->table().name());
+  Result<Table> temp = PrepareTemporary(env, temporary, db->structure());
+  if (!temp || !temp->Append(records)) {
+    io.err << "tqtable: " << (temp ? temporary + " cannot be written" : temp.error())
+           << "; nothing was added\n";
+    return 1;
+  }
+  Result<uint32_t> added = db->AppendFrom(temporary);
+  PrepareTemporary(env, temporary, db->structure());  // leave it empty again
+  if (!added) {
+    io.err << "tqtable: " << added.error() << "; nothing was added\n";
+    return 1;
+  }
+  io.err << "tqtable: " << *added << " record" << (*added == 1 ? "" : "s") << " added to "
+         << tableFile->name << "\n";
+  return 0;
+}
+
+}  // namespace tq::tqtable

@@ -1,0 +1,81 @@
+// tqtable reindex FILE.DBF FILE.NDX KEY and tqtable pack FILE.DBF [FILE.NDX KEY]
+#include <ostream>
+
+#include "dataentry/table/database.h"
+#include "dataentry/tqtable/commands.h"
+#include "dataentry/tqtable/help.h"
+#include "dataentry/tqtable/index_choice.h"
+
+namespace tq::tqtable {
+
+using namespace tq::table;
+
+int RunReindex(const Args& args, Streams& io) {
+  if (args.size() != 3) {
+    io.err << CommandHelp("reindex");
+    return 2;
+  }
+  const HostFile tableFile = SplitHostFile(args[0]);
+  const HostFile indexFile = SplitHostFile(args[1]);
+  if (!SameFolder(tableFile, indexFile)) {
+    io.err << "tqtable: " << indexFile.name << ": an index must lie in the folder of its table\n";
+    return 1;
+  }
+  HostEnv env(tableFile.folder);
+  std::unique_ptr<FileLock> lock = env.LockForWriting(tableFile.name);
+  if (!lock) {
+    io.err << "tqtable: " << tableFile.name << " is open for changes in another program\n";
+    return 1;
+  }
+  Result<Table> table = Table::Open(env, tableFile.name, false);
+  if (!table) {
+    io.err << "tqtable: " << table.error() << "\n";
+    return 1;
+  }
+  Result<KeyExpression> key = ParseKeyExpression(args[2], table->structure());
+  if (!key) {
+    io.err << "tqtable: " << key.error() << "\n";
+    return 2;
+  }
+  Result<Index> index = Index::Build(env, indexFile.name, *key, TableKeys(*table, *key));
+  if (!index) {
+    io.err << "tqtable: " << index.error() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RunPack(const Args& args, Streams& io) {
+  if (args.size() != 1 && args.size() != 3) {
+    io.err << CommandHelp("pack");
+    return 2;
+  }
+  const HostFile tableFile = SplitHostFile(args[0]);
+  HostEnv env(tableFile.folder);
+  std::optional<IndexDef> indexDef;
+  if (args.size() == 3) {
+    const HostFile indexFile = SplitHostFile(args[1]);
+    if (!SameFolder(tableFile, indexFile)) {
+      io.err << "tqtable: " << indexFile.name << ": an index must lie in the folder of its table\n";
+      return 1;
+    }
+    indexDef = IndexDef{indexFile.name, args[2]};
+  } else {
+    Result<std::optional<IndexDef>> chosen = ChooseIndex(env, tableFile, std::nullopt);
+    if (chosen) indexDef = *chosen;
+  }
+  MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
+  Result<Database> db = Database::Open(env, tableFile.name, indexDef, true, say);
+  if (!db) {
+    io.err << "tqtable: " << db.error() << "\n";
+    return 1;
+  }
+  std::string error;
+  if (!db->Pack(error, say)) {
+    io.err << "tqtable: The file could not be packed. (" << error << ")\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tq::tqtable

@@ -1,0 +1,303 @@
+// A table with its index: opening, moves, seek, changes, appends, the pack
+// and the lock against a second writer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "table_fixtures.h"
+
+namespace tq::table {
+namespace {
+
+using testing::AllRecords;
+using testing::Court;
+using testing::Form;
+using testing::IndexOf;
+using testing::KeysInOrder;
+using testing::WriteTable;
+
+class CourtsTest : public ::testing::Test {
+ protected:
+  Result<Database> Open(bool writable = true) {
+    return Database::Open(env_, "COURTS.DBF", IndexOf(db::kCourts), writable,
+                          [&](const std::string& m) { messages_.push_back(m); });
+  }
+  MemoryEnv env_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(CourtsTest, MissingIndexIsCreatedOnOpenWithItsMessage) {
+  WriteTable(env_, db::kCourts, {Court("Superior"), Court("Appeals")});
+  Result<Database> db = Open();
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_EQ(messages_, std::vector<std::string>{"Creating index \"COURTS.NDX\"..."});
+  EXPECT_TRUE(env_.Exists("COURTS.NDX"));
+  EXPECT_EQ(KeysInOrder(*db), (std::vector<std::string>{"Appeals", "Superior"}));
+}
+
+TEST_F(CourtsTest, StaleIndexIsRebuiltSoNoWrongRecordIsShown) {
+  WriteTable(env_, db::kCourts, {Court("Superior"), Court("Appeals")});
+  ASSERT_TRUE(Open());
+  messages_.clear();
+  // Another program appends and edits without the index.
+  {
+    Result<Table> table = Table::Open(env_, "COURTS.DBF", true);
+    ASSERT_TRUE(table->Append({Court("Municipal")}));
+    ASSERT_TRUE(table->WriteRecord(1, Court("Bankruptcy")));
+  }
+  Result<Database> db = Open();
+  ASSERT_TRUE(db);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_NE(messages_[0].find("disagrees with its table"), std::string::npos) << messages_[0];
+  EXPECT_EQ(KeysInOrder(*db), (std::vector<std::string>{"Appeals", "Bankruptcy", "Municipal"}));
+}
+
+TEST_F(CourtsTest, IndexEntryBeyondTheRecordCountIsFoundAndRebuilt) {
+  // A crash after the index learnt of a record whose count never reached the header.
+  WriteTable(env_, db::kCourts, {Court("Superior"), Court("Appeals"), Court("Tax")});
+  ASSERT_TRUE(Open());
+  WriteTable(env_, db::kCourts, {Court("Superior"), Court("Appeals")});
+  Result<Database> db = Open();
+  ASSERT_TRUE(db);
+  EXPECT_NE(messages_[1].find("beyond the table's 2 records"), std::string::npos) << messages_[1];
+  EXPECT_EQ(KeysInOrder(*db).size(), 2u);
+}
+
+TEST_F(CourtsTest, ReadOnlyOpenOfAStaleIndexKeepsTheRightOrderAndWritesNothing) {
+  WriteTable(env_, db::kCourts, {Court("Superior"), Court("Appeals")});
+  ASSERT_TRUE(Open());
+  const std::string index = *env_.FileBytes("COURTS.NDX");
+  WriteTable(env_, db::kCourts, {Court("Superior"), Court("Appeals"), Court("Circuit")});
+  Result<Database> db = Open(false);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(KeysInOrder(*db), (std::vector<std::string>{"Appeals", "Circuit", "Superior"}));
+  EXPECT_EQ(*env_.FileBytes("COURTS.NDX"), index);
+}
+
+TEST_F(CourtsTest, MovesStopAtBothEndsAndKeepTheRecord) {
+  WriteTable(env_, db::kCourts, {Court("B"), Court("C"), Court("A")});
+  Result<Database> db = Open();
+  ASSERT_TRUE(db->Top());
+  EXPECT_EQ(db->RecNo(), 3u);
+  EXPECT_FALSE(db->Previous());
+  EXPECT_EQ(db->RecNo(), 3u);
+  ASSERT_TRUE(db->Bottom());
+  EXPECT_EQ(db->RecNo(), 2u);
+  EXPECT_FALSE(db->Next());
+  EXPECT_EQ(db->RecNo(), 2u);
+  ASSERT_TRUE(db->Goto(1));
+  ASSERT_TRUE(db->Next());
+  EXPECT_EQ(db->RecNo(), 2u);
+  ASSERT_TRUE(db->Previous());
+  ASSERT_TRUE(db->Previous());
+  EXPECT_EQ(db->RecNo(), 3u);
+  EXPECT_FALSE(db->Goto(4));
+  EXPECT_FALSE(db->Goto(0));
+  EXPECT_EQ(db->RecNo(), 3u);
+}
+
+TEST_F(CourtsTest, SeekFindsTheFirstKeyThatBeginsWithTheText) {
+  WriteTable(env_, db::kCourts,
+             {Court("Superior Court"), Court("Appeals"), Court("Supreme Court"), Court("Tax")});
+  Result<Database> db = Open();
+  ASSERT_TRUE(db->Seek("Sup"));
+  EXPECT_EQ(db->RecNo(), 1u);
+  ASSERT_TRUE(db->Seek("Supreme Court"));
+  EXPECT_EQ(db->RecNo(), 3u);
+  EXPECT_TRUE(db->Seek(testing::Pad("Tax", 30)));
+  EXPECT_EQ(db->RecNo(), 4u);
+  EXPECT_FALSE(db->Seek("Superb"));
+  EXPECT_FALSE(db->Seek("tax"));  // keys keep their case
+  EXPECT_FALSE(db->Seek("Zoning"));
+  EXPECT_EQ(db->RecNo(), 4u);  // a miss keeps the position
+}
+
+TEST(FormsSeek, RetrievingFormTwoAmongOneAndTwoPointFiveIsNoFind) {
+  MemoryEnv env;
+  WriteTable(env, db::kForms, {Form(" 2.500", "B"), Form(" 1.000", "A")});
+  Result<Database> db = Database::Open(env, "FORMS.DBF", IndexOf(db::kForms), true, {});
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(db->Seek("2"));
+  ASSERT_TRUE(db->Seek("2.5"));
+  EXPECT_EQ(db->RecNo(), 1u);
+  ASSERT_TRUE(db->Seek("1"));
+  EXPECT_EQ(db->RecNo(), 2u);
+  EXPECT_FALSE(db->Seek("two"));
+}
+
+TEST_F(CourtsTest, ChangedKeyMovesTheRecordInTheIndex) {
+  WriteTable(env_, db::kCourts, {Court("B"), Court("C"), Court("A")});
+  {
+    Result<Database> db = Open();
+    ASSERT_TRUE(db->Goto(3));
+    ASSERT_TRUE(db->Replace(Court("D")));
+    EXPECT_EQ(KeysInOrder(*db), (std::vector<std::string>{"B", "C", "D"}));
+    ASSERT_TRUE(db->Goto(2));
+    ASSERT_TRUE(db->SetDeleted(true));
+  }
+  Result<Database> again = Open();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(messages_.size(), 1u);  // only the first open created the index
+  ASSERT_TRUE(again->Goto(2));
+  EXPECT_TRUE(again->Deleted());
+  EXPECT_EQ(KeysInOrder(*again), (std::vector<std::string>{"B", "C", "D"}));
+}
+
+TEST_F(CourtsTest, PackOfThreeWithOneMarkedLeavesTwoInKeyOrderAndARebuiltIndex) {
+  WriteTable(env_, db::kCourts, {Court("Superior"), Court("Municipal", true), Court("Appeals")});
+  {
+    Result<Database> db = Open();
+    messages_.clear();
+    std::string error;
+    ASSERT_TRUE(db->Pack(error, [&](const std::string& m) { messages_.push_back(m); })) << error;
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Copying \"COURTS$.DBF\"...",
+                                                   "Recreating index \"COURTS.NDX\"..."}));
+    EXPECT_EQ(db->RecordCount(), 2u);
+    EXPECT_EQ(AllRecords(db->table()),
+              (std::vector<std::string>{Court("Appeals"), Court("Superior")}));
+    EXPECT_FALSE(env_.Exists("COURTS$.DBF"));
+    const std::vector<IndexEntry> entries = db->index()->Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].recno, 1u);
+    EXPECT_EQ(entries[1].recno, 2u);
+  }
+  // And as found by the next program that opens them.
+  messages_.clear();
+  Result<Database> again = Open();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(KeysInOrder(*again), (std::vector<std::string>{"Appeals", "Superior"}));
+}
+
+TEST_F(CourtsTest, PackOfTheOnlyRecordMarkedLeavesAnEmptyTable) {
+  WriteTable(env_, db::kCourts, {Court("Superior", true)});
+  Result<Database> db = Open();
+  std::string error;
+  ASSERT_TRUE(db->Pack(error, {}));
+  EXPECT_EQ(db->RecordCount(), 0u);
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), EmptyTableBytes(StructureOf(db::kCourts), env_.Today()));
+  EXPECT_FALSE(db->Top());
+  EXPECT_TRUE(db->index()->Entries().empty());
+}
+
+TEST_F(CourtsTest, PackMendsAZeroAfterTheTerminator) {
+  WriteTable(env_, db::kCourts, {Court("B"), Court("A")});
+  std::string bytes = *env_.FileBytes("COURTS.DBF");
+  bytes.insert(225, 1, '\0');
+  bytes[8] = static_cast<char>(226);
+  env_.SetFile("COURTS.DBF", bytes);
+  Result<Database> db = Open();
+  ASSERT_TRUE(db);
+  std::string error;
+  ASSERT_TRUE(db->Pack(error, {}));
+  Result<Table> table = Table::Open(env_, "COURTS.DBF", false);
+  EXPECT_TRUE(table->remarks().Clean());
+  EXPECT_EQ(table->header().headerLength, 225u);
+  EXPECT_EQ(AllRecords(*table), (std::vector<std::string>{Court("A"), Court("B")}));
+}
+
+TEST_F(CourtsTest, PackThatCannotWriteItsCopyLeavesTableAndIndexAsTheyWere) {
+  WriteTable(env_, db::kCourts, {Court("B", true), Court("A")});
+  ASSERT_TRUE(Open());
+  const std::string table = *env_.FileBytes("COURTS.DBF");
+  const std::string index = *env_.FileBytes("COURTS.NDX");
+  env_.SetFile("COURTS$.DBF", "");
+  env_.SetReadOnly("COURTS$.DBF", true);
+  Result<Database> db = Open();
+  std::string error;
+  EXPECT_FALSE(db->Pack(error, {}));
+  EXPECT_NE(error.find("COURTS$.DBF"), std::string::npos) << error;
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), table);
+  EXPECT_EQ(*env_.FileBytes("COURTS.NDX"), index);
+}
+
+TEST_F(CourtsTest, AddingThroughTheTemporaryFileSkipsMarkedRecords) {
+  WriteTable(env_, db::kCourts, {Court("Superior")});
+  Result<Database> db = Open();
+  Result<Table> temp = PrepareTemporary(env_, "COURTS$.DBF", db->structure());
+  ASSERT_TRUE(temp);
+  // A blank key and a duplicate are marked by the add procedure; only the third goes in.
+  ASSERT_TRUE(temp->Append({Court("", true), Court("Superior", true), Court("Appeals")}));
+  Result<uint32_t> added = db->AppendFrom("COURTS$.DBF");
+  ASSERT_TRUE(added) << added.error();
+  EXPECT_EQ(*added, 1u);
+  EXPECT_EQ(KeysInOrder(*db), (std::vector<std::string>{"Appeals", "Superior"}));
+  EXPECT_EQ(IndexDisagreement(*db->index(), db->table(), *db->key()), std::nullopt);
+}
+
+TEST_F(CourtsTest, OpeningForChangesCutsOffWhatACutShortAppendLeft) {
+  WriteTable(env_, db::kCourts, {Court("B"), Court("A")});
+  std::string bytes = *env_.FileBytes("COURTS.DBF");
+  const std::string sound = bytes;
+  bytes.pop_back();
+  bytes += Court("C").substr(0, 100);  // a torn record where the 1Ah was
+  env_.SetFile("COURTS.DBF", bytes);
+  ASSERT_TRUE(Open(false));
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), bytes);  // reading changes nothing
+  Result<Database> db = Open();
+  ASSERT_TRUE(db);
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), sound);
+}
+
+TEST_F(CourtsTest, OpeningForChangesWritesAZeroAfterTheTerminatorOut) {
+  // The front end reads such a file one byte off; reading leaves it, a writer mends it.
+  WriteTable(env_, db::kCourts, {Court("B", true), Court("A")});
+  const std::string sound = *env_.FileBytes("COURTS.DBF");
+  std::string bytes = sound;
+  bytes.insert(225, 1, '\0');
+  bytes[8] = static_cast<char>(226);
+  env_.SetFile("COURTS.DBF", bytes);
+  ASSERT_TRUE(Open(false));
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), bytes);
+  messages_.clear();
+  Result<Database> db = Open();
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_NE(messages_.front().find("1 byte(s) after its header's 0Dh terminator"),
+            std::string::npos);
+  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), sound);  // marked records and their numbers kept
+  ASSERT_TRUE(db->Goto(1));
+  EXPECT_TRUE(db->Deleted());
+  EXPECT_EQ(KeysInOrder(*db), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(CourtsTest, ASecondWriterIsRefusedWhileReadersAreNot) {
+  WriteTable(env_, db::kCourts, {Court("Superior")});
+  std::optional<Result<Database>> first(Open());
+  ASSERT_TRUE(*first);
+  Result<Database> second = Open();
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(),
+            "COURTS.DBF is open for changes in another program; try again when it has finished");
+  EXPECT_TRUE(Open(false));
+  first.reset();
+  EXPECT_TRUE(Open());
+}
+
+TEST(HostFiles, NamesAreMatchedWithoutRegardToCaseAndTheLockIsHeldAcrossAPack) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tq_table_host_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  HostEnv env(folder);
+  {
+    MemoryEnv memory;
+    WriteTable(memory, db::kCourts, {Court("B", true), Court("A")});
+    std::ofstream(folder / "courts.dbf", std::ios::binary) << *memory.FileBytes("COURTS.DBF");
+  }
+  Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+  ASSERT_TRUE(db) << db.error();
+  std::string error;
+  ASSERT_TRUE(db->Pack(error, {})) << error;
+  EXPECT_FALSE(Database::Open(env, "Courts.DBF", IndexOf(db::kCourts), true, {}));
+  // The table kept its spelling; no second file that differs only in case.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".COURTS.DBF.lck", "COURTS.NDX", "courts.dbf"}));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tq::table

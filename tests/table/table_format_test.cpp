@@ -1,0 +1,227 @@
+// The bytes of our tables, and how damaged tables are read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "table_fixtures.h"
+
+namespace tq::table {
+namespace {
+
+using testing::Form;
+using testing::WriteTable;
+
+struct LayoutCase {
+  const db::TableLayout* layout;
+  size_t headerLength;
+  size_t recordLength;
+  // The first and last field as the file must describe them.
+  const char* firstName;
+  char firstType;
+  int firstWidth;
+  int firstDecimals;
+  const char* lastName;
+  int lastWidth;
+};
+
+const LayoutCase kLayouts[] = {
+    {&db::kAttorney, 449, 846, "ALINE1", 'C', 65, 0, "ALINE13", 65},
+    {&db::kCourts, 225, 356, "CMENU_DESC", 'C', 30, 0, "C_LINE5", 65},
+    {&db::kCaptions, 801, 721, "BMENU_DESC", 'C', 30, 0, "BLINE23", 30},
+    {&db::kForms, 193, 115, "FORM_NUM", 'N', 6, 3, "NEED_SIG", 1},
+    {&db::kSignatures, 545, 587, "SMENU_DESC", 'C', 25, 0, "SLINE14", 40},
+};
+
+class EmptyDatabaseTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(EmptyDatabaseTest, HeaderIsByteExact) {
+  const LayoutCase& c = GetParam();
+  MemoryEnv env;
+  env.SetToday({2026, 12, 22});
+  ASSERT_TRUE(Table::Create(env, c.layout->fileName, StructureOf(*c.layout)));
+  const std::string bytes = *env.FileBytes(c.layout->fileName);
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+
+  ASSERT_EQ(bytes.size(), c.headerLength + 1);  // the header, then 1Ah at once
+  EXPECT_EQ(b[0], 0x03);
+  EXPECT_EQ(b[1], 126);  // 2026 as years since 1900
+  EXPECT_EQ(b[2], 12);
+  EXPECT_EQ(b[3], 22);
+  EXPECT_EQ(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24, 0);
+  EXPECT_EQ(size_t(b[8] | b[9] << 8), c.headerLength);
+  EXPECT_EQ(size_t(b[10] | b[11] << 8), c.recordLength);
+  for (int i = 12; i < 32; ++i) EXPECT_EQ(b[i], 0) << "reserved byte " << i;
+  const size_t fields = (c.headerLength - 33) / 32;
+  EXPECT_EQ(fields, c.layout->fields.size());
+  for (size_t f = 0; f < fields; ++f) {
+    const uint8_t* d = b + 32 + 32 * f;
+    for (int i : {12, 13, 14, 15}) EXPECT_EQ(d[i], 0) << "field " << f;
+    for (int i = 18; i < 32; ++i) EXPECT_EQ(d[i], 0) << "field " << f;
+    const size_t nameLength = strnlen(reinterpret_cast<const char*>(d), 11);
+    for (size_t i = nameLength; i < 11; ++i) EXPECT_EQ(d[i], 0) << "name padding";
+  }
+  const uint8_t* first = b + 32;
+  EXPECT_STREQ(reinterpret_cast<const char*>(first), c.firstName);
+  EXPECT_EQ(first[11], c.firstType);
+  EXPECT_EQ(first[16], c.firstWidth);
+  EXPECT_EQ(first[17], c.firstDecimals);
+  const uint8_t* last = b + 32 + 32 * (fields - 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(last), c.lastName);
+  EXPECT_EQ(last[16], c.lastWidth);
+  EXPECT_EQ(b[c.headerLength - 1], 0x0D);  // the terminator is the header's last byte
+  EXPECT_EQ(b[c.headerLength], 0x1A);
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveDatabases, EmptyDatabaseTest, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) {
+                           const std::string_view name = info.param.layout->fileName;
+                           return std::string(name.substr(0, name.find('.')));
+                         });
+
+TEST(NumberFormat, FormNumbersAreRightAlignedWithThreeDecimals) {
+  EXPECT_EQ(FormatNumber(0.5, 6, 3), " 0.500");
+  EXPECT_EQ(FormatNumber(1.5, 6, 3), " 1.500");
+  EXPECT_EQ(FormatNumber(99.999, 6, 3), "99.999");
+  EXPECT_EQ(FormatNumber(0.001, 6, 3), " 0.001");
+  EXPECT_EQ(FormatNumber(100, 6, 3), std::nullopt);  // "100.000" is 7 wide
+  EXPECT_EQ(FormatNumber(-0.0001, 6, 3), " 0.000");
+  EXPECT_EQ(ParseNumber(" 0.500"), 0.5);
+  EXPECT_EQ(ParseNumber("      "), 0.0);
+  EXPECT_EQ(ParseNumber("1.2.3"), std::nullopt);
+  EXPECT_EQ(ParseNumber("12a"), std::nullopt);
+}
+
+TEST(TableRecords, AppendedFormNumberIsStoredAsSpaceZeroPointFiveHundred) {
+  MemoryEnv env;
+  Result<Table> table = Table::Create(env, "FORMS.DBF", StructureOf(db::kForms));
+  ASSERT_TRUE(table);
+  std::string record = BlankRecord(table->structure());
+  SetFieldText(record, table->structure().fields[0], *FormatNumber(0.5, 6, 3));
+  ASSERT_TRUE(table->Append({record}));
+  const std::string bytes = *env.FileBytes("FORMS.DBF");
+  ASSERT_EQ(bytes.size(), 193u + 115u + 1u);
+  EXPECT_EQ(bytes.substr(193, 7), "  0.500");  // deletion flag, then the field
+  EXPECT_EQ(bytes[4], 1);
+  EXPECT_EQ(static_cast<uint8_t>(bytes.back()), 0x1A);
+}
+
+// A forms table of two records, damaged by `damage`.
+std::string DamagedForms(const std::function<void(std::string&)>& damage) {
+  MemoryEnv env;
+  WriteTable(env, db::kForms, {Form(" 1.000", "One"), Form(" 2.000", "Two")});
+  std::string bytes = *env.FileBytes("FORMS.DBF");
+  damage(bytes);
+  return bytes;
+}
+
+void SetU16(std::string& b, size_t at, unsigned v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+
+struct BadCase {
+  const char* what;
+  std::function<void(std::string&)> damage;
+  const char* message;  // part of the error
+};
+
+class BadTableTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadTableTest, RefusedWithAMessageNamingFileAndFaultAndLeftUntouched) {
+  MemoryEnv env;
+  const std::string bytes = DamagedForms(GetParam().damage);
+  env.SetFile("FORMS.DBF", bytes);
+  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
+  ASSERT_FALSE(db) << GetParam().what;
+  EXPECT_EQ(db.error().rfind("FORMS.DBF ", 0), 0u) << db.error();
+  EXPECT_NE(db.error().find(GetParam().message), std::string::npos) << db.error();
+  EXPECT_EQ(*env.FileBytes("FORMS.DBF"), bytes);
+  EXPECT_FALSE(env.Exists("FORMS.NDX"));  // nothing built on a table that is not sound
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, BadTableTest,
+    ::testing::Values(
+        BadCase{"zero bytes", [](std::string& b) { b.clear(); }, "is empty"},
+        BadCase{"not a table",
+                [](std::string& b) {
+                  b = "Dear Sir, enclosed please find the pleading you asked for.";
+                },
+                "not a dBASE III table"},
+        BadCase{"header shorter than its fields", [](std::string& b) { SetU16(b, 8, 161); },
+                "disagrees with its 5 field descriptors"},
+        BadCase{"record length", [](std::string& b) { SetU16(b, 10, 116); },
+                "record length 116 disagrees with the fields"},
+        BadCase{"width 0", [](std::string& b) { b[32 + 32 + 16] = 0; }, "has width 0"},
+        BadCase{"width 255", [](std::string& b) { b[32 + 32 + 16] = '\xFF'; }, "has width 255"},
+        BadCase{"count far beyond the size", [](std::string& b) { b[6] = 0x10; },
+                "is beyond the end of the file"},
+        BadCase{"no terminator", [](std::string& b) { b[192] = 'X'; }, "0Dh terminator"},
+        BadCase{"unknown type", [](std::string& b) { b[32 + 11] = 'X'; }, "unknown type"},
+        BadCase{"header beyond the file", [](std::string& b) { SetU16(b, 8, 60000); },
+                "beyond the end of the file"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST(DamagedButReadable, ZeroAfterTerminatorIsReadAtTheHeaderLength) {
+  // dBASE III PLUS writes a 00h after the 0Dh; the records start after it.
+  MemoryEnv env;
+  const std::string bytes = DamagedForms([](std::string& b) {
+    b.insert(193, 1, '\0');
+    SetU16(b, 8, 194);
+  });
+  env.SetFile("FORMS.DBF", bytes);
+  Result<Table> table = Table::Open(env, "FORMS.DBF", false);
+  ASSERT_TRUE(table) << table.error();
+  EXPECT_EQ(table->remarks().bytesAfterTerminator, 1u);
+  std::string record;
+  ASSERT_TRUE(table->ReadRecord(2, record));
+  EXPECT_EQ(record, Form(" 2.000", "Two"));
+}
+
+TEST(DamagedButReadable, MissingEndMarkReadsAndIsRestoredByTheNextWrite) {
+  MemoryEnv env;
+  env.SetFile("FORMS.DBF", DamagedForms([](std::string& b) { b.pop_back(); }));
+  Result<Table> table = Table::Open(env, "FORMS.DBF", true);
+  ASSERT_TRUE(table);
+  EXPECT_TRUE(table->remarks().missingEndMark);
+  EXPECT_EQ(table->RecordCount(), 2u);
+  ASSERT_TRUE(table->WriteRecord(1, Form(" 1.000", "Uno")));
+  const std::string bytes = *env.FileBytes("FORMS.DBF");
+  EXPECT_EQ(bytes.size(), 193u + 2 * 115 + 1);
+  EXPECT_EQ(static_cast<uint8_t>(bytes.back()), 0x1A);
+}
+
+TEST(DamagedButReadable, RecordsBeyondTheCountAreNotCountedAndCutOffByTheNextWrite) {
+  // What a crash during an append leaves: a whole record and a torn one
+  // after the counted records, the count not yet raised.
+  MemoryEnv env;
+  env.SetFile("FORMS.DBF", DamagedForms([](std::string& b) {
+                b.pop_back();
+                b += Form(" 3.000", "Three") + Form(" 4.000", "Four").substr(0, 50);
+              }));
+  Result<Table> table = Table::Open(env, "FORMS.DBF", true);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->RecordCount(), 2u);
+  EXPECT_GT(table->remarks().bytesAfterRecords, 0u);
+  ASSERT_TRUE(table->Append({Form(" 5.000", "Five")}));
+  Result<Table> again = Table::Open(env, "FORMS.DBF", false);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->remarks().Clean());
+  EXPECT_EQ(testing::AllRecords(*again),
+            (std::vector<std::string>{Form(" 1.000", "One"), Form(" 2.000", "Two"),
+                                      Form(" 5.000", "Five")}));
+}
+
+TEST(TemporaryNames, BaseNameWithDollarCutToEight) {
+  for (const db::TableLayout* layout : db::kAllTables)
+    EXPECT_EQ(TemporaryName(layout->fileName), layout->tempFileName);
+  EXPECT_EQ(TemporaryName("CAPTIONS.NDX"), "CAPTION$.NDX");
+}
+
+}  // namespace
+}  // namespace tq::table

@@ -1,0 +1,263 @@
+// The NDX tree against a std::set doing the same operations, the order of
+// the four key expressions, and damaged index files.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "table_fixtures.h"
+
+namespace tq::table {
+namespace {
+
+using testing::Court;
+using testing::Form;
+using testing::Signature;
+using testing::WriteTable;
+
+struct TreeSetting {
+  const char* name;
+  int keyWidth;  // a wide key makes few keys per page and a deep tree
+  bool numeric;
+  int distinctKeys;  // few distinct keys make long runs of equal keys
+  int operations;
+};
+
+class IndexModelTest : public ::testing::TestWithParam<TreeSetting> {};
+
+TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
+  const TreeSetting& s = GetParam();
+  Result<Structure> structure =
+      MakeStructure({Field{"K", s.numeric ? 'N' : 'C', static_cast<uint8_t>(s.keyWidth), 0, 0}});
+  ASSERT_TRUE(structure);
+  Result<KeyExpression> key = ParseKeyExpression("k", *structure);
+  ASSERT_TRUE(key);
+  MemoryEnv env;
+  Result<Index> built = Index::Build(env, "T.NDX", *key, {});
+  ASSERT_TRUE(built);
+  Index index = std::move(*built);
+
+  auto less = [&](const IndexEntry& a, const IndexEntry& b) {
+    const int c = CompareKeys(s.numeric, a.key, b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  };
+  std::set<IndexEntry, decltype(less)> model(less);
+  std::mt19937 random(42);
+  auto makeKey = [&](int v) {
+    if (s.numeric) return NumericKey(v - s.distinctKeys / 2);
+    std::string k = std::string("K").append(std::to_string(v * 7919 % s.distinctKeys));
+    k.resize(s.keyWidth, ' ');
+    return k;
+  };
+  uint32_t nextRecno = 1;
+  for (int op = 0; op < s.operations; ++op) {
+    if (model.empty() || random() % 4 != 0) {
+      // Record numbers are not always rising: a changed key comes back with its old one.
+      const uint32_t recno = random() % 3 == 0 ? 1 + random() % nextRecno : nextRecno++;
+      IndexEntry e{makeKey(static_cast<int>(random() % s.distinctKeys)), recno};
+      if (model.count(e)) continue;
+      const uint64_t before = index.pagesWritten();
+      ASSERT_TRUE(index.Insert(e));
+      // One leaf, a page per level that splits, a new root and the header.
+      EXPECT_LE(index.pagesWritten() - before, 2 * index.Depth() + 2);
+      model.insert(e);
+    } else {
+      auto it = model.begin();
+      std::advance(it, random() % model.size());
+      ASSERT_TRUE(index.Remove(*it));
+      model.erase(it);
+    }
+    if (op % 97 == 0 || op == s.operations - 1) {
+      const std::vector<IndexEntry> expected(model.begin(), model.end());
+      ASSERT_EQ(index.Entries(), expected) << "after operation " << op;
+      // Walking one by one, both ways, gives the same order.
+      std::vector<IndexEntry> forward;
+      for (auto e = index.First(); e; e = index.After(*e)) forward.push_back(*e);
+      EXPECT_EQ(forward, expected);
+      std::vector<IndexEntry> backward;
+      for (auto e = index.Last(); e; e = index.Before(*e)) backward.push_back(*e);
+      std::reverse(backward.begin(), backward.end());
+      EXPECT_EQ(backward, expected);
+      // The file on disk is what another reader sees.
+      Result<Index> reopened = Index::Open(env, "T.NDX", false);
+      ASSERT_TRUE(reopened) << reopened.error();
+      EXPECT_EQ(reopened->Entries(), expected);
+    }
+  }
+  EXPECT_GE(index.Depth(), s.keyWidth >= 50 ? 3u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, IndexModelTest,
+                         ::testing::Values(TreeSetting{"FourKeysPerPage", 100, false, 5000, 3000},
+                                           TreeSetting{"LongRunsOfEqualKeys", 100, false, 7, 1500},
+                                           TreeSetting{"CourtSizedKeys", 30, false, 100000, 4000},
+                                           TreeSetting{"NumericKeys", 6, true, 100000, 4000},
+                                           TreeSetting{"NumericEqualKeys", 6, true, 3, 800}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IndexBuild, EmptyIndexIsAHeaderAndOneEmptyLeaf) {
+  MemoryEnv env;
+  const Structure structure = StructureOf(db::kCourts);
+  Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", structure);
+  ASSERT_TRUE(Index::Build(env, "COURTS.NDX", *key, {}));
+  const std::string b = *env.FileBytes("COURTS.NDX");
+  ASSERT_EQ(b.size(), 1024u);
+  auto u16 = [&](size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; };
+  EXPECT_EQ(u16(0), 1);    // root
+  EXPECT_EQ(u16(4), 2);    // pages
+  EXPECT_EQ(u16(12), 30);  // key length
+  EXPECT_EQ(u16(14), 12);  // (512 - 8) / 40
+  EXPECT_EQ(u16(16), 0);   // character
+  EXPECT_EQ(u16(18), 40);  // 30 + 8, rounded to 4
+  EXPECT_EQ(b.substr(24, 11), std::string("cmenu_desc\0", 11));
+  EXPECT_EQ(b.substr(512), std::string(512, '\0'));
+  EXPECT_FALSE(env.Exists("COURTS$.NDX"));
+}
+
+TEST(IndexBuild, NumericKeysAreLittleEndianDoubles) {
+  MemoryEnv env;
+  WriteTable(env, db::kForms, {Form(" 2.500", "B"), Form(" 0.500", "A")});
+  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
+  ASSERT_TRUE(db);
+  const std::string b = *env.FileBytes("FORMS.NDX");
+  EXPECT_EQ(uint8_t(b[16]), 1);   // numeric
+  EXPECT_EQ(uint8_t(b[12]), 8);   // key length
+  EXPECT_EQ(uint8_t(b[18]), 16);  // item length
+  EXPECT_EQ(uint8_t(b[14]), 31);
+  // Leaf: two keys; the first item is record 2 with 0.5 = 3FE0000000000000.
+  const size_t leaf = 512 * (uint8_t(b[0]));
+  EXPECT_EQ(uint8_t(b[leaf]), 2);
+  EXPECT_EQ(uint8_t(b[leaf + 8]), 2);
+  EXPECT_EQ(b.substr(leaf + 12, 8), std::string("\0\0\0\0\0\0\xE0\x3F", 8));
+}
+
+struct OrderCase {
+  const db::TableLayout* layout;
+  std::vector<std::string> records;
+  std::vector<std::string> expected;  // first field in index order
+  size_t field;
+};
+
+class KeyOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(KeyOrderTest, IndexOrderFollowsTheKeyExpression) {
+  const OrderCase& c = GetParam();
+  MemoryEnv env;
+  WriteTable(env, *c.layout, c.records);
+  Result<Database> db =
+      Database::Open(env, c.layout->fileName, testing::IndexOf(*c.layout), true, {});
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_EQ(testing::KeysInOrder(*db, c.field), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourKeys, KeyOrderTest,
+                         ::testing::Values(
+                             // Capitals sort before small letters, byte by byte.
+                             OrderCase{&db::kCourts,
+                                       {Court("adams county"), Court("Zeta County"),
+                                        Court("Alameda"), Court("ALAMEDA")},
+                                       {"ALAMEDA", "Alameda", "Zeta County", "adams county"},
+                                       0},
+                             OrderCase{&db::kCaptions,
+                                       {testing::MakeRecord(db::kCaptions, {"Probate"}),
+                                        testing::MakeRecord(db::kCaptions, {"Divorce"}),
+                                        testing::MakeRecord(db::kCaptions, {"Civil"})},
+                                       {"Civil", "Divorce", "Probate"},
+                                       0},
+                             OrderCase{&db::kForms,
+                                       {Form("10.250", "c"), Form(" 9.500", "b"),
+                                        Form(" 0.500", "a"), Form("99.999", "d")},
+                                       {" 0.500", " 9.500", "10.250", "99.999"},
+                                       0},
+                             // All letter signatures before the pleading ones, each by name.
+                             OrderCase{&db::kSignatures,
+                                       {Signature('P', "Adams, Ann"), Signature('L', "Young, Yves"),
+                                        Signature('P', "Baker, Bob"), Signature('L', "Brown, Bea")},
+                                       {"Brown, Bea", "Young, Yves", "Adams, Ann", "Baker, Bob"},
+                                       0}),
+                         [](const auto& info) {
+                           const std::string_view name = info.param.layout->fileName;
+                           return std::string(name.substr(0, name.find('.')));
+                         });
+
+TEST(KeyExpressions, NamesInAnyCaseAndJoinedFieldsMakeOneKey) {
+  const Structure sigs = StructureOf(db::kSignatures);
+  Result<KeyExpression> key = ParseKeyExpression("SIG_TYPE+Smenu_desc", sigs);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->keyLength, 26u);
+  EXPECT_EQ(key->MakeKey(Signature('L', "Brown"), sigs),
+            std::string("L").append(testing::Pad("Brown", 25)));
+  EXPECT_TRUE(SameKeyExpression("sig_type + smenu_desc", "SIG_TYPE+SMENU_DESC"));
+  EXPECT_FALSE(ParseKeyExpression("sig_type + nothing", sigs));
+  EXPECT_FALSE(ParseKeyExpression("", sigs));
+  EXPECT_FALSE(ParseKeyExpression("form_num + fmenu_desc", StructureOf(db::kForms)));
+}
+
+// A courts index over three records, then damaged.
+struct IndexDamage {
+  const char* what;
+  std::function<void(std::string&)> damage;
+  const char* message;
+};
+
+class BadIndexTest : public ::testing::TestWithParam<IndexDamage> {};
+
+TEST_P(BadIndexTest, IsRefusedOnItsOwnAndRebuiltWhenTheTableOpens) {
+  MemoryEnv env;
+  std::vector<std::string> courts;
+  for (int i = 0; i < 40; ++i) courts.push_back(Court("Court " + std::to_string(100 + i)));
+  WriteTable(env, db::kCourts, courts);
+  ASSERT_TRUE(Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {}));
+  std::string bytes = *env.FileBytes("COURTS.NDX");
+  ASSERT_GE(bytes.size(), 512u * 5);  // 40 keys of 12 per page: a two-level tree
+  GetParam().damage(bytes);
+  env.SetFile("COURTS.NDX", bytes);
+
+  Result<Index> index = Index::Open(env, "COURTS.NDX", false);
+  ASSERT_FALSE(index) << GetParam().what;
+  EXPECT_EQ(index.error().rfind("COURTS.NDX ", 0), 0u) << index.error();
+  EXPECT_NE(index.error().find(GetParam().message), std::string::npos) << index.error();
+
+  std::vector<std::string> messages;
+  Result<Database> db = Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true,
+                                       [&](const std::string& m) { messages.push_back(m); });
+  ASSERT_TRUE(db) << db.error();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "Creating index \"COURTS.NDX\"...");
+  EXPECT_EQ(IndexDisagreement(*db->index(), db->table(), *db->key()), std::nullopt);
+  EXPECT_EQ(testing::KeysInOrder(*db).size(), 40u);
+}
+
+uint32_t Root(const std::string& b) {
+  return uint8_t(b[0]) | uint8_t(b[1]) << 8;
+}
+void Put32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, BadIndexTest,
+    ::testing::Values(
+        IndexDamage{"truncated", [](std::string& b) { b.resize(512 * 4 + 100); },
+                    "is truncated: its header counts"},
+        IndexDamage{"too short", [](std::string& b) { b.resize(100); }, "too short"},
+        IndexDamage{"root outside", [](std::string& b) { Put32(b, 0, 4000); }, "root at page 4000"},
+        IndexDamage{"child outside", [](std::string& b) { Put32(b, 512 * Root(b) + 4, 999); },
+                    "points outside itself"},
+        IndexDamage{"cycle", [](std::string& b) { Put32(b, 512 * Root(b) + 4, Root(b)); }, "twice"},
+        IndexDamage{"too many keys", [](std::string& b) { Put32(b, 512 * Root(b), 500); },
+                    "more than 12"},
+        IndexDamage{"keys out of order",
+                    [](std::string& b) { std::swap(b[512 + 4 + 8 + 8], b[512 + 4 + 40 + 8 + 8]); },
+                    "out of order"},
+        IndexDamage{"wrong item length", [](std::string& b) { b[18] = 44; }, "item length"},
+        IndexDamage{"no expression", [](std::string& b) { b[24] = 0; }, "no key expression"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace tq::table

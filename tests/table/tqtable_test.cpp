@@ -1,0 +1,177 @@
+// The tqtable command, run as a program.
+#include <gtest/gtest.h>
+
+#include "command_runner.h"
+#include "table_fixtures.h"
+
+namespace tq::table {
+namespace {
+
+using testing::Quote;
+using testing::ReadWhole;
+using testing::RunResult;
+using testing::RunShell;
+using testing::TempFolder;
+
+class TqtableTest : public ::testing::Test {
+ protected:
+  RunResult Tq(const std::string& args, const std::string& input = "") {
+    return RunShell(scratch_, std::string(TQTABLE_PATH) + " " + args, input);
+  }
+  std::string Path(const std::string& name) { return Quote(office_ / name); }
+  void SetUp() override { ASSERT_EQ(Tq("create " + Quote(office_.path().string())).status, 0); }
+  TempFolder scratch_;
+  TempFolder office_;
+};
+
+TEST_F(TqtableTest, CreateMakesTheFiveEmptyDatabasesWithIndexesAndRefusesToOverwrite) {
+  for (const db::TableLayout* layout : db::kAllTables) {
+    const std::string bytes = ReadWhole(office_.path() / std::string(layout->fileName));
+    EXPECT_EQ(bytes.size(), layout->HeaderLength() + 1) << layout->fileName;
+    EXPECT_EQ(ReadWhole(office_.path() / std::string(layout->tempFileName)).size(),
+              layout->HeaderLength() + 1);
+    if (!layout->indexFileName.empty()) {
+      RunResult check = Tq("check " + Path(std::string(layout->fileName)) + " " +
+                           Path(std::string(layout->indexFileName)));
+      EXPECT_EQ(check.status, 0) << check.out;
+    }
+  }
+  RunResult again = Tq("create " + Quote(office_.path().string()));
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("exists already"), std::string::npos);
+}
+
+TEST_F(TqtableTest, ImportKeepsTheIndexAndDumpShowsBothOrders) {
+  RunResult import = Tq("import " + Path("courts.dbf"),
+                        "cmenu_desc,C_LINE1\nSuperior,\"IN THE SUPERIOR COURT, CA\"\nAppeals,X\n"
+                        "Übersee,\n");
+  ASSERT_EQ(import.status, 0) << import.err;
+  RunResult physical = Tq("dump " + Path("COURTS.DBF"));
+  ASSERT_EQ(physical.status, 0);
+  EXPECT_EQ(physical.out,
+            "_DELETED,CMENU_DESC,C_LINE1,C_LINE2,C_LINE3,C_LINE4,C_LINE5\n"
+            ",Superior,\"IN THE SUPERIOR COURT, CA\",,,,\n"
+            ",Appeals,X,,,,\n"
+            ",Übersee,,,,,\n");
+  RunResult indexed = Tq("dump " + Path("COURTS.DBF") + " --index " + Path("COURTS.NDX"));
+  EXPECT_EQ(indexed.out.substr(indexed.out.find('\n') + 1),
+            ",Appeals,X,,,,\n,Superior,\"IN THE SUPERIOR COURT, CA\",,,,\n,Übersee,,,,,\n");
+  // Ü is one CP437 byte (9Ah) in the table.
+  EXPECT_NE(ReadWhole(office_.path() / "COURTS.DBF")
+                .find("\x9A"
+                      "bersee"),
+            std::string::npos);
+  EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
+}
+
+TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
+  ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc\n1,Complaint\n").status, 0);
+  const std::string table = ReadWhole(office_.path() / "FORMS.DBF");
+  const std::string index = ReadWhole(office_.path() / "FORMS.NDX");
+  struct Bad {
+    const char* csv;
+    const char* message;
+  } cases[] = {
+      {"form_num,fmenu_desc\n2,Answer\n123.5,Too big\n", "row 2, field FORM_NUM"},
+      {"form_num,fmenu_desc\n2.0005,Answer\n",
+       "row 1, field FORM_NUM: \"2.0005\" has more decimals"},
+      {"form_num,fmenu_desc\nten,Answer\n", "row 1, field FORM_NUM: \"ten\" is not a number"},
+      {"form_num,need_sig\n3,PL\n", "row 1, field NEED_SIG: 2 characters, the field holds 1"},
+      {"form_num,fmenu_desc\n3,\xE2\x82\xAC uro\n", "row 1, field FMENU_DESC"},
+      {"form_num,fmenu_desc\n3\n", "row 1 has 1 values for 2 columns"},
+      {"form_no,fmenu_desc\n3,x\n", "\"form_no\", names no field"},
+      {"form_num,fmenu_desc\n3,\"open\n", "not closed"},
+  };
+  for (const Bad& c : cases) {
+    RunResult r = Tq("import " + Path("FORMS.DBF"), c.csv);
+    EXPECT_EQ(r.status, 1) << c.csv;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWhole(office_.path() / "FORMS.DBF"), table) << c.csv;
+    EXPECT_EQ(ReadWhole(office_.path() / "FORMS.NDX"), index) << c.csv;
+  }
+  // Not even a missing index is built for a refused import.
+  std::filesystem::remove(office_.path() / "FORMS.NDX");
+  EXPECT_EQ(Tq("import " + Path("FORMS.DBF"), cases[0].csv).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(office_.path() / "FORMS.NDX"));
+  EXPECT_EQ(ReadWhole(office_.path() / "FORMS.DBF"), table);
+}
+
+TEST_F(TqtableTest, CheckTellsWhatIsWrongAndExitsNonZero) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nB\nA\n").status, 0);
+  std::string bytes = ReadWhole(office_.path() / "COURTS.DBF");
+  testing::WriteWhole(office_.path() / "COURTS.DBF", bytes.substr(0, bytes.size() - 1));
+  RunResult noMark = Tq("check " + Path("COURTS.DBF"));
+  EXPECT_EQ(noMark.status, 1);
+  EXPECT_NE(noMark.out.find("no 1Ah after the last record"), std::string::npos) << noMark.out;
+
+  testing::WriteWhole(office_.path() / "COURTS.DBF", bytes);
+  RunResult stale = Tq("check " + Path("COURTS.DBF") + " " + Path("CAPTIONS.NDX"));
+  EXPECT_EQ(stale.status, 1);
+  EXPECT_NE(stale.out.find("CAPTIONS.NDX: the key expression"), std::string::npos) << stale.out;
+
+  testing::WriteWhole(office_.path() / "COURTS.NDX", "not an index");
+  RunResult broken = Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX"));
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.out.find("COURTS.NDX is too short"), std::string::npos) << broken.out;
+  ASSERT_EQ(Tq("reindex " + Path("COURTS.DBF") + " " + Path("COURTS.NDX") + " CMENU_DESC").status,
+            0);
+  EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
+
+  testing::WriteWhole(office_.path() / "COURTS.DBF", "");
+  RunResult empty = Tq("check " + Path("COURTS.DBF"));
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.out, "COURTS.DBF is empty (0 bytes)\n");
+}
+
+TEST_F(TqtableTest, PackRemovesMarkedRowsSortsAndRebuildsTheIndex) {
+  ASSERT_EQ(
+      Tq("import " + Path("SIGS.DBF"), "smenu_desc,sig_type\nYoung, Yves,P\nAdams, Ann,L\n").status,
+      1);  // the comma makes three values: refused
+  ASSERT_EQ(Tq("import " + Path("SIGS.DBF"),
+               "smenu_desc,sig_type\n\"Young, Yves\",P\n\"Adams, Ann\",L\n\"Baker, Bo\",P\n")
+                .status,
+            0);
+  // Mark one record through the engine, as the data-entry program would.
+  {
+    HostEnv env(office_.path());
+    Result<Database> db =
+        Database::Open(env, "SIGS.DBF", testing::IndexOf(db::kSignatures), true, {});
+    ASSERT_TRUE(db && db->Goto(3) && db->SetDeleted(true));
+  }
+  RunResult pack = Tq("pack " + Path("SIGS.DBF"));
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  EXPECT_NE(pack.err.find("Recreating index \"SIGS.NDX\"..."), std::string::npos) << pack.err;
+  RunResult dump = Tq("dump " + Path("SIGS.DBF"));
+  EXPECT_EQ(dump.out.substr(dump.out.find('\n') + 1),
+            ",\"Adams, Ann\",L,,,,,,,,,,,,,,\n,\"Young, Yves\",P,,,,,,,,,,,,,,\n");
+  EXPECT_EQ(Tq("check " + Path("SIGS.DBF") + " " + Path("SIGS.NDX")).status, 0);
+}
+
+TEST_F(TqtableTest, ASecondWriterIsRefused) {
+  HostEnv env(office_.path());
+  Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
+  ASSERT_TRUE(db);
+  RunResult r = Tq("import " + Path("FORMS.DBF"), "form_num\n1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("FORMS.DBF is open for changes in another program"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(Tq("pack " + Path("FORMS.DBF")).status, 1);
+  EXPECT_EQ(Tq("dump " + Path("FORMS.DBF")).status, 0);
+}
+
+TEST_F(TqtableTest, HelpForEachCommand) {
+  RunResult top = Tq("--help");
+  EXPECT_EQ(top.status, 0);
+  EXPECT_EQ(top.out.rfind("Usage: tqtable COMMAND", 0), 0u);
+  for (const char* command : {"create", "dump", "import", "check", "reindex", "pack"}) {
+    RunResult r = Tq(std::string(command) + " --help");
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_EQ(r.out.rfind("Usage: tqtable " + std::string(command), 0), 0u) << r.out;
+  }
+  EXPECT_EQ(Tq("").status, 2);
+  EXPECT_EQ(Tq("frobnicate").status, 2);
+  EXPECT_EQ(Tq("check").status, 2);
+}
+
+}  // namespace
+}  // namespace tq::table
