@@ -200,6 +200,26 @@ case "$case_name" in
     wait_exit 0
     ;;
 
+  missing_form)
+    configuration
+    cp "$prefix/share/tquill51/Report.FMT" "$office/"
+    # FORMS.DBF: a 193-byte header, one record naming a form that exists
+    # nowhere, the end mark.
+    {
+      printf '\003'; head -c 191 /dev/zero; printf '\r'
+      printf ' %6s%-30s%-65s%-12s%s' '1.000' 'Gone form' '' 'GONE.WP' 'P'
+      printf '\032'
+    } >"$office/FORMS.DBF"
+    start "$program" forms
+    wait_for "Cannot find your form : GONE.WP"
+    tmx send-keys -t run Escape
+    wait_exit 0
+    report=$(host_file "$office" TqForms.RPT)
+    [ -n "$report" ] || fail "no forms report"
+    grep -q "GONE.WP" "$report" || fail "the report does not list GONE.WP"
+    [ -n "$(host_file "$office" Gt-FRMPg.WPM)" ] || fail "no page-finder macro"
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 2
