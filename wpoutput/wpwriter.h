@@ -57,7 +57,8 @@ class OutputFile {
  public:
   OutputFile() = default;
   OutputFile(OutputFile&&) = default;
-  OutputFile& operator=(OutputFile&&) = default;
+  // Flushes and closes what this object held before taking the other's file.
+  OutputFile& operator=(OutputFile&& other) noexcept;
   ~OutputFile() { Close(); }
 
   bool IsOpen() const { return file_.IsOpen(); }
@@ -95,6 +96,11 @@ void WriteMacroWord(OutputFile& file, uint16_t word);
 void WriteMacroText(OutputFile& file, std::span<const char> text);
 inline void WriteMacroText(OutputFile& file, std::string_view text) {
   WriteMacroText(file, std::span<const char>(text.data(), text.size()));
+}
+// A string literal or a character array: up to its first NUL, or all of it.
+template <size_t N>
+void WriteMacroText(OutputFile& file, const char (&text)[N]) {
+  WriteMacroText(file, std::span<const char>(text, N));
 }
 void WriteBytes(OutputFile& file, const void* bytes, size_t count);
 inline void WriteBytes(OutputFile& file, std::string_view bytes) {

@@ -1,0 +1,426 @@
+// Whole menu rewrites (courts, captions, forms, signatures) against the floor
+// program that writes the same bytes to the same files, peak memory at a small
+// and a large database, and the forms rewrite's cost per item as the form
+// directories grow. Every figure is a ratio against a reference measured in
+// the same run.
+//
+//   tq_rewrites_bench [--quick] [time|memory|forms]
+//                                        the whole report, or one part of it
+//   tq_rewrites_bench child FAMILY DIR   one rewrite in DIR (office/ and c/),
+//                                        prints "seconds=<s> maxrss=<kB>"
+//
+// Each rewrite runs in a fresh process, so that its peak resident size is its
+// own and not that of the data generator.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/layouts.h"
+#include "platform/dir_search.h"
+#include "platform/memory_console.h"
+#include "tests/wpoutput/dbf_builder.h"
+#include "textui/screen.h"
+#include "wpoutput/menus.h"
+#include "wpoutput/rewrites.h"
+#include "wpoutput/wpwriter.h"
+
+namespace fs = std::filesystem;
+using tq::testing::DbfFile;
+using tq::testing::DbfRecord;
+
+namespace {
+
+constexpr int kFormDirectories = 9;
+
+void SetPath(tq::PathText& path, std::string_view value) {
+  path.fill('\0');
+  std::copy(value.begin(), value.end(), path.begin());
+}
+
+std::string FormDirectory(int k) {
+  char name[8];
+  std::snprintf(name, sizeof name, "F%d", k);
+  return name;
+}
+
+// A form file name in form directory k: "F3X0042.WP".
+std::string FormName(int k, size_t index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "F%dX%04zu.WP", k, index % 10000);
+  return name;
+}
+
+// The forms check of the front end reduced to its lookups: the current form
+// path first, then the nine form paths; a form found elsewhere moves the
+// current form path there. No hooks are appended.
+class LookupFormsCheck final : public tq::FormsCheck {
+ public:
+  LookupFormsCheck(tq::WorkingPaths& paths, const std::vector<tq::PathText>& formPaths)
+      : paths_(paths), formPaths_(formPaths) {}
+
+  void FindForm(std::string_view fileName) override { Locate(fileName); }
+  void CheckForms(const tq::MenuPageTable& page) override {
+    for (const tq::MenuEntry& e : page.entries) {
+      const auto end = std::find(e.fileName.begin(), e.fileName.end(), '\0');
+      const std::string_view name(e.fileName.data(), static_cast<size_t>(end - e.fileName.begin()));
+      if (!name.empty()) Locate(name);
+    }
+  }
+  size_t missing() const { return missing_; }
+
+ private:
+  static bool Exists(const tq::PathText& path, std::string_view name) {
+    return tq::FindFirst(tq::JoinName(path, name), tq::attr::kAll).has_value();
+  }
+  void Locate(std::string_view name) {
+    if (Exists(paths_.currentFormPath, name)) return;
+    for (const tq::PathText& path : formPaths_) {
+      if (path[0] != '\0' && Exists(path, name)) {
+        paths_.currentFormPath = path;
+        return;
+      }
+    }
+    ++missing_;
+  }
+
+  tq::WorkingPaths& paths_;
+  const std::vector<tq::PathText>& formPaths_;
+  size_t missing_ = 0;
+};
+
+int RunChild(std::string_view family, const fs::path& dir) {
+  fs::current_path(dir / "office");
+  ::setenv("TQ_DRIVE_C", (dir / "c").c_str(), 1);
+  tq::WorkingPaths paths;
+  SetPath(paths.wpMacroPath, "C:\\TQUILL\\");
+  SetPath(paths.productPath, "C:\\TQUILL\\");
+  std::vector<tq::PathText> formPaths(kFormDirectories);
+  for (int k = 1; k <= kFormDirectories; ++k)
+    SetPath(formPaths[k - 1], "C:\\" + FormDirectory(k) + "\\");
+  paths.currentFormPath = formPaths[0];
+
+  tq::MemoryConsole console;
+  tq::Session session(console, true);
+  LookupFormsCheck check(paths, formPaths);
+  tq::RewriteContext context{session, paths, &check};
+
+  const auto start = std::chrono::steady_clock::now();
+  tq::RewriteResult result = tq::RewriteResult::kDone;
+  if (family == "courts") {
+    result = tq::RewriteCourts(context);
+  } else if (family == "captions") {
+    result = tq::RewriteCaptions(context);
+  } else if (family == "forms") {
+    result = tq::RewriteForms(context);
+  } else if (family == "forms-unchecked") {
+    // The rewrite's own work, without the lookups of the forms check.
+    context.formsCheck = nullptr;
+    result = tq::RewriteForms(context);
+  } else if (family == "signatures") {
+    result = tq::RewriteSignatures(context, 'P');
+    if (result == tq::RewriteResult::kDone) result = tq::RewriteSignatures(context, 'L');
+  } else {
+    return 2;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (result != tq::RewriteResult::kDone) return 3;
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("seconds=%.6f maxrss=%ld missing=%zu\n", seconds, usage.ru_maxrss, check.missing());
+  return 0;
+}
+
+// --- the driver ---
+
+struct Run {
+  double seconds = 0;
+  long maxrss = 0;
+};
+
+std::string Quote(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
+
+std::string Capture(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed: " + out);
+  return out;
+}
+
+double Field(const std::string& line, std::string_view key) {
+  const size_t at = line.find(std::string(key) + "=");
+  if (at == std::string::npos) throw std::runtime_error("no " + std::string(key) + " in " + line);
+  return std::strtod(line.c_str() + at + key.size() + 1, nullptr);
+}
+
+class Bench {
+ public:
+  Bench(fs::path self, fs::path floor, fs::path root)
+      : self_(std::move(self)), floor_(std::move(floor)), root_(std::move(root)) {}
+
+  // A fresh office for one family: the database, the product directory and
+  // the nine form directories with `formFiles` documents each.
+  fs::path Prepare(std::string_view family, size_t records, size_t formFiles) {
+    const fs::path dir = root_ / (std::string(family) + "-" + std::to_string(records) + "-" +
+                                  std::to_string(formFiles));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "office");
+    fs::create_directories(dir / "c" / "TQUILL");
+    for (int k = 1; k <= kFormDirectories; ++k) {
+      const fs::path forms = dir / "c" / FormDirectory(k);
+      fs::create_directories(forms);
+      for (size_t i = 0; family.starts_with("forms") && i < formFiles; ++i)
+        std::ofstream(forms / FormName(k, i)) << "form";
+    }
+    std::string bytes;
+    std::string name;
+    if (family == "courts") {
+      name = "COURTS.DBF";
+      bytes = Database(tq::db::kCourts, records, [](size_t i) {
+        return DbfRecord(tq::db::kCourts)
+            .Set(0, "Court " + std::to_string(i))
+            .Set(1, "SUPERIOR COURT OF THE STATE OF CALIFORNIA")
+            .Set(2, "IN AND FOR THE COUNTY OF ALAMEDA")
+            .Set(3, "DEPARTMENT ?");
+      });
+    } else if (family == "captions") {
+      name = "CAPTIONS.DBF";
+      bytes = Database(tq::db::kCaptions, records, [](size_t i) {
+        DbfRecord r(tq::db::kCaptions);
+        r.Set(0, "Caption " + std::to_string(i));
+        for (size_t line = 1; line <= 12; ++line) r.Set(line, "PARTY LINE " + std::to_string(line));
+        return r;
+      });
+    } else if (family.starts_with("forms")) {
+      name = "FORMS.DBF";
+      bytes = Database(tq::db::kForms, records, [formFiles](size_t i) {
+        const int k = static_cast<int>(i % kFormDirectories) + 1;
+        char number[8];
+        std::snprintf(number, sizeof number, "%6.3f", static_cast<double>(i % 99000) / 1000.0 + 1);
+        return DbfRecord(tq::db::kForms)
+            .Set(0, number)
+            .Set(1, "Form " + std::to_string(i))
+            .Set(2, "Full description")
+            .Set(3, FormName(k, (i / kFormDirectories) % std::max<size_t>(formFiles, 1)))
+            .Set(4, i % 3 == 0 ? "P" : "N");
+      });
+    } else {
+      name = "SIGS.DBF";
+      bytes = Database(tq::db::kSignatures, records, [](size_t i) {
+        DbfRecord r(tq::db::kSignatures);
+        r.Set(0, "Signature " + std::to_string(i)).Set(1, i % 2 == 0 ? "P" : "L");
+        for (size_t line = 2; line <= 8; ++line)
+          r.Set(line, "SIGNATURE LINE " + std::to_string(line));
+        return r;
+      });
+    }
+    std::ofstream out(dir / "office" / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return dir;
+  }
+
+  Run Child(std::string_view family, const fs::path& dir) {
+    const std::string out =
+        Capture(Quote(self_) + " child " + std::string(family) + " " + Quote(dir));
+    if (Field(out, "missing") != 0) throw std::runtime_error("forms not found: " + out);
+    return {Field(out, "seconds"), static_cast<long>(Field(out, "maxrss"))};
+  }
+
+  double Floor(const fs::path& dir, bool over) {
+    const std::string out = Capture(Quote(floor_) + (over ? " --over " : " ") +
+                                    Quote(dir / "office") + " " + Quote(dir / "c" / "TQUILL"));
+    return Field(out, "seconds");
+  }
+
+  // Empty files under every name a rewrite of `records` records writes, as an
+  // earlier run leaves them: creating a name that is new to a large directory
+  // costs the case-blind name lookup a reading of the whole directory, which
+  // the memory figures are not about.
+  static void PreCreate(const fs::path& dir, std::string_view family, size_t records) {
+    const size_t pages = records / 20 + 2;
+    auto touch = [](const fs::path& p) { std::ofstream{p}; };
+    auto family_files = [&](std::string_view prefix, size_t items) {
+      for (size_t n = 1; n <= items; ++n)
+        touch(dir / "office" / (std::string(prefix) + std::to_string(n) + ".PF"));
+      for (size_t p = 1; p <= pages; ++p) {
+        touch(dir / "c" / "TQUILL" / (std::string(prefix) + std::to_string(p) + ".WPM"));
+        touch(dir / "c" / "TQUILL" / ("C" + std::string(prefix) + std::to_string(p) + ".WPM"));
+      }
+    };
+    auto once = [&](std::string_view prefix, std::string_view start) {
+      touch(dir / "office" / ("GT" + std::string(prefix) + "PG.WPM"));
+      touch(dir / "c" / "TQUILL" / std::string(start));
+    };
+    if (family == "courts") {
+      family_files("-CRT", records);
+      once("-CRT", "GETCRT.WPM");
+    }
+    if (family == "captions") {
+      family_files("-BOX", records);
+      once("-BOX", "GETBOX.WPM");
+    }
+    if (family.starts_with("forms")) {
+      family_files("-FRM", 0);
+      once("-FRM", "GETFORM.WPM");
+    }
+    if (family == "signatures") {
+      family_files("PSIG", records / 2 + 1);
+      family_files("LSIG", records / 2 + 1);
+      once("PSIG", "GETPSIG.WPM");
+      once("LSIG", "GETLSIG.WPM");
+    }
+  }
+
+  static void RemoveOutputs(const fs::path& dir) {
+    for (const fs::path& d : {dir / "office", dir / "c" / "TQUILL"}) {
+      std::vector<fs::path> doomed;
+      for (const auto& e : fs::directory_iterator(d)) {
+        std::string ext = e.path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ext != ".DBF") doomed.push_back(e.path());
+      }
+      for (const fs::path& p : doomed) fs::remove(p);
+    }
+    ::sync();
+  }
+
+ private:
+  template <typename Make>
+  static std::string Database(const tq::db::TableLayout& layout, size_t count, Make make) {
+    std::vector<DbfRecord> records;
+    records.reserve(count);
+    for (size_t i = 1; i <= count; ++i) records.push_back(make(i));
+    return DbfFile(layout, records);
+  }
+
+  fs::path self_, floor_, root_;
+};
+
+struct Timing {
+  double fresh, freshFloor, existing, existingFloor;
+};
+
+// Best of `rounds`: the rewrite into empty directories and the floor writing
+// its files afresh; then the rewrite over the files of the run before and the
+// floor writing over them too.
+Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view family, int rounds) {
+  Timing best{1e9, 1e9, 1e9, 1e9};
+  for (int r = 0; r < rounds; ++r) {
+    Bench::RemoveOutputs(dir);
+    best.fresh = std::min(best.fresh, bench.Child(family, dir).seconds);
+    best.freshFloor = std::min(best.freshFloor, bench.Floor(dir, false));
+    ::sync();
+    best.existing = std::min(best.existing, bench.Child(family, dir).seconds);
+    ::sync();
+    best.existingFloor = std::min(best.existingFloor, bench.Floor(dir, true));
+    ::sync();
+  }
+  return best;
+}
+
+int RunReport(const fs::path& self, bool quick, std::string_view only) {
+  const fs::path floor = self.parent_path() / "tq_write_floor";
+  char pattern[] = "/tmp/tq-rewrites-bench-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return 1;
+  const fs::path root = pattern;
+  Bench bench(self, floor, root);
+  const int rounds = quick ? 1 : 3;
+
+  struct Family {
+    const char* name;
+    size_t records;
+  };
+  const Family families[] = {{"courts", 10000},
+                             {"captions", 10000},
+                             {"forms", 5000},
+                             {"forms-unchecked", 5000},
+                             {"signatures", 10000}};
+
+  if (only.empty() || only == "time") {
+    std::printf(
+        "Rewrite time / floor time, best of %d. The floor writes the same bytes to the same\n"
+        "files: afresh into emptied directories, or over the files of the run before.\n",
+        rounds);
+    std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
+    for (const Family& f : families) {
+      const fs::path dir = bench.Prepare(f.name, f.records, 2000);
+      const Timing t = TimeAgainstFloor(bench, dir, f.name, rounds);
+      std::printf("%-16s %9zu %14.2f %17.2f\n", f.name, f.records, t.fresh / t.freshFloor,
+                  t.existing / t.existingFloor);
+      std::fflush(stdout);
+      fs::remove_all(dir);
+    }
+  }
+
+  if (only.empty() || only == "memory") {
+    std::printf("\nPeak resident size of the rewrite, %zu records / 1,000 records\n",
+                quick ? size_t{20000} : size_t{100000});
+    std::printf("%-16s %8s\n", "database", "ratio");
+    for (const Family& f : families) {
+      long rss[2] = {0, 0};
+      const size_t sizes[2] = {1000, quick ? 20000u : 100000u};
+      for (int s = 0; s < 2; ++s) {
+        const fs::path dir = bench.Prepare(f.name, sizes[s], 2000);
+        Bench::PreCreate(dir, f.name, sizes[s]);
+        rss[s] = bench.Child(f.name, dir).maxrss;
+        fs::remove_all(dir);
+      }
+      std::printf("%-16s %8.3f   (%ld kB -> %ld kB)\n", f.name,
+                  static_cast<double>(rss[1]) / static_cast<double>(rss[0]), rss[0], rss[1]);
+      std::fflush(stdout);
+    }
+  }
+
+  if (only.empty() || only == "forms") {
+    std::printf(
+        "\nForms rewrite, 5,000 entries: time per item / time per item with 200 files "
+        "per form directory (existing files)\n");
+    double reference = 0;
+    for (size_t files : {200u, 2000u, 10000u}) {
+      const fs::path dir = bench.Prepare("forms", 5000, files);
+      bench.Child("forms", dir);
+      double best = 1e9;
+      for (int r = 0; r < rounds; ++r) best = std::min(best, bench.Child("forms", dir).seconds);
+      if (reference == 0) reference = best;
+      std::printf("%6zu files per directory %8.2f\n", files, best / reference);
+      std::fflush(stdout);
+      fs::remove_all(dir);
+    }
+  }
+  fs::remove_all(root);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 4 && std::string_view(argv[1]) == "child") return RunChild(argv[2], argv[3]);
+    bool quick = false;
+    std::string_view only;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view a = argv[i];
+      if (a == "--quick") quick = true;
+      if (a == "time" || a == "memory" || a == "forms") only = a;
+    }
+    return RunReport(fs::canonical("/proc/self/exe"), quick, only);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,344 @@
+// The fixed-offset reader against database files built byte by byte from the
+// layouts: empty files, headers alone, records cut short, missing end marks,
+// deleted records, NUL and high bytes, a 200 MB sparse file.
+#include "database/records.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/layouts.h"
+
+namespace tq::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InTempDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("tq_records_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  fs::path old_, dir_;
+};
+
+// A header of the layout's length (the reader never looks inside it).
+std::string Header(const TableLayout& layout) {
+  std::string h(layout.HeaderLength(), '\0');
+  h[0] = 0x03;
+  h[layout.HeaderLength() - 1] = 0x0D;
+  return h;
+}
+
+// One record: the flag, then each field's text blank-padded to its width.
+std::string Record(const TableLayout& layout, const std::vector<std::string>& values,
+                   char flag = ' ') {
+  std::string r(1, flag);
+  for (size_t i = 0; i < layout.FieldCount(); ++i) {
+    std::string v = i < values.size() ? values[i] : "";
+    v.resize(layout.fields[i].width, ' ');
+    r += v;
+  }
+  EXPECT_EQ(r.size(), layout.RecordLength());
+  return r;
+}
+
+std::string Text(const auto& chars) {
+  return std::string(chars.begin(), chars.end());
+}
+std::string Padded(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+TEST_F(InTempDirectory, OpenFailsOnMissingReadOnlyAndDirectory) {
+  EXPECT_NE(OpenDatabase("COURTS.DBF").status, 0);
+  WriteFile("COURTS.DBF", Header(kCourts) + "\x1A");
+  ::chmod("COURTS.DBF", 0444);
+  EXPECT_NE(OpenDatabase("COURTS.DBF").status, 0) << "read-only files must not open";
+  ::chmod("COURTS.DBF", 0644);
+  EXPECT_EQ(OpenDatabase("courts.dbf").status, 0) << "names resolve without regard to case";
+  fs::create_directory("SIGS.DBF");
+  EXPECT_NE(OpenDatabase("Sigs.DBF").status, 0);
+}
+
+// Courts and captions list a record only when the byte after it can be read.
+struct WalkCase {
+  const char* name;
+  std::string tail;  // what follows the header
+  int taken;
+};
+
+TEST_F(InTempDirectory, CourtWalkCountsOnlyRecordsWithTheirTrailer) {
+  const std::string a = Record(kCourts, {"Superior Court", "SUPERIOR COURT"});
+  const std::string b = Record(kCourts, {"District Court", "DISTRICT"}, '*');
+  const std::vector<WalkCase> cases = {
+      {"empty file", "", 0},
+      {"header only, no marker", "", 0},
+      {"no records", "\x1A", 0},
+      {"one record", a + "\x1A", 1},
+      {"two, second deleted", a + b + "\x1A", 2},
+      {"last record without marker", a + b, 1},
+      {"cut inside the last record", a + b.substr(0, 100), 1},
+      {"cut inside the description", a + "\x1A" + "Sup", 1},
+      // A 1Ah in a deletion flag's place is a trailer like any other.
+      {"marker where a flag stands", a + "\x1A" + b.substr(1) + "\x1A", 2},
+      {"marker as a description", a + "\x1A" + "\x1A" + b.substr(2) + "\x1A", 1},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("COURTS.DBF", std::string(c.name) == "empty file" ? "" : Header(kCourts) + c.tail);
+    DatabaseFile file = OpenDatabase("COURTS.DBF");
+    ASSERT_EQ(file.status, 0);
+    SeekDatabase(file, kCourts.StartOffset());
+    int taken = 0;
+    CourtRecord record{};
+    for (int step = 0; step < 10; ++step) {
+      if (NextCourt(file, record) == StepResult::kTaken) ++taken;
+    }
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_TRUE(file.atEnd);
+    CloseDatabase(file);
+  }
+}
+
+TEST_F(InTempDirectory, CourtRecordFieldsLandInTheirMembers) {
+  WriteFile("COURTS.DBF", Header(kCourts) +
+                              Record(kCourts, {"Superior Court", "L1", "", "L3", "", "L5"}, '*') +
+                              "\x1A");
+  DatabaseFile file = OpenDatabase("COURTS.DBF");
+  SeekDatabase(file, kCourts.StartOffset());
+  CourtRecord record{};
+  ASSERT_EQ(NextCourt(file, record), StepResult::kTaken) << "a deleted record is listed";
+  EXPECT_EQ(Text(record.description), Padded("Superior Court", 30));
+  EXPECT_EQ(Text(record.lines[0]), Padded("L1", 65));
+  EXPECT_EQ(Text(record.lines[2]), Padded("L3", 65));
+  EXPECT_EQ(Text(record.lines[4]), Padded("L5", 65));
+  EXPECT_FALSE(file.atEnd);
+  EXPECT_EQ(NextCourt(file, record), StepResult::kNoRecord);
+  EXPECT_TRUE(file.atEnd);
+}
+
+TEST_F(InTempDirectory, CaptionWalkNeedsTheTrailerToo) {
+  std::vector<std::string> values = {"Divorce"};
+  for (int i = 1; i <= 23; ++i) values.push_back("B" + std::to_string(i));
+  const std::string r = Record(kCaptions, values);
+  for (const auto& [tail, expected] :
+       std::vector<std::pair<std::string, int>>{{r + r + "\x1A", 2}, {r + r, 1}, {"\x1A", 0}}) {
+    WriteFile("Captions.DBF", Header(kCaptions) + tail);
+    DatabaseFile file = OpenDatabase("CAPTIONS.DBF");
+    ASSERT_EQ(file.status, 0);
+    SeekDatabase(file, kCaptions.StartOffset());
+    CaptionRecord record{};
+    int taken = 0;
+    while (!file.atEnd) taken += NextCaption(file, record) == StepResult::kTaken;
+    EXPECT_EQ(taken, expected);
+    if (expected > 0) {
+      EXPECT_EQ(Text(record.description), Padded("Divorce", 30));
+      EXPECT_EQ(Text(record.lines[22]), Padded("B23", 30));
+    }
+  }
+}
+
+TEST_F(InTempDirectory, SignatureWalkKeepsTheLastRecordWithoutMarker) {
+  std::vector<std::string> p = {"Smith, John A.", "P", "JOHN A. SMITH"};
+  std::vector<std::string> l = {"Doe, Jane", "L", "Jane Doe"};
+  p.resize(16);
+  l.resize(16);
+  p[15] = "Attorney(s) for";
+  const std::string rp = Record(kSignatures, p);
+  const std::string rl = Record(kSignatures, l);
+  struct Case {
+    const char* name;
+    std::string tail;
+    std::string types;
+  };
+  const std::vector<Case> cases = {
+      {"with marker", rp + rl + "\x1A", "PL"},
+      {"without marker", rp + rl, "PL"},
+      {"cut in the lines", rp + rl.substr(0, 300), "P"},
+      {"cut in the type", rp + rl.substr(0, 25), "P"},
+      {"no records", "\x1A", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("SIGS.DBF", Header(kSignatures) + c.tail);
+    DatabaseFile file = OpenDatabase("Sigs.DBF");
+    ASSERT_EQ(file.status, 0);
+    SeekDatabase(file, kSignatures.StartOffset());
+    std::string types;
+    SignatureRecord record{};
+    while (!file.atEnd) {
+      if (NextSignature(file, record) == StepResult::kTaken) {
+        types += record.type;
+        if (record.type == 'P') {
+          EXPECT_EQ(Text(record.description), Padded("Smith, John A.", 25));
+          EXPECT_EQ(Text(record.lines[0]), Padded("JOHN A. SMITH", 40));
+          EXPECT_EQ(Text(record.lines[13]), Padded("Attorney(s) for", 40));
+        }
+      }
+    }
+    EXPECT_EQ(types, c.types);
+  }
+}
+
+TEST_F(InTempDirectory, SignatureDescriptionStartingWithEndMarkBecomesBlanks) {
+  std::vector<std::string> v = {
+      "\x1A"
+      "bc",
+      "L", "line"};
+  WriteFile("SIGS.DBF", Header(kSignatures) + Record(kSignatures, v) + "\x1A");
+  DatabaseFile file = OpenDatabase("SIGS.DBF");
+  SeekDatabase(file, kSignatures.StartOffset());
+  SignatureRecord record{};
+  ASSERT_EQ(NextSignature(file, record), StepResult::kTaken);
+  EXPECT_EQ(Text(record.description), std::string(25, ' '));
+}
+
+FormRecord PreFilled() {
+  FormRecord r{};
+  r.number.fill(' ');
+  r.description.fill(' ');
+  r.fileName.fill('\0');
+  r.signatureFlag = ' ';
+  return r;
+}
+
+TEST_F(InTempDirectory, FormPositionsReadTheirPiecesAndNothingPastTheEnd) {
+  WriteFile("FORMS.DBF", Header(kForms) +
+                             Record(kForms, {" 0.500", "Lease", "comments", "LEASE.WP", "P"}) +
+                             Record(kForms,
+                                    {" 2.000",
+                                     "\x1A"
+                                     "Will",
+                                     "", "WILL.WP", "N"},
+                                    '*') +
+                             "\x1A");
+  DatabaseFile file = OpenDatabase("FORMS.DBF");
+  ASSERT_EQ(file.status, 0);
+  FormRecord r = PreFilled();
+  ReadFormPosition(file, 0, r);
+  EXPECT_EQ(Text(r.number), " 0.500");
+  EXPECT_EQ(Text(r.description), Padded("Lease", 30));
+  EXPECT_EQ(Text(r.fileName), Padded("LEASE.WP", 12));
+  EXPECT_EQ(r.signatureFlag, 'P');
+  EXPECT_FALSE(file.atEnd);
+
+  r = PreFilled();
+  ReadFormPosition(file, 1, r);
+  EXPECT_EQ(Text(r.number), " 2.000");
+  EXPECT_EQ(Text(r.description), std::string(30, ' ')) << "1Ah description becomes blanks";
+  EXPECT_EQ(Text(r.fileName), Padded("WILL.WP", 12));
+  EXPECT_EQ(r.signatureFlag, 'N');
+  // The second record's trailer is the file's last byte: still not at the end.
+  EXPECT_FALSE(file.atEnd);
+
+  for (uint32_t k : {2u, 3u, 1000u, 4000000000u}) {
+    r = PreFilled();
+    ReadFormPosition(file, k, r);
+    EXPECT_TRUE(file.atEnd);
+    EXPECT_EQ(Text(r.number), "      ") << k;
+    EXPECT_EQ(Text(r.description), std::string(30, ' '));
+    EXPECT_EQ(Text(r.fileName), std::string(12, '\0'));
+    EXPECT_EQ(r.signatureFlag, ' ');
+  }
+}
+
+TEST_F(InTempDirectory, AttorneyReadsThe845BytesOfTheFirstRecord) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 13; ++i) lines.push_back("Line " + std::to_string(i));
+  const std::string record = Record(kAttorney, lines);
+  struct Case {
+    const char* name;
+    std::string tail;
+    bool atEnd;
+    int filled;  // lines taken from the file
+  };
+  for (const Case& c :
+       std::vector<Case>{{"one record", record + "\x1A", false, 13},
+                         {"no records", "\x1A", true, 0},
+                         {"header only", "", true, 0},
+                         {"cut after line 2", record.substr(0, 1 + 130), true, 2}}) {
+    SCOPED_TRACE(c.name);
+    WriteFile("ATTORNEY.DBF", Header(kAttorney) + c.tail);
+    DatabaseFile file = OpenDatabase("Attorney.DBF");
+    ASSERT_EQ(file.status, 0);
+    AttorneyRecord r;
+    for (auto& line : r.lines) line.fill('#');
+    ReadAttorney(file, r);
+    EXPECT_EQ(file.atEnd, c.atEnd);
+    for (int i = 0; i < 13; ++i) {
+      EXPECT_EQ(Text(r.lines[i]), i < c.filled ? Padded(lines[i], 65) : std::string(65, '#')) << i;
+    }
+  }
+}
+
+TEST_F(InTempDirectory, NulAndHighBytesArriveUnchanged) {
+  std::string desc(
+      "\0\x80\xFF"
+      "abc",
+      6);
+  WriteFile("COURTS.DBF", Header(kCourts) + Record(kCourts, {desc, "\xE9t\xE9"}) + "\x1A");
+  DatabaseFile file = OpenDatabase("COURTS.DBF");
+  SeekDatabase(file, kCourts.StartOffset());
+  CourtRecord r{};
+  ASSERT_EQ(NextCourt(file, r), StepResult::kTaken);
+  EXPECT_EQ(Text(r.description), Padded(desc, 30));
+  EXPECT_EQ(Text(r.lines[0]), Padded("\xE9t\xE9", 65));
+}
+
+TEST_F(InTempDirectory, SparseFileOf200MegabytesEndsWhereTheDataEnds) {
+  const uint64_t size = 200ull * 1024 * 1024;
+  {
+    const int fd = ::open("FORMS.DBF", O_CREAT | O_RDWR | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+  }
+  DatabaseFile file = OpenDatabase("FORMS.DBF");
+  ASSERT_EQ(file.status, 0);
+  const uint32_t complete = static_cast<uint32_t>((size - kForms.StartOffset()) / 115);
+  FormRecord r = PreFilled();
+  // The last position whose trailer still lies in the file reads in full.
+  ReadFormPosition(file, complete - 1, r);
+  EXPECT_FALSE(file.atEnd);
+  EXPECT_EQ(Text(r.number), std::string(6, '\0'));
+  r = PreFilled();
+  ReadFormPosition(file, complete + 1, r);
+  EXPECT_TRUE(file.atEnd);
+  EXPECT_EQ(Text(r.number), "      ");
+  CloseDatabase(file);
+
+  fs::rename("FORMS.DBF", "COURTS.DBF");
+  file = OpenDatabase("COURTS.DBF");
+  // Walk from the last few records: all NUL, so each complete one is taken.
+  const uint32_t records = static_cast<uint32_t>((size - kCourts.StartOffset()) / 356);
+  SeekDatabase(file, static_cast<uint32_t>(kCourts.StartOffset() + 356ull * (records - 2)));
+  CourtRecord c{};
+  int taken = 0;
+  while (!file.atEnd) taken += NextCourt(file, c) == StepResult::kTaken;
+  // Both lie wholly in the file, trailer included; the piece after them does not.
+  EXPECT_EQ(taken, 2);
+}
+
+}  // namespace
+}  // namespace tq::db

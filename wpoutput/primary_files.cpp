@@ -1,0 +1,150 @@
+#include "wpoutput/primary_files.h"
+
+#include <algorithm>
+#include <string>
+
+#include "textui/fileops.h"
+#include "textui/text.h"
+#include "wpoutput/codes.h"
+
+namespace tq {
+
+namespace {
+
+constexpr char kEndOfFile = 0x1A;
+constexpr std::string_view kForMarkerPlace = " for ";
+
+template <size_t N>
+void Write(OutputFile& file, const code::Bytes<N>& bytes) {
+  WriteBytes(file, bytes.data(), N);
+}
+
+void WriteByte(OutputFile& file, uint8_t byte) {
+  WriteBytes(file, &byte, 1);
+}
+
+// Index of the highest line with text; 0 when every line is empty.
+template <size_t W, size_t N>
+size_t LastNonEmptyLine(const std::array<std::array<char, W>, N>& lines) {
+  for (size_t i = N; i-- > 0;) {
+    if (TextLength(lines[i]) > 0) return i;
+  }
+  return 0;
+}
+
+// The closing merge code: chain to `macro` in the product path.
+void WriteChain(OutputFile& file, const PathText& productPath, std::string_view macro) {
+  Write(file, code::kMergeChain);
+  WriteBytes(file, TextView(productPath));
+  WriteBytes(file, macro);
+  WriteBytes(file, "~");
+}
+
+// The client marker goes right behind the first " for " of the line, or at its
+// end; the line keeps its width, and what is pushed past it is lost.
+template <size_t W>
+void InsertClientMarker(std::array<char, W>& line) {
+  std::string text(TextView(line));
+  const size_t found = text.find(kForMarkerPlace);
+  const size_t at = found == std::string::npos ? text.size() : found + kForMarkerPlace.size();
+  text.insert(at, code::View(code::kClientMarker));
+  SetText(line, text);
+}
+
+}  // namespace
+
+void WritePausedLine(OutputFile& file, std::span<char> line) {
+  std::string_view rest = TextView(line);
+  while (!rest.empty()) {
+    const size_t pause = rest.find('?');
+    if (pause == std::string_view::npos) {
+      WriteBytes(file, rest);
+      return;
+    }
+    WriteBytes(file, rest.substr(0, pause));
+    Write(file, code::kInputPrompt);
+    rest.remove_prefix(pause + 1);
+  }
+}
+
+void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines) {
+  for (auto& line : lines) {
+    TrimRight(line);
+    const size_t length = TextLength(line);
+    std::replace(line.begin(), line.begin() + length, '?', static_cast<char>(code::kPauseMarker));
+  }
+  const size_t last = LastNonEmptyLine(lines);
+  InsertClientMarker(lines[last]);
+
+  if (!CopyFile(session, kPleadingTemplateName, kStartFileName)) return;
+  OutputFile file = ReopenAtEnd(kStartFileName);
+
+  for (size_t i = 0; i < last; ++i) {
+    WriteBytes(file, TextView(lines[i]));
+    WriteByte(file, code::kHardReturn);
+  }
+  Write(file, code::kNarrowMargins);
+
+  const std::string_view text = TextView(lines[last]);
+  const size_t pause = text.find(static_cast<char>(code::kPauseMarker));
+  if (pause == std::string_view::npos) {
+    WriteBytes(file, text);
+  } else {
+    WriteBytes(file, text.substr(0, pause));
+    Write(file, code::kClientPrompt);
+    WriteBytes(file, text.substr(pause + 1));
+  }
+  WriteByte(file, code::kHardReturn);
+  Write(file, code::kWideMargins);
+  WriteByte(file, code::kHardReturn);
+
+  Write(file, code::kMergeAssign);
+  WriteBytes(file, "TqPath~");
+  WriteBytes(file, TextView(productPath));
+  WriteBytes(file, "~");
+  WriteChain(file, productPath, "-GetClnt.WPM");
+  CloseOutputFile(file);
+}
+
+void WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName) {
+  if (lines[0][0] == kEndOfFile) return;
+  for (auto& line : lines) {
+    TrimLeft(line);
+    TrimRight(line);
+  }
+  const size_t last = LastNonEmptyLine(lines);
+
+  OutputFile file = CreateOutputFile(fileName);
+  WriteDocumentPrefix(file);
+  WriteByte(file, code::kOpenMark);
+  for (size_t i = 0; i <= last; ++i) {
+    if (TextLength(lines[i]) > 0) {
+      Write(file, code::kCentreOn);
+      WritePausedLine(file, lines[i]);
+      WriteByte(file, code::kCentreEnd);
+    }
+    WriteByte(file, code::kHardReturn);
+  }
+  WriteByte(file, code::kHardReturn);
+  WriteByte(file, code::kCloseMark);
+  WriteByte(file, code::kHardReturn);
+  WriteChain(file, productPath, "-Lin8&11.WPM");
+  CloseOutputFile(file);
+}
+
+void WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName) {
+  if (lines[0][0] == kEndOfFile) return;
+  for (auto& line : lines) TrimRight(line);
+  const size_t last = LastNonEmptyLine(lines);
+
+  OutputFile file = CreateOutputFile(fileName);
+  WriteDocumentPrefix(file);
+  for (size_t i = 0; i <= last; ++i) {
+    WritePausedLine(file, lines[i]);
+    if (i < last) WriteByte(file, code::kHardReturn);
+  }
+  WriteChain(file, productPath, "-Parens.WPM");
+  CloseOutputFile(file);
+}
+
+}  // namespace tq

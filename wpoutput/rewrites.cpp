@@ -1,0 +1,235 @@
+// The menu rewrites of courts, captions, forms and signatures: each walks its
+// database page by page, twenty positions to a page, writes the per-item
+// primary files while it reads, then the page's menu page and choice macros,
+// and the menu start macro after the last page. Only one page is held at a
+// time, so memory does not grow with the database.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "database/layouts.h"
+#include "database/records.h"
+#include "wpoutput/menus.h"
+#include "wpoutput/primary_files.h"
+#include "wpoutput/rewrites.h"
+#include "wpoutput/wpwriter.h"
+
+namespace tq {
+
+namespace {
+
+// Item numbers have six characters and page 50,000 would reach 1,000,000; the
+// cap also keeps the 16-bit page number of the forms menu from wrapping back
+// to page 1, which would restart the page-finder.
+constexpr uint16_t kMaxMenuPages = 49'999;
+
+// The item files of these menus lie in the product path, so their choice
+// macros must name it; the forms rewrite that follows finds the path as it was.
+class FormPathAtProduct {
+ public:
+  explicit FormPathAtProduct(WorkingPaths& paths) : paths_(paths), saved_(paths.currentFormPath) {
+    paths_.currentFormPath = paths_.productPath;
+  }
+  ~FormPathAtProduct() { paths_.currentFormPath = saved_; }
+  FormPathAtProduct(const FormPathAtProduct&) = delete;
+  FormPathAtProduct& operator=(const FormPathAtProduct&) = delete;
+
+ private:
+  WorkingPaths& paths_;
+  PathText saved_;
+};
+
+uint32_t ItemNumber(uint16_t page, size_t k) {
+  return (static_cast<uint32_t>(page) - 1) * kMenuEntries + static_cast<uint32_t>(k) + 1;
+}
+
+std::string ItemName(std::string_view prefix, uint32_t n) {
+  return std::string(prefix) + FormatNumber(n) + ".PF";
+}
+
+void StoreText(std::span<char> text, std::string_view value) {
+  const size_t n = std::min(value.size(), text.size());
+  std::copy_n(value.begin(), n, text.begin());
+  std::fill(text.begin() + static_cast<std::ptrdiff_t>(n), text.end(), '\0');
+}
+
+void ClearEntry(MenuEntry& entry) {
+  entry.description.fill(' ');
+  entry.number.fill('\0');
+  entry.fileName.fill('\0');
+  entry.signatureFlag = ' ';
+}
+
+void NumberPositions(MenuPageTable& table) {
+  for (size_t j = 0; j < kMenuEntries; ++j)
+    StoreText(table.entries[j].number, FormatNumber(ItemNumber(table.pageNumber, j)));
+}
+
+template <size_t N>
+void CopyDescription(MenuEntry& entry, const std::array<char, N>& description) {
+  static_assert(N == kMenuDescriptionSize);
+  entry.description = description;
+}
+
+// Courts and captions: one item per record, numbered by position.
+template <typename Record, typename Step, typename WriteItem>
+RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseName,
+                            uint32_t startOffset, std::string_view prefix,
+                            std::string_view startName, Step step, WriteItem writeItem) {
+  WorkingPaths& paths = context.paths;
+  FormPathAtProduct formPath(paths);
+
+  db::DatabaseFile file = db::OpenDatabase(databaseName);
+  if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
+  db::SeekDatabase(file, startOffset);
+
+  MenuPageTable table;
+  SetMenuPrefix(table, prefix);
+  Record record{};
+  for (uint16_t page = 1;; ++page) {
+    table.pageNumber = page;
+    for (size_t k = 0; k < kMenuEntries; ++k) {
+      MenuEntry& entry = table.entries[k];
+      ClearEntry(entry);
+      if (step(file, record) != db::StepResult::kTaken) continue;
+      const std::string name = ItemName(prefix, ItemNumber(page, k));
+      CopyDescription(entry, record.description);
+      StoreText(entry.fileName, name);
+      writeItem(record, name);
+    }
+    NumberPositions(table);
+    WriteMenuPage(paths, table);
+    WriteChoiceMacro(paths, nullptr, table);
+    if (file.atEnd || page == kMaxMenuPages) {
+      db::CloseDatabase(file);
+      WriteMenuStart(paths, startName, prefix, page);
+      return RewriteResult::kDone;
+    }
+  }
+}
+
+// The form number as the menu shows it: " 0.500" as "  .500", an end-of-file
+// run as blanks, six characters, and "1. " without its dangling '.'.
+void NormaliseFormNumber(std::array<char, kMenuNumberSize>& number) {
+  if (number[0] == ' ' && number[1] == '0') number[1] = ' ';
+  const size_t length =
+      static_cast<size_t>(std::find(number.begin(), number.end(), '\0') - number.begin());
+  for (size_t i = length; i > 0 && number[i - 1] == '\x1A'; --i) number[i - 1] = ' ';
+  std::fill(number.begin() + static_cast<std::ptrdiff_t>(length), number.end(), ' ');
+  for (size_t i = 0; i + 1 < number.size(); ++i) {
+    if (number[i] == '.' && number[i + 1] == ' ') {
+      number[i] = ' ';
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+RewriteResult RewriteCourts(RewriteContext& context) {
+  return RewriteTitles<db::CourtRecord>(
+      context, "COURTS.DBF", db::kCourts.StartOffset(), "-CRT", "GetCRT.WPM", db::NextCourt,
+      [&](db::CourtRecord& record, const std::string& name) {
+        WriteCourtFile(context.paths.productPath, record.lines, name);
+      });
+}
+
+RewriteResult RewriteCaptions(RewriteContext& context) {
+  return RewriteTitles<db::CaptionRecord>(
+      context, "Captions.DBF", db::kCaptions.StartOffset(), "-BOX", "GetBOX.WPM", db::NextCaption,
+      [&](db::CaptionRecord& record, const std::string& name) {
+        WriteCaptionFile(context.paths.productPath, record.lines, name);
+      });
+}
+
+RewriteResult RewriteForms(RewriteContext& context) {
+  WorkingPaths& paths = context.paths;
+  db::DatabaseFile file = db::OpenDatabase("FORMS.DBF");
+  if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
+
+  MenuPageTable table;
+  SetMenuPrefix(table, "-FRM");
+  db::FormRecord record{};
+  uint32_t position = 0;
+  for (uint16_t page = 1;; ++page) {
+    table.pageNumber = page;
+    for (MenuEntry& entry : table.entries) {
+      // What a position past the end leaves as it is.
+      record.number.fill(' ');
+      record.description.fill(' ');
+      record.fileName.fill('\0');
+      record.signatureFlag = ' ';
+      db::ReadFormPosition(file, position, record);
+      std::copy(record.number.begin(), record.number.end(), entry.number.begin());
+      entry.description = record.description;
+      const auto nameEnd = std::find(record.fileName.begin(), record.fileName.end(), '\0');
+      StoreText(entry.fileName,
+                std::string_view(record.fileName.data(),
+                                 static_cast<size_t>(nameEnd - record.fileName.begin())));
+      entry.signatureFlag = record.signatureFlag;
+      NormaliseFormNumber(entry.number);
+      ++position;
+    }
+    WriteMenuPage(paths, table);
+    WriteChoiceMacro(paths, context.formsCheck, table);
+    if (context.formsCheck != nullptr) context.formsCheck->CheckForms(table);
+    if (file.atEnd || page == kMaxMenuPages) {
+      db::CloseDatabase(file);
+      WriteMenuStart(paths, "GetForm.WPM", "-FRM", page);
+      return RewriteResult::kDone;
+    }
+  }
+}
+
+RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
+  const bool pleading = kind == 'P';
+  const std::string_view prefix = pleading ? "PSig" : "LSig";
+  const std::string_view tag = pleading ? "Pld  " : "Ltr  ";
+  const std::string_view startName = pleading ? "GetPSig.WPM" : "GetLSig.WPM";
+
+  WorkingPaths& paths = context.paths;
+  FormPathAtProduct formPath(paths);
+
+  db::DatabaseFile file = db::OpenDatabase("Sigs.DBF");
+  if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
+  db::SeekDatabase(file, db::kSignatures.StartOffset());
+
+  MenuPageTable table;
+  SetMenuPrefix(table, prefix);
+  db::SignatureRecord record{};
+  uint16_t page = 1;
+  for (;;) {
+    table.pageNumber = page;
+    for (MenuEntry& entry : table.entries) ClearEntry(entry);
+    size_t k = 0;
+    while (k < kMenuEntries && !file.atEnd) {
+      if (db::NextSignature(file, record) != db::StepResult::kTaken || record.type != kind)
+        continue;
+      MenuEntry& entry = table.entries[k];
+      std::copy(tag.begin(), tag.end(), entry.description.begin());
+      std::copy(record.description.begin(), record.description.end(),
+                entry.description.begin() + static_cast<std::ptrdiff_t>(tag.size()));
+      const std::string name = ItemName(prefix, ItemNumber(page, k));
+      StoreText(entry.fileName, name);
+      WriteSignatureFile(context.paths.productPath, record.lines, name, kind);
+      ++k;
+    }
+    // Every collected item carries its tag, so a page without one is empty
+    // and is not written; the page count then ends on the page before.
+    if (k > 0) {
+      NumberPositions(table);
+      WriteMenuPage(paths, table);
+      WriteChoiceMacro(paths, nullptr, table);
+    } else {
+      --page;
+    }
+    if (file.atEnd || page == kMaxMenuPages) {
+      db::CloseDatabase(file);
+      WriteMenuStart(paths, startName, prefix, page);
+      return RewriteResult::kDone;
+    }
+    ++page;
+  }
+}
+
+}  // namespace tq

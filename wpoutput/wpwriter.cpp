@@ -1,0 +1,134 @@
+#include "wpoutput/wpwriter.h"
+
+#include <algorithm>
+
+namespace tq {
+
+namespace {
+
+// Writes reach the file when this much is buffered, and at the close; the
+// generated files are small, so most of them take a single write.
+constexpr size_t kFlushThreshold = 64 * 1024;
+
+}  // namespace
+
+// Every document begins with these bytes: the signature, the body offset (76),
+// product 1, file type 0Ah, version 0.1, no encryption, then one index block of
+// five entries (the header, packet 6 of 8 bytes at 66, packet 8 of 2 bytes at
+// 74, two empty ones) and the data of the two packets.
+const uint8_t kDocumentPrefix[kDocumentPrefixSize] = {
+    0xFF, 0x57, 0x50, 0x43, 0x4C, 0x00, 0x00, 0x00, 0x01, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+    0xFB, 0xFF, 0x05, 0x00, 0x32, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x08, 0x00, 0x00, 0x00,
+    0x42, 0x00, 0x00, 0x00, 0x08, 0x00, 0x02, 0x00, 0x00, 0x00, 0x4A, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x08, 0x00, 0x7C, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// Every macro begins with these bytes: the signature, the body offset (57),
+// product 1, file type 1, version 1.1, no encryption, an index block of four
+// entries (the header, packet 1 of 1 byte at 56, two empty ones) and that byte.
+const uint8_t kMacroPrefix[kMacroPrefixSize] = {
+    0xFF, 0x57, 0x50, 0x43, 0x39, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00,
+    0x00, 0xFB, 0xFF, 0x04, 0x00, 0x28, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+    0x00, 0x00, 0x38, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+std::string JoinName(std::span<const char> path, std::string_view fileName) {
+  const auto end = std::find(path.begin(), path.end(), '\0');
+  std::string joined(path.begin(), end);
+  joined.append(fileName);
+  if (joined.size() > kJoinedNameLimit) joined.resize(kJoinedNameLimit);
+  return joined;
+}
+
+std::string FormatNumber(uint32_t value) {
+  return std::to_string(value);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::move(other.file_);
+    buffer_ = std::move(other.buffer_);
+    failed_ = other.failed_;
+    other.buffer_.clear();
+    other.failed_ = false;
+  }
+  return *this;
+}
+
+void OutputFile::Bytes(const void* bytes, size_t count) {
+  // After a short write the file ends where the data stopped; later bytes
+  // must not follow a gap, or the file would be corrupt rather than short.
+  if (!file_.IsOpen() || failed_ || count == 0) return;
+  const uint8_t* in = static_cast<const uint8_t*>(bytes);
+  buffer_.insert(buffer_.end(), in, in + count);
+  if (buffer_.size() >= kFlushThreshold) Flush();
+}
+
+void OutputFile::Flush() {
+  if (buffer_.empty()) return;
+  if (file_.IsOpen() && !failed_ && file_.Write(buffer_.data(), buffer_.size()) < buffer_.size()) {
+    failed_ = true;
+  }
+  buffer_.clear();
+}
+
+void OutputFile::Close() {
+  Flush();
+  file_.Close();
+}
+
+OutputFile CreateOutputFile(std::string_view name) {
+  return OutputFile(DosFile::Create(name));
+}
+
+OutputFile ReopenBeforeEnd(std::string_view name) {
+  DosFile file = DosFile::Open(name, OpenMode::kReadWrite);
+  const std::optional<uint64_t> length = file.Length();
+  // A file too short to hold the two words it is meant to end with is not a
+  // macro this program wrote; seeking before its start is impossible, so it
+  // is left alone and nothing is written.
+  if (!length || *length < 4 || !file.Seek(*length - 4)) return OutputFile();
+  return OutputFile(std::move(file));
+}
+
+OutputFile ReopenAtEnd(std::string_view name) {
+  DosFile file = DosFile::Open(name, OpenMode::kReadWrite);
+  const std::optional<uint64_t> length = file.Length();
+  if (!length || !file.Seek(*length)) return OutputFile();
+  return OutputFile(std::move(file));
+}
+
+void WriteMacroPrefix(OutputFile& file) {
+  file.Bytes(kMacroPrefix, kMacroPrefixSize);
+}
+
+void WriteDocumentPrefix(OutputFile& file) {
+  file.Bytes(kDocumentPrefix, kDocumentPrefixSize);
+}
+
+void WriteMacroWord(OutputFile& file, uint16_t word) {
+  const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+  file.Bytes(bytes, 2);
+}
+
+void WriteMacroText(OutputFile& file, std::span<const char> text) {
+  std::string words;
+  words.reserve(text.size() * 2);
+  for (char c : text) {
+    if (c == '\0') break;
+    words.push_back(c);
+    words.push_back('\0');
+  }
+  file.Bytes(words);
+}
+
+void WriteBytes(OutputFile& file, const void* bytes, size_t count) {
+  file.Bytes(bytes, count);
+}
+
+void CloseOutputFile(OutputFile& file) {
+  file.Close();
+}
+
+}  // namespace tq
