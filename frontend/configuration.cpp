@@ -1,0 +1,76 @@
+#include "frontend/configuration.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos_file.h"
+#include "textui/text.h"
+
+namespace tq {
+
+void SetDefaultPaths(ConfigurationRecord& record) {
+  for (PathText& path : record.paths) path.fill('\0');
+  SetText(record.WpMacroPath(), "C:\\TQUILL\\");
+  SetText(record.ProductPath(), "C:\\TQUILL\\");
+  SetText(record.UserFormPath(1), "C:\\FORMS\\");
+}
+
+void DecodeConfiguration(std::span<const uint8_t> bytes, ConfigurationRecord& record) {
+  const size_t n = std::min(bytes.size(), kConfigurationSize);
+  for (size_t i = 0; i < n; ++i) {
+    record.paths[i / kPathFieldSize][i % kPathFieldSize] = static_cast<char>(bytes[i]);
+  }
+}
+
+std::array<uint8_t, kConfigurationSize> EncodeConfiguration(const ConfigurationRecord& record) {
+  std::array<uint8_t, kConfigurationSize> bytes{};
+  for (size_t k = 0; k < kPathFieldCount; ++k) {
+    const PathText& path = record.paths[k];
+    const size_t length = TextLength(path);
+    std::memcpy(bytes.data() + k * kPathFieldSize, path.data(), length);
+  }
+  return bytes;
+}
+
+bool ReadConfigurationFile(ConfigurationRecord& record) {
+  DosFile file = DosFile::Open(kConfigurationFileName, OpenMode::kReadWrite);
+  if (!file.IsOpen()) return false;
+  std::array<uint8_t, kConfigurationSize> bytes{};
+  size_t total = 0;
+  while (total < bytes.size()) {
+    const size_t got = file.Read(bytes.data() + total, bytes.size() - total);
+    if (got == 0) break;
+    total += got;
+  }
+  DecodeConfiguration(std::span<const uint8_t>(bytes.data(), total), record);
+  return true;
+}
+
+void SaveConfigurationFile(const ConfigurationRecord& record) {
+  DosFile file = DosFile::Create(kConfigurationFileName);
+  if (!file.IsOpen()) return;
+  const auto bytes = EncodeConfiguration(record);
+  file.Write(bytes.data(), bytes.size());
+}
+
+void SetWorkingPaths(ConfigurationRecord& record, WorkingPaths& paths) {
+  paths.wpMacroPath = record.WpMacroPath();
+  paths.currentFormPath = record.UserFormPath(1);
+  paths.productPath = record.ProductPath();
+}
+
+ConfigurationOutcome LoadConfiguration(Session& session, ConfigurationRecord& record,
+                                       WorkingPaths& paths, bool configure,
+                                       const LauncherWriter& writeLauncherMacros) {
+  if (!ReadConfigurationFile(record)) configure = true;
+  if (configure) {
+    if (!session.console().HasTerminal()) return ConfigurationOutcome::kNeedsTerminal;
+    RunPathScreen(session, record);
+    SaveConfigurationFile(record);
+  }
+  SetWorkingPaths(record, paths);
+  if (configure && writeLauncherMacros) writeLauncherMacros(paths);
+  return ConfigurationOutcome::kLoaded;
+}
+
+}  // namespace tq

@@ -1,0 +1,129 @@
+#include "frontend/forms_check.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "textui/fileops.h"
+#include "textui/text.h"
+#include "wpoutput/wpwriter.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::string_view kCategory = "CATEGORY";
+constexpr uint8_t kWordPerfectSignature[4] = {0xFF, 0x57, 0x50, 0x43};
+constexpr size_t kMinorVersionOffset = 11;
+
+// The name up to a NUL that a damaged field may hold.
+std::string_view CutAtNul(std::string_view name) {
+  const size_t nul = name.find('\0');
+  return nul == std::string_view::npos ? name : name.substr(0, nul);
+}
+
+}  // namespace
+
+std::array<uint8_t, kSignatureHookSize> SignatureHook(char flag) {
+  std::array<uint8_t, kSignatureHookSize> hook{};
+  size_t at = 0;
+  auto put = [&](std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) hook[at++] = b;
+  };
+  auto text = [&](std::string_view s) {
+    for (char c : s) hook[at++] = static_cast<uint8_t>(c);
+  };
+  // Comment: variable-length code D9h, subcode 02h, 40 bytes after the length
+  // word (3 of data header, 33 characters, echoed length, subcode, code).
+  put({0xD9, 0x02, 0x28, 0x00, 0x0B, 0x00, 0x01});
+  text("code below added by Torvanquillet");
+  put({0x28, 0x00, 0x02, 0xD9});
+  // Merge chain, then merge code 5Ch, then the macro name built from TqPath.
+  put({0xDE, 0x28, 0x04, 0x00, 0x04, 0x00, 0x28, 0xDE});
+  put({0xDE, 0x5C, 0x04, 0x00, 0x04, 0x00, 0x5C, 0xDE});
+  text("TqPath~B4");
+  text(flag == 'P' ? "PSig~" : "LSig~");
+  return hook;
+}
+
+bool IsPlainFormName(std::string_view name) {
+  if (name.find_first_of("\\/:") != std::string_view::npos) return false;
+  return name != "..";
+}
+
+FormsChecker::FormsChecker(Session& session, const ConfigurationRecord& record, WorkingPaths& paths,
+                           HookWrite write)
+    : session_(session), record_(record), paths_(paths), write_(std::move(write)) {
+  if (!write_) {
+    write_ = [](DosFile& file, const void* bytes, size_t n) { return file.Write(bytes, n); };
+  }
+}
+
+void FormsChecker::FindForm(std::string_view fileName) {
+  const std::string_view name = CutAtNul(fileName);
+  if (IsPlainFormName(name)) {
+    if (FileExists(JoinName(paths_.currentFormPath, name))) return;
+    for (int k = 1; k <= 9; ++k) {
+      const PathText& path = record_.UserFormPath(k);
+      if (TextLength(path) == 0) continue;
+      if (FileExists(JoinName(path, name))) {
+        paths_.currentFormPath = path;
+        return;
+      }
+    }
+  }
+  if (name == kCategory) return;
+  std::string message = "Cannot find your form : ";
+  message += name;
+  session_.SetErrorText(message);
+  session_.ShowErrorBox();
+}
+
+void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
+  for (const FormEntry& entry : entries) {
+    const std::string_view name = CutAtNul(entry.fileName);
+    if (name.empty() || !IsPlainFormName(name)) continue;
+
+    std::string found;
+    std::string candidate = JoinName(paths_.currentFormPath, name);
+    if (FileExists(candidate)) {
+      found = candidate;
+    } else {
+      // Unlike FindForm, an empty path ends the search here.
+      for (int k = 1; k <= 9; ++k) {
+        const PathText& path = record_.UserFormPath(k);
+        if (name == kCategory || TextLength(path) == 0) break;
+        candidate = JoinName(path, name);
+        if (FileExists(candidate)) {
+          found = candidate;
+          paths_.currentFormPath = path;
+          break;
+        }
+      }
+    }
+    if (found.empty() || entry.signatureFlag == 'N') continue;
+    HookDocument(found, entry.signatureFlag);
+  }
+}
+
+void FormsChecker::HookDocument(const std::string& candidate, char flag) {
+  DosFile file = DosFile::Open(candidate, OpenMode::kReadWrite);
+  if (!file.IsOpen()) return;  // missing, a directory, or read-only
+
+  uint8_t head[13] = {};
+  if (file.Read(head, sizeof head) != sizeof head) return;
+  if (std::memcmp(head, kWordPerfectSignature, sizeof kWordPerfectSignature) != 0) return;
+  if (head[kMinorVersionOffset] != 1) return;
+
+  const std::optional<uint64_t> length = file.Length();
+  if (!length || *length == 0) return;
+  uint8_t last = 0;
+  if (!file.Seek(*length - 1) || file.Read(&last, 1) != 1) return;
+  if (last == '~') return;  // hooked already, or ends that way for its own reasons
+
+  const auto hook = SignatureHook(flag);
+  if (!file.Seek(*length)) return;
+  if (write_(file, hook.data(), hook.size()) != hook.size()) file.Truncate(*length);
+}
+
+}  // namespace tq

@@ -1,0 +1,67 @@
+// The forms check: finds the user's form documents in the configured form
+// directories while the forms menu is written, reports the ones it cannot
+// find, and appends to each WordPerfect 5.1 form that needs a signature block
+// the closing merge sequence that hands over to the signature macros.
+//
+// Sound forms kept here on purpose:
+//  - A file name holding '\', '/', ':' or a ".." component is never looked up,
+//    so no database entry can make the front end open or append outside the
+//    form directories; it counts as not found.
+//  - The 74-byte hook is appended whole or not at all: after a short write the
+//    document is cut back to its former length.
+//  - Read-only documents (owner write bit clear) are left alone.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "frontend/configuration.h"
+#include "platform/dos_file.h"
+#include "textui/screen.h"
+#include "wpoutput/rewrites.h"
+#include "wpoutput/working_paths.h"
+
+namespace tq {
+
+inline constexpr size_t kSignatureHookSize = 74;
+// The hook for a form whose signature flag is `flag` ('P' pleading, anything
+// else letter).
+std::array<uint8_t, kSignatureHookSize> SignatureHook(char flag);
+
+// A name the forms check will look up at all.
+bool IsPlainFormName(std::string_view name);
+
+// One menu position as the forms check sees it.
+struct FormEntry {
+  std::string_view fileName;  // trailing blanks already removed
+  char signatureFlag = ' ';
+};
+
+// How the hook reaches the document; a seam so that a failing disk can be
+// stood in for. Returns the number of bytes written.
+using HookWrite = std::function<size_t(DosFile&, const void*, size_t)>;
+
+class FormsChecker final : public FormsCheck {
+ public:
+  FormsChecker(Session& session, const ConfigurationRecord& record, WorkingPaths& paths,
+               HookWrite write = {});
+
+  void FindForm(std::string_view fileName) override;
+  void CheckForms(const MenuPageTable& page) override;
+  void CheckFormEntries(std::span<const FormEntry> entries);
+
+ private:
+  void HookDocument(const std::string& candidate, char flag);
+
+  Session& session_;
+  const ConfigurationRecord& record_;
+  WorkingPaths& paths_;
+  HookWrite write_;
+};
+
+}  // namespace tq

@@ -1,0 +1,75 @@
+#include "frontend/forms_report.h"
+
+#include <array>
+#include <cstring>
+
+#include "database/layouts.h"
+#include "database/records.h"
+#include "textui/fileops.h"
+#include "textui/text.h"
+#include "wpoutput/wpwriter.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::string_view kTemplateName = "Report.FMT";
+constexpr std::string_view kReportName = "TqForms.RPT";
+
+// The record's fields in file order, each read as one chunk. They keep what
+// they held when a read comes up short, as the reader promises.
+struct ReportChunks {
+  std::array<char, 6> number;
+  std::array<char, 30> description;
+  std::array<char, 65> comments;
+  std::array<char, 12> fileName;
+  std::array<char, 2> skipped;  // Need_sig and the next record's deletion flag
+};
+
+void AppendParagraph(OutputFile& report, ReportChunks& chunks) {
+  TrimRight(chunks.number);
+  TrimRight(chunks.description);
+  TrimRight(chunks.comments);
+  TrimRight(chunks.fileName);
+  WriteBytes(report, TextView(chunks.number));
+  WriteBytes(report, kReportTab, sizeof kReportTab);
+  WriteBytes(report, TextView(chunks.fileName));
+  WriteBytes(report, kReportIndent, sizeof kReportIndent);
+  if (TextLength(chunks.description) > 0) {
+    WriteBytes(report, TextView(chunks.description));
+    WriteBytes(report, "; ");
+  }
+  WriteBytes(report, TextView(chunks.comments));
+  WriteBytes(report, "\n\n");
+}
+
+}  // namespace
+
+void WriteFormsReport(Session& session) {
+  db::DatabaseFile forms = db::OpenDatabase(db::kForms.fileName);
+  if (!CopyFile(session, kTemplateName, kReportName)) {
+    db::CloseDatabase(forms);
+    return;
+  }
+  OutputFile report = ReopenAtEnd(kReportName);
+
+  db::SeekDatabase(forms, static_cast<uint32_t>(db::kForms.StartOffset()));
+  ReportChunks chunks;
+  std::memset(&chunks, ' ', sizeof chunks);
+  for (;;) {
+    db::ReadChunk(forms, chunks.number.data(), chunks.number.size());
+    if (forms.atEnd) break;
+    db::ReadChunk(forms, chunks.description.data(), chunks.description.size());
+    db::ReadChunk(forms, chunks.comments.data(), chunks.comments.size());
+    db::ReadChunk(forms, chunks.fileName.data(), chunks.fileName.size());
+    db::ReadChunk(forms, chunks.skipped.data(), chunks.skipped.size());
+    if (std::memchr(chunks.number.data(), 0x1A, chunks.number.size()) != nullptr) break;
+    // Trimming writes NULs into the chunks; the next record's reads overwrite
+    // them all again.
+    AppendParagraph(report, chunks);
+  }
+  db::CloseDatabase(forms);
+  CloseOutputFile(report);
+}
+
+}  // namespace tq

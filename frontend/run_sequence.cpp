@@ -1,0 +1,113 @@
+#include "frontend/run_sequence.h"
+
+#include <array>
+#include <iostream>
+
+#include "platform/file_stamp.h"
+
+namespace tq {
+
+namespace {
+
+constexpr std::string_view kChildLoading = "Loading TQDATA.EXE . . .";
+constexpr std::string_view kDoNotDisturb = "Do not disturb.  Files in use ...";
+constexpr size_t kDatabaseCount = 5;
+
+void WriteHelp(Session& session) {
+  session.ConsoleWrite("Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.");
+  session.ConsoleNewLine();
+  session.ConsoleWrite("Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.");
+  session.ConsoleNewLine();
+  session.ConsoleWrite("Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.");
+  session.ConsoleNewLine();
+  session.ConsoleWrite("Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.");
+  session.ConsoleNewLine();
+  session.ConsoleWrite("Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.");
+  session.ConsoleNewLine();
+  session.ConsoleWrite(
+      "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.");
+  session.ConsoleWrite("                                and optionally check your forms");
+  session.ConsoleNewLine();
+  session.ConsoleNewLine();
+  session.ConsoleWrite("Multiple options are ok as long as a space separates each one.");
+}
+
+void TakeStamps(std::span<const DatabaseRewrite> rewrites,
+                std::array<FileStamp, kDatabaseCount>& stamps) {
+  for (size_t i = 0; i < rewrites.size() && i < kDatabaseCount; ++i) {
+    TakeStamp(rewrites[i].fileName, stamps[i]);
+  }
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\r\n"
+         "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\r\n"
+         "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\r\n"
+         "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\r\n"
+         "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\r\n"
+         "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
+         "                                and optionally check your forms\r\n\r\n"
+         "Multiple options are ok as long as a space separates each one.";
+}
+
+std::string RunErrorMessage(uint16_t runResult) {
+  std::string message = "Error trying to run tqdata.exe. Error No. ";
+  message += std::to_string(runResult).substr(0, 3);
+  return message;
+}
+
+int RunFrontEnd(RunEnvironment& env) {
+  Session& session = env.session;
+  std::array<FileStamp, kDatabaseCount> before{};
+  std::array<FileStamp, kDatabaseCount> after{};
+
+  TakeStamps(env.rewrites, before);
+  session.ClearScreen();
+
+  if (env.options.help) {
+    session.ClearScreen();
+    WriteHelp(session);
+    return 0;  // the text stays on the screen
+  }
+
+  const ConfigurationOutcome outcome = LoadConfiguration(
+      session, env.configuration, env.paths, env.options.configure, env.writeLauncherMacros);
+  if (outcome == ConfigurationOutcome::kNeedsTerminal) {
+    std::ostream& errors = env.errors ? *env.errors : std::cerr;
+    errors << "tquill51: the path screen needs a terminal: run 'tquill51 CONFIGURE' on a "
+              "terminal to write Tquill.CFG\n";
+    errors.flush();
+    return 0;
+  }
+
+  if (env.options.runDataEntry) {
+    session.ConsoleWrite(kChildLoading);
+    const uint16_t runResult = env.runChild ? env.runChild(session.console()) : 2;
+    session.ClearScreen();
+    if (runResult != 0) {
+      session.SetErrorText(RunErrorMessage(runResult));
+      session.ShowErrorBox();
+    }
+  }
+
+  TakeStamps(env.rewrites, after);
+
+  RewriteContext context{session, env.paths, env.formsCheck};
+  for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
+    const DatabaseRewrite& database = env.rewrites[i];
+    const bool forced = database.forcingOption && env.options.*database.forcingOption;
+    if (before[i] == after[i] && !forced) continue;
+    session.ClearScreen();
+    session.ConsoleWrite(kDoNotDisturb);
+    if (database.rewrite && database.rewrite(context) == RewriteResult::kDatabaseUnavailable) {
+      return 0;  // silently, as every rewrite that follows is skipped
+    }
+  }
+
+  session.ClearScreen();
+  return 0;
+}
+
+}  // namespace tq

@@ -1,0 +1,57 @@
+// One run of the front end: stamps of the five databases, the help text or
+// the options, the configuration, the data-entry program as a child, and the
+// rewrite of every database whose file changed or whose option was given.
+// Everything it works on comes in as objects, so the whole run can be driven
+// on a memory console with stand-in rewrites and child.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "frontend/configuration.h"
+#include "frontend/options.h"
+#include "textui/screen.h"
+#include "wpoutput/rewrites.h"
+#include "wpoutput/working_paths.h"
+
+namespace tq {
+
+// One database of the fixed order and what rewrites it.
+struct DatabaseRewrite {
+  std::string_view fileName;         // as searched for its stamp
+  bool OptionFlags::*forcingOption;  // the option that forces the rewrite
+  // All passes of this database (forms: menu then report; signatures: P then
+  // L); stops at once when its database cannot be opened.
+  std::function<RewriteResult(RewriteContext&)> rewrite;
+};
+
+// Starts the data-entry program and returns the DOS run result: a start
+// failure's error code, or the child's return word.
+using ChildRunner = std::function<uint16_t(Console&)>;
+
+struct RunEnvironment {
+  Session& session;
+  ConfigurationRecord& configuration;
+  WorkingPaths& paths;
+  OptionFlags options;
+  std::span<const DatabaseRewrite> rewrites;  // attorney, courts, captions, forms, signatures
+  ChildRunner runChild;
+  LauncherWriter writeLauncherMacros;
+  FormsCheck* formsCheck = nullptr;
+  std::ostream* errors = nullptr;  // where a run without a terminal explains itself
+};
+
+// The help text exactly as it is written, CR LF line ends included.
+std::string HelpText();
+
+// The message for a non-zero run result; at most three digits of it are shown.
+std::string RunErrorMessage(uint16_t runResult);
+
+// Runs the front end and returns its exit code (always 0).
+int RunFrontEnd(RunEnvironment& environment);
+
+}  // namespace tq

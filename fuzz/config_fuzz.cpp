@@ -1,0 +1,63 @@
+// Arbitrary bytes as "Tquill.CFG": the loader takes the first 495 bytes over
+// the defaults and never reads past the record; saving keeps every path and
+// clears what follows its end.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "frontend/configuration.h"
+#include "textui/text.h"
+
+namespace {
+
+// The loader works in the current directory: give it a private one.
+void EnterScratchDirectory() {
+  static const bool entered = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tqcfgfuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
+    return true;
+  }();
+  (void)entered;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnterScratchDirectory();
+  {
+    std::ofstream out("TQUILL.CFG", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+  tq::ConfigurationRecord defaults;
+  tq::SetDefaultPaths(defaults);
+  tq::ConfigurationRecord record = defaults;
+  if (!tq::ReadConfigurationFile(record)) std::abort();
+
+  for (size_t i = 0; i < tq::kConfigurationSize; ++i) {
+    const char expected = i < size ? static_cast<char>(data[i])
+                                   : defaults.paths[i / tq::kPathFieldSize][i % tq::kPathFieldSize];
+    if (record.paths[i / tq::kPathFieldSize][i % tq::kPathFieldSize] != expected) std::abort();
+  }
+
+  tq::WorkingPaths paths;
+  tq::SetWorkingPaths(record, paths);
+  if (tq::TextView(paths.productPath) != tq::TextView(record.ProductPath())) std::abort();
+
+  const auto bytes = tq::EncodeConfiguration(record);
+  tq::ConfigurationRecord again;
+  tq::DecodeConfiguration(bytes, again);
+  for (size_t k = 0; k < tq::kPathFieldCount; ++k) {
+    const size_t length = tq::TextLength(record.paths[k]);
+    if (tq::TextView(again.paths[k]) != tq::TextView(record.paths[k])) std::abort();
+    for (size_t i = length; i < tq::kPathFieldSize; ++i) {
+      if (bytes[k * tq::kPathFieldSize + i] != 0) std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,248 @@
+#include "frontend/forms_check.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_console.h"
+#include "temp_office.h"
+#include "textui/text.h"
+
+namespace tq {
+namespace {
+
+using testing::Bytes;
+using testing::TempOffice;
+
+// A WordPerfect document: signature, document pointer, product and file type,
+// major and minor version, then a little text.
+std::string Document(int minorVersion, std::string_view body = "Form text.") {
+  std::string d = Bytes({0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x0A, 0, minorVersion, 0, 0, 0, 0});
+  d += body;
+  return d;
+}
+
+std::string ExpectedHook(const char* tail) {
+  std::string hook = Bytes({0xD9, 0x02, 0x28, 0x00, 0x0B, 0x00, 0x01});
+  hook += "code below added by Torvanquillet";
+  hook += Bytes({0x28, 0x00, 0x02, 0xD9, 0xDE, 0x28, 0x04, 0x00, 0x04, 0x00,
+                 0x28, 0xDE, 0xDE, 0x5C, 0x04, 0x00, 0x04, 0x00, 0x5C, 0xDE});
+  hook += "TqPath~B4";
+  hook += tail;
+  return hook;
+}
+
+// An office with nine form directories C:\F1\ .. C:\F9\ configured as user
+// form paths 1 to 9 and the current form path at path 1.
+class FormsCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDefaultPaths(record);
+    for (int k = 1; k <= 9; ++k) {
+      std::filesystem::create_directories(Dir(k));
+      SetText(record.UserFormPath(k), "C:\\F" + std::to_string(k) + "\\");
+    }
+    paths.currentFormPath = record.UserFormPath(1);
+  }
+
+  std::filesystem::path Dir(int k) const { return office.DriveC() / ("F" + std::to_string(k)); }
+  std::string Current() const { return std::string(TextView(paths.currentFormPath)); }
+
+  // Each FindForm or CheckForms call with the keys it may use for error boxes.
+  FormsChecker Checker(HookWrite write = {}) {
+    console.OnKeyRead([this](const MemoryConsole&) {
+      messages.push_back(std::string(TextView(session.ErrorText)));
+    });
+    return FormsChecker(session, record, paths, std::move(write));
+  }
+
+  TempOffice office;
+  MemoryConsole console;
+  Session session{console, false};
+  ConfigurationRecord record;
+  WorkingPaths paths;
+  std::vector<std::string> messages;  // error box texts, one per key read
+};
+
+TEST(SignatureHookTest, IsTheClosingMergeSequence) {
+  const auto p = SignatureHook('P');
+  EXPECT_EQ(std::string(p.begin(), p.end()), ExpectedHook("PSig~"));
+  for (char flag : {'L', 'X', ' '}) {
+    const auto l = SignatureHook(flag);
+    EXPECT_EQ(std::string(l.begin(), l.end()), ExpectedHook("LSig~")) << flag;
+  }
+  EXPECT_EQ(ExpectedHook("PSig~").size(), 74u);
+}
+
+TEST_F(FormsCheckTest, FindFormKeepsTheCurrentPathWhenTheFormIsThere) {
+  TempOffice::Write(Dir(1) / "A.WP", Document(1));
+  TempOffice::Write(Dir(2) / "A.WP", Document(1));
+  FormsChecker checker = Checker();
+  checker.FindForm("A.WP");
+  EXPECT_EQ(Current(), "C:\\F1\\");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FormsCheckTest, AFormFoundInPathThreeIsLookedForThereFirstNextTime) {
+  TempOffice::Write(Dir(3) / "X.WP", Document(1));
+  TempOffice::Write(Dir(2) / "Y.WP", Document(1));
+  TempOffice::Write(Dir(3) / "Y.WP", Document(1));
+  FormsChecker checker = Checker();
+  checker.FindForm("x.wp");  // names match without regard to case
+  EXPECT_EQ(Current(), "C:\\F3\\");
+  checker.FindForm("Y.WP");
+  EXPECT_EQ(Current(), "C:\\F3\\");
+}
+
+TEST_F(FormsCheckTest, AMissingFormIsReported) {
+  console.AddKeys(MemoryConsole::Keys({key::kEsc}));
+  FormsChecker checker = Checker();
+  checker.FindForm("GONE.WP");
+  EXPECT_EQ(messages, std::vector<std::string>{"Cannot find your form : GONE.WP"});
+  EXPECT_EQ(Current(), "C:\\F1\\");
+}
+
+TEST_F(FormsCheckTest, CategoryIsNeverReported) {
+  FormsChecker checker = Checker();  // no keys: an error box would throw
+  checker.FindForm("CATEGORY");
+  checker.CheckFormEntries(std::vector<FormEntry>{{"CATEGORY", 'P'}});
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FormsCheckTest, CategoryIsNotSearchedBeyondTheCurrentPath) {
+  TempOffice::Write(Dir(2) / "CATEGORY", Document(1));
+  FormsChecker checker = Checker();
+  checker.CheckFormEntries(std::vector<FormEntry>{{"CATEGORY", 'P'}});
+  EXPECT_EQ(TempOffice::Read(Dir(2) / "CATEGORY"), Document(1));
+  EXPECT_EQ(Current(), "C:\\F1\\");
+}
+
+TEST_F(FormsCheckTest, AnEmptyFirstPathEndsTheCheckButNotTheFind) {
+  record.UserFormPath(1)[0] = '\0';
+  paths.currentFormPath = record.UserFormPath(1);
+  TempOffice::Write(Dir(3) / "A.WP", Document(1));
+  TempOffice::Write(Dir(2) / "B.WP", Document(1));
+  FormsChecker checker = Checker();
+  checker.FindForm("A.WP");
+  EXPECT_EQ(Current(), "C:\\F3\\");
+  checker.FindForm("B.WP");
+  EXPECT_EQ(Current(), "C:\\F2\\");
+  checker.CheckFormEntries(std::vector<FormEntry>{{"A.WP", 'P'}, {"B.WP", 'P'}});
+  EXPECT_EQ(TempOffice::Read(Dir(3) / "A.WP"), Document(1));
+  EXPECT_EQ(TempOffice::Read(Dir(2) / "B.WP"), Document(1) + ExpectedHook("PSig~"));
+  EXPECT_EQ(Current(), "C:\\F2\\");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FormsCheckTest, CheckFormsMovesTheCurrentPath) {
+  TempOffice::Write(Dir(4) / "C.WP", Document(1));
+  FormsChecker checker = Checker();
+  checker.CheckFormEntries(std::vector<FormEntry>{{"C.WP", 'L'}});
+  EXPECT_EQ(Current(), "C:\\F4\\");
+  EXPECT_EQ(TempOffice::Read(Dir(4) / "C.WP"), Document(1) + ExpectedHook("LSig~"));
+}
+
+TEST_F(FormsCheckTest, TheHookIsAppendedOnceOverTwoRuns) {
+  TempOffice::Write(Dir(1) / "A.WP", Document(1));
+  for (int run = 0; run < 2; ++run) {
+    FormsChecker checker = Checker();
+    checker.CheckFormEntries(std::vector<FormEntry>{{"A.WP", 'P'}});
+  }
+  EXPECT_EQ(TempOffice::Read(Dir(1) / "A.WP"), Document(1) + ExpectedHook("PSig~"));
+}
+
+struct UntouchedCase {
+  const char* name;
+  std::string content;
+  char flag;
+};
+void PrintTo(const UntouchedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FormsLeftAloneTest : public FormsCheckTest,
+                           public ::testing::WithParamInterface<UntouchedCase> {};
+
+TEST_P(FormsLeftAloneTest, IsNeverHooked) {
+  TempOffice::Write(Dir(1) / "F.WP", GetParam().content);
+  FormsChecker checker = Checker();
+  checker.CheckFormEntries(std::vector<FormEntry>{{"F.WP", GetParam().flag}});
+  EXPECT_EQ(TempOffice::Read(Dir(1) / "F.WP"), GetParam().content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, FormsLeftAloneTest,
+    ::testing::Values(UntouchedCase{"WordPerfect50", Document(0), 'P'},
+                      UntouchedCase{"EndsInTilde", Document(1, "ends so~"), 'L'},
+                      UntouchedCase{"NoSignatureNeeded", Document(1), 'N'},
+                      UntouchedCase{"NotWordPerfect", "plain text of some length", 'P'},
+                      UntouchedCase{"ShorterThanAHeader", Bytes({0xFF, 'W', 'P', 'C', 1}), 'P'},
+                      UntouchedCase{"Empty", "", 'P'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormsCheckTest, AReadOnlyDocumentIsLeftAlone) {
+  TempOffice::Write(Dir(1) / "RO.WP", Document(1));
+  ASSERT_EQ(chmod((Dir(1) / "RO.WP").c_str(), 0444), 0);
+  FormsChecker checker = Checker();
+  checker.CheckFormEntries(std::vector<FormEntry>{{"RO.WP", 'P'}});
+  EXPECT_EQ(TempOffice::Read(Dir(1) / "RO.WP"), Document(1));
+}
+
+TEST_F(FormsCheckTest, AShortWriteIsRolledBack) {
+  TempOffice::Write(Dir(1) / "A.WP", Document(1));
+  size_t offered = 0;
+  FormsChecker checker = Checker([&](DosFile& file, const void* bytes, size_t n) {
+    offered = n;
+    return file.Write(bytes, 30);  // the disk fills up part way
+  });
+  checker.CheckFormEntries(std::vector<FormEntry>{{"A.WP", 'P'}});
+  EXPECT_EQ(offered, 74u);
+  EXPECT_EQ(TempOffice::Read(Dir(1) / "A.WP"), Document(1));
+}
+
+TEST_F(FormsCheckTest, AFailedWriteLeavesTheDocument) {
+  TempOffice::Write(Dir(1) / "A.WP", Document(1));
+  FormsChecker checker = Checker([](DosFile&, const void*, size_t) { return size_t{0}; });
+  checker.CheckFormEntries(std::vector<FormEntry>{{"A.WP", 'P'}});
+  EXPECT_EQ(TempOffice::Read(Dir(1) / "A.WP"), Document(1));
+}
+
+class UnsafeNameTest : public FormsCheckTest, public ::testing::WithParamInterface<const char*> {};
+
+// Every unsafe name below would otherwise reach C:\SECRET.WP (beside the form
+// directories) or a file of another form directory.
+TEST_P(UnsafeNameTest, IsNeitherFoundNorHooked) {
+  const std::string secret = Document(1, "private");
+  TempOffice::Write(office.DriveC() / "SECRET.WP", secret);
+  TempOffice::Write(Dir(2) / "SECRET.WP", secret);
+  TempOffice::Write(office.Office() / "SECRET.WP", secret);
+  console.AddKeys(MemoryConsole::Keys({key::kEsc}));
+  FormsChecker checker = Checker();
+  checker.FindForm(GetParam());
+  EXPECT_EQ(messages,
+            std::vector<std::string>{std::string("Cannot find your form : ") + GetParam()});
+  checker.CheckFormEntries(std::vector<FormEntry>{{GetParam(), 'P'}});
+  EXPECT_EQ(TempOffice::Read(office.DriveC() / "SECRET.WP"), secret);
+  EXPECT_EQ(TempOffice::Read(Dir(2) / "SECRET.WP"), secret);
+  EXPECT_EQ(TempOffice::Read(office.Office() / "SECRET.WP"), secret);
+  EXPECT_EQ(Current(), "C:\\F1\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
+                         ::testing::Values("..\\SECRET.WP", "../SECRET.WP", "\\SECRET.WP",
+                                           "C:SECRET.WP", "C:\\SECRET.WP", "..\\F2\\SECRET.WP",
+                                           "/SECRET.WP", ".."));
+
+TEST_F(FormsCheckTest, AnEmptyCurrentPathLooksInTheProductDirectory) {
+  paths.currentFormPath[0] = '\0';
+  TempOffice::Write(office.Office() / "HERE.WP", Document(1));
+  FormsChecker checker = Checker();
+  checker.FindForm("HERE.WP");
+  checker.CheckFormEntries(std::vector<FormEntry>{{"HERE.WP", 'L'}});
+  EXPECT_EQ(TempOffice::Read(office.Office() / "HERE.WP"), Document(1) + ExpectedHook("LSig~"));
+}
+
+}  // namespace
+}  // namespace tq

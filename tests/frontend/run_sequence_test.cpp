@@ -1,0 +1,261 @@
+#include "frontend/run_sequence.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/memory_console.h"
+#include "temp_office.h"
+#include "textui/text.h"
+
+namespace tq {
+namespace {
+
+using testing::TempOffice;
+
+constexpr const char* kExpectedHelp =
+    "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\r\n"
+    "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\r\n"
+    "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\r\n"
+    "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\r\n"
+    "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\r\n"
+    "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
+    "                                and optionally check your forms\r\n"
+    "\r\n"
+    "Multiple options are ok as long as a space separates each one.";
+
+// Drives one run on a memory console with stand-in rewrites and child; every
+// rewrite and the child note themselves in `log`.
+class RunSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDefaultPaths(configuration);
+    SaveConfigurationFile(configuration);
+    const char* names[5] = {"ATTORNEY.DBF", "COURTS.DBF", "CAPTIONS.DBF", "FORMS.DBF", "SIGS.DBF"};
+    bool OptionFlags::*options[5] = {&OptionFlags::attorney, &OptionFlags::courts,
+                                     &OptionFlags::captions, &OptionFlags::forms,
+                                     &OptionFlags::signatures};
+    const char* tags[5] = {"attorney", "courts", "captions", "forms", "signatures"};
+    for (int i = 0; i < 5; ++i) {
+      rewrites.push_back(
+          {names[i], options[i], [this, i, tag = std::string(tags[i])](RewriteContext& context) {
+             EXPECT_EQ(&context.session, session.get());
+             EXPECT_EQ(&context.paths, &paths);
+             log.push_back(tag);
+             return results[i];
+           }});
+    }
+  }
+
+  int Run(std::string_view tail) {
+    session = std::make_unique<Session>(console, false);
+    RunEnvironment environment{
+        .session = *session,
+        .configuration = configuration,
+        .paths = paths,
+        .options = ReadOptionFlags(tail),
+        .rewrites = rewrites,
+        .runChild =
+            [this](Console& c) {
+              EXPECT_EQ(&c, &console);
+              log.push_back("child");
+              if (childAction) childAction();
+              return childResult;
+            },
+        .writeLauncherMacros = [this](const WorkingPaths&) { log.push_back("launchers"); },
+        .formsCheck = nullptr,
+        .errors = &errors,
+    };
+    return RunFrontEnd(environment);
+  }
+
+  static void Touch(const char* name, std::string_view bytes) { TempOffice::Write(name, bytes); }
+
+  TempOffice office;
+  MemoryConsole console;
+  std::unique_ptr<Session> session;
+  ConfigurationRecord configuration;
+  WorkingPaths paths;
+  std::vector<DatabaseRewrite> rewrites;
+  RewriteResult results[5] = {RewriteResult::kDone, RewriteResult::kDone, RewriteResult::kDone,
+                              RewriteResult::kDone, RewriteResult::kDone};
+  std::vector<std::string> log;
+  uint16_t childResult = 0;
+  std::function<void()> childAction;
+  std::ostringstream errors;
+};
+
+TEST(HelpTextTest, IsTheExactText) {
+  EXPECT_EQ(HelpText(), kExpectedHelp);
+}
+
+TEST_F(RunSequenceTest, HelpWritesTheTextAndNothingElse) {
+  std::filesystem::remove(
+      TempOffice::Host("Tquill.CFG"));  // no path screen even without a configuration
+  EXPECT_EQ(Run("HELP CONFIGURE "), 0);
+  EXPECT_EQ(console.Output(), kExpectedHelp);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(TempOffice::Exists("Tquill.CFG"));
+  EXPECT_FALSE(console.InFullScreen());
+}
+
+TEST_F(RunSequenceTest, HelpIsFoundInsideOtherWords) {
+  for (const char* tail : {"/HELP ", "XHELP "}) {
+    console = MemoryConsole();
+    EXPECT_EQ(Run(tail), 0);
+    EXPECT_EQ(console.Output(), kExpectedHelp) << tail;
+  }
+}
+
+TEST_F(RunSequenceTest, HelpWithAFullStopIsNoHelp) {
+  EXPECT_EQ(Run("HELP. "), 0);
+  EXPECT_EQ(console.Output(), "Loading TQDATA.EXE . . .");
+  EXPECT_EQ(log, std::vector<std::string>{"child"});
+}
+
+TEST_F(RunSequenceTest, UnchangedDatabasesAreLeftAlone) {
+  Touch("COURTS.DBF", "abc");
+  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(log, std::vector<std::string>{"child"});
+  EXPECT_EQ(console.Output(), "Loading TQDATA.EXE . . .");
+}
+
+TEST_F(RunSequenceTest, RewritesInTableOrderNotInWordOrder) {
+  EXPECT_EQ(Run("SIGNATURES FORMS ATTORNEY "), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"attorney", "forms", "signatures"}));
+  EXPECT_EQ(console.Output(),
+            "Do not disturb.  Files in use ...Do not disturb.  Files in use ...Do not disturb.  "
+            "Files in use ...");
+}
+
+TEST_F(RunSequenceTest, DatabaseOptionSuppressesTheChild) {
+  EXPECT_EQ(Run("COURTS "), 0);
+  EXPECT_EQ(log, std::vector<std::string>{"courts"});
+}
+
+TEST_F(RunSequenceTest, ChangedFilesAreRewrittenAfterTheChild) {
+  Touch("CAPTIONS.DBF", "old");
+  childAction = [] {
+    Touch("CAPTIONS.DBF", "new content");
+    Touch("SIGS.DBF", "created during the run");
+  };
+  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"child", "captions", "signatures"}));
+}
+
+TEST_F(RunSequenceTest, AChangeInSizeAloneIsEnough) {
+  Touch("COURTS.DBF", "0123456789");
+  struct stat before {};
+  ASSERT_EQ(stat("COURTS.DBF", &before), 0);
+  childAction = [&] {
+    Touch("COURTS.DBF", "01234567890");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "COURTS.DBF", times, 0), 0);
+  };
+  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"child", "courts"}));
+}
+
+TEST_F(RunSequenceTest, AChangeWithinOneDosTickIsSeen) {
+  Touch("FORMS.DBF", "0123456789");
+  struct stat before {};
+  ASSERT_EQ(stat("FORMS.DBF", &before), 0);
+  childAction = [&] {
+    Touch("FORMS.DBF", "9876543210");  // same size
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1000) % 1000000000;  // same DOS words
+    ASSERT_EQ(utimensat(AT_FDCWD, "FORMS.DBF", times, 0), 0);
+  };
+  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"child", "forms"}));
+}
+
+TEST_F(RunSequenceTest, AnUnavailableDatabaseEndsTheRunAtOnce) {
+  results[1] = RewriteResult::kDatabaseUnavailable;
+  EXPECT_EQ(Run("ATTORNEY COURTS FORMS SIGNATURES "), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"attorney", "courts"}));
+}
+
+struct RunResultCase {
+  uint16_t result;
+  const char* message;
+};
+
+class RunResultTest : public RunSequenceTest,
+                      public ::testing::WithParamInterface<RunResultCase> {};
+
+TEST_P(RunResultTest, ShowsTheNumberInTheErrorBox) {
+  childResult = GetParam().result;
+  bool boxSeen = false;
+  console.OnKeyRead([&](const MemoryConsole& c) {
+    for (int row = 0; row < kScreenRows; ++row) {
+      if (c.RowText(row).find(GetParam().message) != std::string::npos) boxSeen = true;
+    }
+  });
+  console.AddKeys(MemoryConsole::Keys({key::kEsc}));
+  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(RunErrorMessage(GetParam().result), GetParam().message);
+  EXPECT_TRUE(boxSeen) << GetParam().message;
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, RunResultTest,
+    ::testing::Values(RunResultCase{1, "Error trying to run tqdata.exe. Error No. 1"},
+                      RunResultCase{2, "Error trying to run tqdata.exe. Error No. 2"},
+                      RunResultCase{256, "Error trying to run tqdata.exe. Error No. 256"},
+                      RunResultCase{1000, "Error trying to run tqdata.exe. Error No. 100"},
+                      RunResultCase{65535, "Error trying to run tqdata.exe. Error No. 655"}));
+
+TEST_F(RunSequenceTest, AFailedChildStillLetsChangedDatabasesBeRewritten) {
+  childResult = 1;
+  childAction = [] { Touch("ATTORNEY.DBF", "x"); };
+  console.AddKeys(MemoryConsole::Keys({key::kEsc}));
+  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"child", "attorney"}));
+}
+
+TEST_F(RunSequenceTest, ConfigureShowsThePathScreenThenRunsTheChild) {
+  console.AddKeys(MemoryConsole::Keys({key::kF7}));
+  EXPECT_EQ(Run("CONFIGURE "), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"launchers", "child"}));
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsQuietly) {
+  std::filesystem::remove(TempOffice::Host("Tquill.CFG"));
+  console.SetHasTerminal(false);
+  EXPECT_EQ(Run(" "), 0);
+  const std::string message = errors.str();
+  EXPECT_NE(message.find("Tquill.CFG"), std::string::npos) << message;
+  EXPECT_NE(message.find("CONFIGURE"), std::string::npos) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(TempOffice::Exists("Tquill.CFG"));
+}
+
+TEST_F(RunSequenceTest, WithoutATerminalAConfiguredRunWorks) {
+  console.SetHasTerminal(false);
+  childAction = [] { Touch("COURTS.DBF", "new"); };
+  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"child", "courts"}));
+  EXPECT_TRUE(errors.str().empty());
+}
+
+TEST_F(RunSequenceTest, TheWorkingPathsComeFromTheConfiguration) {
+  SetText(configuration.UserFormPath(1), "C:\\TQUILL\\");
+  SaveConfigurationFile(configuration);
+  SetDefaultPaths(configuration);
+  EXPECT_EQ(Run("COURTS "), 0);
+  EXPECT_EQ(TextView(paths.currentFormPath), "C:\\TQUILL\\");
+  EXPECT_EQ(TextView(paths.productPath), "C:\\TQUILL\\");
+}
+
+}  // namespace
+}  // namespace tq
