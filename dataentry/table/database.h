@@ -94,13 +94,15 @@ class Database {
       : env_(&env), table_(std::make_unique<Table>(std::move(table))), writable_(writable) {}
   bool Load(uint32_t recno);
   bool LoadEntry(const std::optional<IndexEntry>& entry);
-  std::string ReadAllLive(uint32_t& live, bool& ok) const;
-  // CopyLiveTo, handing back the records it wrote.
-  Result<uint32_t> CopyLive(std::string_view name, std::string& records);
-  // Writes the records under a header of ours to `name`, flushes it and checks
-  // that it reads back as written (IsFileOK).
-  Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::string& records,
-                                    uint32_t count);
+  // Every record number once: in index order, those the index does not reach
+  // after them in physical order (all in physical order without an index).
+  std::vector<uint32_t> CopyOrder() const;
+  // Writes the records `order` names (the marked ones left out when
+  // `liveOnly`) under a header of ours to `name`, flushes it and checks it
+  // (IsFileOK): the count against undelrecs, header against size, the
+  // content read back. With `keys`, their keys go there side by side.
+  Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::vector<uint32_t>& order,
+                                    bool liveOnly, std::string* keys);
   // The same records under a header with nothing after its 0Dh.
   bool RewriteHeader(std::string& error);
 

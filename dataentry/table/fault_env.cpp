@@ -21,6 +21,8 @@ class FaultFile : public File {
     return false;
   }
   bool Sync() override { return env_.Allow() && base_->Sync(); }
+  // Reads are never failed, mapped or not.
+  std::unique_ptr<FileView> View() override { return base_->View(); }
   std::optional<uint64_t> Size() override { return base_->Size(); }
   bool Truncate(uint64_t size) override { return env_.Allow() && base_->Truncate(size); }
 
