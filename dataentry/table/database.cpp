@@ -19,21 +19,25 @@ uint64_t Mix(uint64_t h, uint64_t w) {
 }
 
 // An order-sensitive checksum of records, taken as the copy is written and
-// again as it is read back; four lanes of words keep it near memory speed.
+// again as it is read back: within a record a Fletcher sum of its words
+// (cheap enough to run at memory speed), the records chained by a mix.
 class RecordChecksum {
  public:
   void Add(std::string_view record) {
-    uint64_t lane[4] = {1, 2, 3, 4};
+    uint64_t a = 0;
+    uint64_t b = 0;
     size_t at = 0;
-    for (; at + 32 <= record.size(); at += 32) {
-      for (int i = 0; i < 4; ++i) {
-        uint64_t word;
-        std::memcpy(&word, record.data() + at + 8 * i, 8);
-        lane[i] = Mix(lane[i], word);
-      }
+    for (; at + 8 <= record.size(); at += 8) {
+      uint64_t word;
+      std::memcpy(&word, record.data() + at, 8);
+      a += word;
+      b += a;
     }
-    for (; at < record.size(); ++at) lane[0] = Mix(lane[0], static_cast<unsigned char>(record[at]));
-    sum_ = Mix(sum_, Mix(Mix(lane[0], lane[1]), Mix(lane[2], lane[3])) ^ record.size());
+    uint64_t tail = 0;
+    std::memcpy(&tail, record.data() + at, record.size() - at);
+    a += tail;
+    b += a;
+    sum_ = Mix(sum_, a ^ Mix(b, record.size()));
   }
   uint64_t value() const { return sum_; }
 
@@ -60,6 +64,8 @@ class RunWriter {
   bool Flush() {
     if (used_ == 0) return true;
     const bool ok = file_.WriteAt(offset_, run_.data(), used_);
+    // The disk takes the runs while the next ones are gathered.
+    if (ok) file_.StartFlush(offset_, used_);
     offset_ += used_;
     used_ = 0;
     return ok;
@@ -336,7 +342,8 @@ Result<uint32_t> Database::CopyLiveTo(std::string_view name) {
 
 Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
                                             const std::vector<uint32_t>& order, bool liveOnly,
-                                            std::string* keys) {
+                                            std::string* keys,
+                                            const std::function<void()>& beforeFlush) {
   using R = Result<uint32_t>;
   const std::string n(name);
   const size_t length = structure().recordLength;
@@ -371,8 +378,11 @@ Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
     const std::string header = EncodeHeader(structure(), expected, env_->Today());
     const char mark = static_cast<char>(kEndMark);
     if (!ok || !file->WriteAt(start + uint64_t{expected} * length, &mark, 1) ||
-        !file->WriteAt(0, header.data(), header.size()) || !file->Sync())
+        !file->WriteAt(0, header.data(), header.size()))
       return R::Failure(n + " cannot be written (is the disk full?)");
+    file->StartFlush(0, start + uint64_t{expected} * length + 1);
+    if (beforeFlush) beforeFlush();
+    if (!file->Sync()) return R::Failure(n + " cannot be written (is the disk full?)");
     written = out.checksum();
   }
   // IsFileOK: the copy must read back as exactly what was meant to go in.
@@ -385,7 +395,7 @@ Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
     return R::Failure(n + " does not read back as written");
   // Read back in large blocks, its checksum against the one taken while
   // writing: the check holds no second copy of the table.
-  const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, (4 << 20) / length));
+  const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, (256 << 10) / length));
   RecordChecksum readBack;
   std::string block;
   for (uint32_t first = 1; first <= expected; first += perBlock) {
@@ -429,14 +439,27 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
   const std::string temporary = TemporaryName(name);
   if (say) say("Copying \"" + temporary + "\"...");
   std::string keys;
-  Result<uint32_t> copied = WriteCheckedCopy(temporary, CopyOrder(), true, key_ ? &keys : nullptr);
-  if (!copied) {
+  // The new index is written under its temporary name while the copy goes to
+  // disk, and put in place only once the table is.
+  std::optional<Index> prepared;
+  auto prepareIndex = [&] {
+    if (!key_) return;
+    Result<Index> index = Index::PrepareInOrder(*env_, indexName_, *key_, keys);
+    if (index) prepared = std::move(*index);
+  };
+  Result<uint32_t> copied =
+      WriteCheckedCopy(temporary, CopyOrder(), true, key_ ? &keys : nullptr, prepareIndex);
+  const auto dropTemporaries = [&] {
     env_->Remove(temporary);
+    if (prepared) env_->Remove(TemporaryName(indexName_));
+  };
+  if (!copied) {
+    dropTemporaries();
     error = copied.error();
     return false;
   }
   if (!env_->Rename(temporary, name)) {
-    env_->Remove(temporary);
+    dropTemporaries();
     error = name + " could not be replaced by " + temporary;
     return false;
   }
@@ -455,12 +478,17 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
     index_.reset();
     // The keys were taken from the copy as it was written, in key order: the
     // new index needs neither a second read of the table nor a sort.
-    Result<Index> built = Index::BuildInOrder(*env_, indexName_, *key_, keys);
-    if (!built) {
-      if (say) say(built.error() + "; it is rebuilt when the table is next opened");
-      index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
+    std::string why;
+    if (prepared && prepared->Install(*env_, indexName_, why)) {
+      index_ = std::move(*prepared);
     } else {
-      index_ = std::move(*built);
+      Result<Index> built = Index::BuildInOrder(*env_, indexName_, *key_, keys);
+      if (!built) {
+        if (say) say(built.error() + "; it is rebuilt when the table is next opened");
+        index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
+      } else {
+        index_ = std::move(*built);
+      }
     }
   }
   return true;

@@ -100,9 +100,11 @@ class Database {
   // Writes the records `order` names (the marked ones left out when
   // `liveOnly`) under a header of ours to `name`, flushes it and checks it
   // (IsFileOK): the count against undelrecs, header against size, the
-  // content read back. With `keys`, their keys go there side by side.
+  // content read back. With `keys`, their keys go there side by side;
+  // `beforeFlush` runs when all is written, while the flush is under way.
   Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::vector<uint32_t>& order,
-                                    bool liveOnly, std::string* keys);
+                                    bool liveOnly, std::string* keys,
+                                    const std::function<void()>& beforeFlush = {});
   // The same records under a header with nothing after its 0Dh.
   bool RewriteHeader(std::string& error);
 

@@ -41,6 +41,10 @@ class File {
   // Writes all n bytes at offset, or reports failure.
   virtual bool WriteAt(uint64_t offset, const void* buffer, size_t n) = 0;
   virtual bool Sync() = 0;
+  // Asks for the bytes written in that range to be sent to disk now, without
+  // waiting, so that a later Sync has less left to do. A hint: it promises
+  // nothing, and only Sync makes the bytes durable.
+  virtual void StartFlush(uint64_t /*offset*/, uint64_t /*n*/) {}
   virtual std::optional<uint64_t> Size() = 0;
   virtual bool Truncate(uint64_t size) = 0;
 };

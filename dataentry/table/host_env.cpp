@@ -45,13 +45,24 @@ class HostFile : public File {
     return true;
   }
   bool Sync() override { return ::fsync(fd_) == 0; }
+  void StartFlush(uint64_t offset, uint64_t n) override {
+#ifdef __linux__
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n),
+                      SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)n;
+#endif
+  }
   std::unique_ptr<FileView> View() override;
   std::optional<uint64_t> Size() override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
   }
-  bool Truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+  bool Truncate(uint64_t size) override {
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  }
 
  private:
   int fd_;

@@ -337,35 +337,45 @@ Result<Index> Index::Build(Env& env, std::string_view name, const KeyExpression&
                            std::vector<IndexEntry> entries) {
   Index index = BuildInMemory(key, std::move(entries));
   std::string error;
-  if (!index.WriteWhole(env, name, error)) return Result<Index>::Failure(error);
+  if (!index.WriteTemporary(env, name, error) || !index.Install(env, name, error))
+    return Result<Index>::Failure(error);
   return index;
 }
 
-Result<Index> Index::BuildInOrder(Env& env, std::string_view name, const KeyExpression& key,
-                                  std::string_view keys) {
+Result<Index> Index::PrepareInOrder(Env& env, std::string_view name, const KeyExpression& key,
+                                    std::string_view keys) {
   const size_t length = key.keyLength;
   const size_t n = length == 0 ? 0 : keys.size() / length;
   auto keyAt = [&](size_t i) { return keys.substr(i * length, length); };
   bool inOrder = length != 0 && keys.size() % length == 0;
   for (size_t i = 1; inOrder && i < n; ++i)
     inOrder = CompareKeys(key.numeric, keyAt(i - 1), keyAt(i)) <= 0;
-  if (!inOrder) {
+  Index index;
+  if (inOrder) {
+    index.Configure(key);
+    index.BuildTree(n, keyAt, [](size_t i) { return static_cast<uint32_t>(i + 1); });
+  } else {
     // Not what a packed copy gives; sort them as any other keys.
     std::vector<IndexEntry> entries;
     entries.reserve(n);
     for (size_t i = 0; i < n; ++i)
       entries.push_back({std::string(keyAt(i)), static_cast<uint32_t>(i + 1)});
-    return Build(env, name, key, std::move(entries));
+    index = BuildInMemory(key, std::move(entries));
   }
-  Index index;
-  index.Configure(key);
-  index.BuildTree(n, keyAt, [](size_t i) { return static_cast<uint32_t>(i + 1); });
   std::string error;
-  if (!index.WriteWhole(env, name, error)) return Result<Index>::Failure(error);
+  if (!index.WriteTemporary(env, name, error)) return Result<Index>::Failure(error);
   return index;
 }
 
-bool Index::WriteWhole(Env& env, std::string_view name, std::string& error) {
+Result<Index> Index::BuildInOrder(Env& env, std::string_view name, const KeyExpression& key,
+                                  std::string_view keys) {
+  Result<Index> index = PrepareInOrder(env, name, key, keys);
+  std::string error;
+  if (index && !index->Install(env, name, error)) return Result<Index>::Failure(error);
+  return index;
+}
+
+bool Index::WriteTemporary(Env& env, std::string_view name, std::string& error) {
   static_assert(sizeof(Page) == kPageSize, "the pages lie side by side, as in the file");
   const std::string temporary = TemporaryName(name);
   std::unique_ptr<File> file = env.Create(temporary);
@@ -373,13 +383,24 @@ bool Index::WriteWhole(Env& env, std::string_view name, std::string& error) {
     error = temporary + " cannot be created";
     return false;
   }
-  if (file->WriteAt(0, pages_.data(), pages_.size() * kPageSize) && file->Sync() &&
-      env.Rename(temporary, name)) {
+  if (!file->WriteAt(0, pages_.data(), pages_.size() * kPageSize)) {
+    file.reset();
+    env.Remove(temporary);
+    error = std::string(name) + " cannot be written";
+    return false;
+  }
+  file->StartFlush(0, pages_.size() * kPageSize);
+  file_ = std::move(file);
+  return true;
+}
+
+bool Index::Install(Env& env, std::string_view name, std::string& error) {
+  const std::string temporary = TemporaryName(name);
+  if (file_ && file_->Sync() && env.Rename(temporary, name)) {
     pagesWritten_ = pages_.size();
-    file_ = std::move(file);
     return true;
   }
-  file.reset();
+  file_.reset();
   env.Remove(temporary);
   error = std::string(name) + " cannot be written";
   return false;

@@ -78,6 +78,13 @@ class Index {
   // of order are sorted all the same).
   static Result<Index> BuildInOrder(Env& env, std::string_view name, const KeyExpression& key,
                                     std::string_view keys);
+  // BuildInOrder in two steps, so that the pack can write the new index
+  // while its copy of the table goes to disk: the pages written under the
+  // temporary name (not yet flushed), then Install flushes them and renames
+  // the file to `name`. An index that is not installed has no file.
+  static Result<Index> PrepareInOrder(Env& env, std::string_view name, const KeyExpression& key,
+                                      std::string_view keys);
+  bool Install(Env& env, std::string_view name, std::string& error);
 
   const std::string& expression() const { return expression_; }
   bool numeric() const { return numeric_; }
@@ -128,8 +135,8 @@ class Index {
   // The tree of n entries in key order, encoded straight into pages.
   void BuildTree(size_t n, const std::function<std::string_view(size_t)>& keyAt,
                  const std::function<uint32_t(size_t)>& recnoAt);
-  // All pages under the temporary name, flushed, then renamed to `name`.
-  bool WriteWhole(Env& env, std::string_view name, std::string& error);
+  // All pages under the temporary name, their flush begun.
+  bool WriteTemporary(Env& env, std::string_view name, std::string& error);
   std::string Padded(std::string_view key) const;
   int Compare(std::string_view a, std::string_view b) const { return CompareKeys(numeric_, a, b); }
   int CompareEntry(std::string_view key, uint32_t recno, std::string_view key2,
