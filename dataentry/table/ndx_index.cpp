@@ -311,14 +311,26 @@ void Index::BuildTree(size_t n, const std::function<std::string_view(size_t)>& k
 
 namespace {
 
-void SortEntries(std::vector<IndexEntry>& entries, bool numeric) {
-  auto less = [numeric](const IndexEntry& a, const IndexEntry& b) {
-    const int c = CompareKeys(numeric, a.key, b.key);
-    return c != 0 ? c < 0 : a.recno < b.recno;
-  };
+template <typename Less>
+void SortWith(std::vector<IndexEntry>& entries, Less less) {
   // A packed table comes in key order already.
   if (!std::is_sorted(entries.begin(), entries.end(), less))
     std::sort(entries.begin(), entries.end(), less);
+}
+
+void SortEntries(std::vector<IndexEntry>& entries, bool numeric) {
+  if (numeric) {
+    SortWith(entries, [](const IndexEntry& a, const IndexEntry& b) {
+      const int c = CompareKeys(true, a.key, b.key);
+      return c != 0 ? c < 0 : a.recno < b.recno;
+    });
+    return;
+  }
+  // Character keys compare byte by byte, as CompareKeys does, but inline.
+  SortWith(entries, [](const IndexEntry& a, const IndexEntry& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  });
 }
 
 }  // namespace
