@@ -5,9 +5,12 @@
 //
 // The pack writes the live records in index order into the temporary file,
 // flushes it, checks it (the header's count against the live records, header
-// and file size, the end mark, the records themselves read back), and only
-// then renames it over the table; the index is rebuilt afterwards. Whatever
-// fails before the rename leaves table and index as they were.
+// and file size, the end mark, a checksum of the records read back against
+// the one taken while writing), and only then renames it over the table; the
+// index is rebuilt afterwards from the keys taken during the copy (its file
+// is written while the copy is flushed, and renamed into place only after
+// the table). Whatever fails before the rename leaves table and index as
+// they were.
 //
 // A table open for writing holds an advisory lock, so a second writer is
 // refused rather than allowed to interleave its changes.
