@@ -68,9 +68,10 @@ class HostFile : public File {
   int fd_;
 };
 
-// A shared read-only mapping of the size the file had when it was made. The
-// tables are changed only under the write lock, so the file does not shrink
-// beneath it.
+// A shared read-only mapping of the size the file had when it was made. Our
+// programs shorten a table only under its write lock and only past its counted
+// records, and replace it by a rename, which leaves a mapping on the old file;
+// another program that cut the file short beneath it would stop this one.
 class HostView : public FileView {
  public:
   HostView(void* base, size_t size) : base_(base), size_(size) {}

@@ -81,7 +81,7 @@ class Index {
   // BuildInOrder in two steps, so that the pack can write the new index
   // while its copy of the table goes to disk: the pages written under the
   // temporary name (not yet flushed), then Install flushes them and renames
-  // the file to `name`. An index that is not installed has no file.
+  // the file to `name`. Until then its file is the temporary one.
   static Result<Index> PrepareInOrder(Env& env, std::string_view name, const KeyExpression& key,
                                       std::string_view keys);
   bool Install(Env& env, std::string_view name, std::string& error);
