@@ -5,7 +5,8 @@
 //   - 10,000 seeks of random keys, against std::lower_bound on a sorted vector;
 //   - 1,000 appends with the index kept current: index pages written per
 //     append against the depth of the tree;
-//   - packing with 10% of the records marked, against `cp` of the table file.
+//   - packing with 10% of the records marked, against `cp` of the table file
+//     and against `cp` with a flush of the copy.
 // Usage: table_bench [FOLDER] (a scratch folder on the disk to measure; the
 // default is a new folder under the system's temporary directory).
 #include <unistd.h>
@@ -149,26 +150,38 @@ int main(int argc, char** argv) {
       appends, appends * 1e3 / 1000, perAppend, (unsigned long long)maxPages, depthBefore,
       db->index()->Depth(), perAppend / double(db->index()->Depth()));
 
-  // 4. Pack against cp of the same file.
+  // 4. Pack against cp of the same file, and against cp followed by a flush
+  // of the copy (`sync FILE` is an fsync of that file), since the pack must
+  // flush its copy and cp does not. Each reference is the best of three runs
+  // onto a fresh file, less the cost of starting its processes (measured
+  // with `true`), so that it stands for the copy alone.
   const std::string source = (folder / "COURTS.DBF").string();
   const std::string copy = (folder / "COPY.DBF").string();
-  start = Clock::now();
-  const std::string cp = "cp '" + source + "' '" + copy + "'";
-  if (std::system(cp.c_str()) != 0) return Fail("cp failed");
-  const double cpTime = Seconds(start);
-  // The same copy made durable, as the pack makes its copy.
-  start = Clock::now();
-  const std::string cpSync = "cp '" + source + "' '" + copy + "' && sync '" + copy + "'";
-  if (std::system(cpSync.c_str()) != 0) return Fail("cp failed");
-  const double cpSyncTime = Seconds(start);
+  auto best = [&](const std::string& command) {
+    double fastest = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      fs::remove(copy);
+      start = Clock::now();
+      if (std::system(command.c_str()) != 0) return -1.0;
+      fastest = std::min(fastest, Seconds(start));
+    }
+    return fastest;
+  };
+  const double spawn = best("true");
+  const double cpTime = best("cp '" + source + "' '" + copy + "'") - spawn;
+  const double cpSyncTime =
+      best("cp '" + source + "' '" + copy + "' && sync '" + copy + "'") - 2 * spawn;
+  fs::remove(copy);
+  if (cpTime <= 0 || cpSyncTime <= 0) return Fail("cp failed");
   start = Clock::now();
   std::string error;
   if (!db->Pack(error, {})) return Fail(error);
   const double pack = Seconds(start);
   std::printf(
       "pack of %u records, 10%% marked, with the index rebuilt: %.3f s; cp of the file: "
-      "%.3f s; ratio %.2f; cp and sync of the copy: %.3f s; ratio %.2f\n",
-      kRecords + 1000, pack, cpTime, pack / cpTime, cpSyncTime, pack / cpSyncTime);
+      "%.3f s, ratio %.2f; cp and fsync of the copy: %.3f s, ratio %.2f (process start of "
+      "%.4f s taken off each)\n",
+      kRecords + 1000, pack, cpTime, pack / cpTime, cpSyncTime, pack / cpSyncTime, spawn);
   if (argc <= 1) fs::remove_all(folder);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "dataentry/table/database.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tq::table {
 
@@ -10,6 +11,77 @@ bool EntryLess(bool numeric, const IndexEntry& a, const IndexEntry& b) {
   const int c = CompareKeys(numeric, a.key, b.key);
   return c != 0 ? c < 0 : a.recno < b.recno;
 }
+
+uint64_t Mix(uint64_t h, uint64_t w) {
+  h ^= w * 0x9E3779B97F4A7C15u;
+  h = (h << 31) | (h >> 33);
+  return h * 0xC2B2AE3D27D4EB4Fu;
+}
+
+// An order-sensitive checksum of records, taken as the copy is written and
+// again as it is read back: within a record a Fletcher sum of its words
+// (cheap enough to run at memory speed), the records chained by a mix.
+class RecordChecksum {
+ public:
+  void Add(std::string_view record) {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    size_t at = 0;
+    for (; at + 8 <= record.size(); at += 8) {
+      uint64_t word;
+      std::memcpy(&word, record.data() + at, 8);
+      a += word;
+      b += a;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, record.data() + at, record.size() - at);
+    a += tail;
+    b += a;
+    sum_ = Mix(sum_, a ^ Mix(b, record.size()));
+  }
+  uint64_t value() const { return sum_; }
+
+ private:
+  uint64_t sum_ = 0;
+};
+
+// Gathers records into runs of about a megabyte and writes each run at once,
+// taking the checksum of what goes out.
+class RunWriter {
+ public:
+  RunWriter(File& file, uint64_t offset, size_t recordLength)
+      : file_(file),
+        offset_(offset),
+        length_(recordLength),
+        run_(std::max<size_t>(1, (1 << 20) / recordLength) * recordLength, '\0') {}
+  bool Put(std::string_view record) {
+    std::memcpy(run_.data() + used_, record.data(), length_);
+    used_ += length_;
+    ++count_;
+    sum_.Add(record);
+    return used_ < run_.size() || Flush();
+  }
+  bool Flush() {
+    if (used_ == 0) return true;
+    const bool ok = file_.WriteAt(offset_, run_.data(), used_);
+    // The disk takes the runs while the next ones are gathered.
+    if (ok) file_.StartFlush(offset_, used_);
+    offset_ += used_;
+    used_ = 0;
+    return ok;
+  }
+  uint32_t count() const { return count_; }
+  uint64_t checksum() const { return sum_.value(); }
+
+ private:
+  File& file_;
+  uint64_t offset_;
+  size_t length_;
+  std::string run_;
+  size_t used_ = 0;
+  uint32_t count_ = 0;
+  RecordChecksum sum_;
+};
 
 }  // namespace
 
@@ -244,92 +316,106 @@ Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
   return static_cast<uint32_t>(records.size());
 }
 
-std::string Database::ReadAllLive(uint32_t& live, bool& ok) const {
-  // Two passes over the table in blocks: the first finds the live records,
-  // the second drops each into its place in index order. No whole second
-  // copy of the table is held, and the order costs no seeks.
-  const size_t length = structure().recordLength;
+std::vector<uint32_t> Database::CopyOrder() const {
   const uint32_t count = RecordCount();
-  std::vector<uint32_t> place(size_t{count} + 1, 0);  // 1-based place in the copy; 0: left out
-  ok = table_->ForEachRecord(
-      [&](uint32_t recno, std::string_view record) { place[recno] = record[0] != kDeleted; });
-  live = 0;
+  std::vector<uint32_t> order;
+  order.reserve(count);
+  std::vector<bool> taken(size_t{count} + 1, false);
   if (index_) {
     index_->ForEachRecno([&](uint32_t recno) {
-      if (recno >= 1 && recno <= count && place[recno] == 1) place[recno] = 2 + live++;
+      if (recno >= 1 && recno <= count && !taken[recno]) {
+        taken[recno] = true;
+        order.push_back(recno);
+      }
     });
-    for (uint32_t r = 1; r <= count; ++r) place[r] = place[r] >= 2 ? place[r] - 1 : 0;
-  } else {
-    for (uint32_t r = 1; r <= count; ++r)
-      if (place[r] == 1) place[r] = ++live;
   }
-  std::string out(size_t{live} * length, '\0');
-  ok = ok && table_->ForEachRecord([&](uint32_t recno, std::string_view record) {
-    if (place[recno] != 0) out.replace(size_t{place[recno] - 1} * length, length, record);
-  });
-  return out;
+  // Records the index does not reach (none, when it agrees with its table)
+  // follow in physical order rather than being lost.
+  for (uint32_t r = 1; r <= count; ++r)
+    if (!taken[r]) order.push_back(r);
+  return order;
 }
 
 Result<uint32_t> Database::CopyLiveTo(std::string_view name) {
-  std::string records;
-  return CopyLive(name, records);
+  return WriteCheckedCopy(name, CopyOrder(), true, nullptr);
 }
 
-Result<uint32_t> Database::CopyLive(std::string_view name, std::string& records) {
+Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
+                                            const std::vector<uint32_t>& order, bool liveOnly,
+                                            std::string* keys,
+                                            const std::function<void()>& beforeFlush) {
   using R = Result<uint32_t>;
   const std::string n(name);
-  uint32_t undelrecs = 0;
-  bool ok = false;
-  records = ReadAllLive(undelrecs, ok);
-  if (!ok) return R::Failure(table_->name() + " cannot be read");
-  return WriteCheckedCopy(name, records, undelrecs);
-}
-
-Result<uint32_t> Database::WriteCheckedCopy(std::string_view name, const std::string& records,
-                                            uint32_t undelrecs) {
-  using R = Result<uint32_t>;
-  const std::string n(name);
+  const size_t length = structure().recordLength;
+  uint32_t expected = 0;
+  uint64_t written = 0;
   {
+    // The records are picked in the copy's order straight from the table's
+    // bytes (mapped, where the host allows) and gathered into large runs.
+    WholeRecords whole;
+    if (!table_->ReadWhole(whole)) return R::Failure(table_->name() + " cannot be read");
+    const std::string_view all = whole.bytes;
+    // undelrecs, counted on its own, in physical order.
+    for (size_t at = 0; at < all.size(); at += length)
+      expected += (!liveOnly || all[at] != kDeleted) ? 1 : 0;
+
     std::unique_ptr<File> file = env_->Create(name);
     if (!file) return R::Failure(n + " cannot be created");
-    const std::string header = EncodeHeader(structure(), undelrecs, env_->Today());
+    const uint64_t start = structure().HeaderLength();
+    RunWriter out(*file, start, length);
+    bool ok = true;
+    for (size_t i = 0; ok && i < order.size(); ++i) {
+      const std::string_view record = all.substr(size_t{order[i] - 1} * length, length);
+      if (liveOnly && record[0] == kDeleted) continue;
+      if (keys && key_) key_->AppendKey(record, structure(), *keys);
+      ok = out.Put(record);
+    }
+    ok = ok && out.Flush();
+    if (ok && out.count() != expected)
+      return R::Failure(n + " would hold " + std::to_string(out.count()) + " records, not " +
+                        std::to_string(expected));
+    // The header last: it counts only what is already written.
+    const std::string header = EncodeHeader(structure(), expected, env_->Today());
     const char mark = static_cast<char>(kEndMark);
-    if (!file->WriteAt(0, header.data(), header.size()) ||
-        !file->WriteAt(header.size(), records.data(), records.size()) ||
-        !file->WriteAt(header.size() + records.size(), &mark, 1) || !file->Sync())
+    if (!ok || !file->WriteAt(start + uint64_t{expected} * length, &mark, 1) ||
+        !file->WriteAt(0, header.data(), header.size()))
       return R::Failure(n + " cannot be written (is the disk full?)");
+    file->StartFlush(0, start + uint64_t{expected} * length + 1);
+    if (beforeFlush) beforeFlush();
+    if (!file->Sync()) return R::Failure(n + " cannot be written (is the disk full?)");
+    written = out.checksum();
   }
   // IsFileOK: the copy must read back as exactly what was meant to go in.
   Result<Table> copy = Table::Open(*env_, name, false);
   if (!copy) return R::Failure(copy.error());
-  if (copy->RecordCount() != undelrecs)
+  if (copy->RecordCount() != expected)
     return R::Failure(n + " holds " + std::to_string(copy->RecordCount()) + " records, not " +
-                      std::to_string(undelrecs));
+                      std::to_string(expected));
   if (!copy->remarks().Clean() || !copy->structure().SameAs(structure()))
     return R::Failure(n + " does not read back as written");
-  // Read back in blocks, so the check needs no second copy of the table in memory.
-  const uint32_t perBlock =
-      static_cast<uint32_t>(std::max<size_t>(1, (1 << 20) / structure().recordLength));
+  // Read back in large blocks, its checksum against the one taken while
+  // writing: the check holds no second copy of the table.
+  const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, (256 << 10) / length));
+  RecordChecksum readBack;
   std::string block;
-  for (uint32_t first = 1; first <= undelrecs; first += perBlock) {
-    const uint32_t count = std::min(perBlock, undelrecs - first + 1);
-    if (!copy->ReadRange(first, count, block) ||
-        records.compare(size_t{first - 1} * structure().recordLength, block.size(), block) != 0)
+  for (uint32_t first = 1; first <= expected; first += perBlock) {
+    const uint32_t count = std::min(perBlock, expected - first + 1);
+    if (!copy->ReadRange(first, count, block))
       return R::Failure(n + " does not read back as written");
+    for (size_t at = 0; at < block.size(); at += length)
+      readBack.Add(std::string_view(block).substr(at, length));
   }
-  return undelrecs;
+  if (readBack.value() != written) return R::Failure(n + " does not read back as written");
+  return expected;
 }
 
 bool Database::RewriteHeader(std::string& error) {
   // Every record stays, under its number, so the index stays right.
   const std::string name = table_->name();
   const std::string temporary = TemporaryName(name);
-  std::string records;
-  if (!table_->ReadRange(1, RecordCount(), records)) {
-    error = name + " cannot be read";
-    return false;
-  }
-  Result<uint32_t> copied = WriteCheckedCopy(temporary, records, RecordCount());
+  std::vector<uint32_t> order(RecordCount());
+  for (uint32_t r = 0; r < RecordCount(); ++r) order[r] = r + 1;
+  Result<uint32_t> copied = WriteCheckedCopy(temporary, order, false, nullptr);
   if (!copied || !env_->Rename(temporary, name)) {
     env_->Remove(temporary);
     error = copied ? name + " could not be replaced by " + temporary : copied.error();
@@ -352,15 +438,28 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
   const std::string name = table_->name();
   const std::string temporary = TemporaryName(name);
   if (say) say("Copying \"" + temporary + "\"...");
-  std::string records;
-  Result<uint32_t> copied = CopyLive(temporary, records);
-  if (!copied) {
+  std::string keys;
+  // The new index is written under its temporary name while the copy goes to
+  // disk, and put in place only once the table is.
+  std::optional<Index> prepared;
+  auto prepareIndex = [&] {
+    if (!key_) return;
+    Result<Index> index = Index::PrepareInOrder(*env_, indexName_, *key_, keys);
+    if (index) prepared = std::move(*index);
+  };
+  Result<uint32_t> copied =
+      WriteCheckedCopy(temporary, CopyOrder(), true, key_ ? &keys : nullptr, prepareIndex);
+  const auto dropTemporaries = [&] {
     env_->Remove(temporary);
+    if (prepared) env_->Remove(TemporaryName(indexName_));
+  };
+  if (!copied) {
+    dropTemporaries();
     error = copied.error();
     return false;
   }
   if (!env_->Rename(temporary, name)) {
-    env_->Remove(temporary);
+    dropTemporaries();
     error = name + " could not be replaced by " + temporary;
     return false;
   }
@@ -377,20 +476,19 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
   if (key_) {
     if (say) say("Recreating index \"" + indexName_ + "\"...");
     index_.reset();
-    // The copy is in memory and in key order: its keys need no second read.
-    const size_t length = structure().recordLength;
-    std::vector<IndexEntry> entries;
-    entries.reserve(*copied);
-    for (uint32_t i = 0; i < *copied; ++i)
-      entries.push_back(
-          {key_->MakeKey(std::string_view(records).substr(size_t{i} * length, length), structure()),
-           i + 1});
-    Result<Index> built = Index::Build(*env_, indexName_, *key_, std::move(entries));
-    if (!built) {
-      if (say) say(built.error() + "; it is rebuilt when the table is next opened");
-      index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
+    // The keys were taken from the copy as it was written, in key order: the
+    // new index needs neither a second read of the table nor a sort.
+    std::string why;
+    if (prepared && prepared->Install(*env_, indexName_, why)) {
+      index_ = std::move(*prepared);
     } else {
-      index_ = std::move(*built);
+      Result<Index> built = Index::BuildInOrder(*env_, indexName_, *key_, keys);
+      if (!built) {
+        if (say) say(built.error() + "; it is rebuilt when the table is next opened");
+        index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
+      } else {
+        index_ = std::move(*built);
+      }
     }
   }
   return true;

@@ -5,9 +5,12 @@
 //
 // The pack writes the live records in index order into the temporary file,
 // flushes it, checks it (the header's count against the live records, header
-// and file size, the end mark, the records themselves read back), and only
-// then renames it over the table; the index is rebuilt afterwards. Whatever
-// fails before the rename leaves table and index as they were.
+// and file size, the end mark, a checksum of the records read back against
+// the one taken while writing), and only then renames it over the table; the
+// index is rebuilt afterwards from the keys taken during the copy (its file
+// is written while the copy is flushed, and renamed into place only after
+// the table). Whatever fails before the rename leaves table and index as
+// they were.
 //
 // A table open for writing holds an advisory lock, so a second writer is
 // refused rather than allowed to interleave its changes.
@@ -94,13 +97,17 @@ class Database {
       : env_(&env), table_(std::make_unique<Table>(std::move(table))), writable_(writable) {}
   bool Load(uint32_t recno);
   bool LoadEntry(const std::optional<IndexEntry>& entry);
-  std::string ReadAllLive(uint32_t& live, bool& ok) const;
-  // CopyLiveTo, handing back the records it wrote.
-  Result<uint32_t> CopyLive(std::string_view name, std::string& records);
-  // Writes the records under a header of ours to `name`, flushes it and checks
-  // that it reads back as written (IsFileOK).
-  Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::string& records,
-                                    uint32_t count);
+  // Every record number once: in index order, those the index does not reach
+  // after them in physical order (all in physical order without an index).
+  std::vector<uint32_t> CopyOrder() const;
+  // Writes the records `order` names (the marked ones left out when
+  // `liveOnly`) under a header of ours to `name`, flushes it and checks it
+  // (IsFileOK): the count against undelrecs, header against size, the
+  // content read back. With `keys`, their keys go there side by side;
+  // `beforeFlush` runs when all is written, while the flush is under way.
+  Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::vector<uint32_t>& order,
+                                    bool liveOnly, std::string* keys,
+                                    const std::function<void()>& beforeFlush = {});
   // The same records under a header with nothing after its 0Dh.
   bool RewriteHeader(std::string& error);
 

@@ -59,6 +59,20 @@ bool Table::ReadRange(uint32_t first, uint32_t count, std::string& out) const {
   return file_->ReadAt(RecordOffset(first), out.data(), out.size()) == out.size();
 }
 
+bool Table::ReadWhole(WholeRecords& out) const {
+  const uint64_t start = RecordOffset(1);
+  const uint64_t length = DataEnd() - start;
+  out.view = file_->View();
+  if (out.view && out.view->bytes().size() >= DataEnd()) {
+    out.bytes = out.view->bytes().substr(start, length);
+    return true;
+  }
+  out.view.reset();
+  if (!ReadRange(1, info_.recordCount, out.read)) return false;
+  out.bytes = out.read;
+  return true;
+}
+
 bool Table::ForEachRecord(const std::function<void(uint32_t, std::string_view)>& visit,
                           uint32_t first) const {
   const size_t length = info_.structure.recordLength;

@@ -32,6 +32,14 @@ struct TableRemarks {
   }
 };
 
+// Every record of a table side by side in one piece of memory: mapped from
+// the file where the environment can map it, else read whole.
+struct WholeRecords {
+  std::unique_ptr<FileView> view;
+  std::string read;
+  std::string_view bytes;  // RecordCount() x the record length
+};
+
 class Table {
  public:
   static Result<Table> Open(Env& env, std::string_view name, bool writable);
@@ -50,6 +58,8 @@ class Table {
   // Every record from `first` on, in physical order, read in large blocks.
   bool ForEachRecord(const std::function<void(uint32_t, std::string_view)>& visit,
                      uint32_t first = 1) const;
+  // Every record at once; false when the file is shorter than its header says.
+  bool ReadWhole(WholeRecords& out) const;
   // Records first to first + count - 1 in one read; false when short.
   bool ReadRange(uint32_t first, uint32_t count, std::string& out) const;
   bool WriteRecord(uint32_t recno, std::string_view record);

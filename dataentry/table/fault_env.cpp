@@ -21,6 +21,11 @@ class FaultFile : public File {
     return false;
   }
   bool Sync() override { return env_.Allow() && base_->Sync(); }
+  // Only a hint that changes no bytes, so never failed nor counted: what
+  // counts is the Sync that follows.
+  void StartFlush(uint64_t offset, uint64_t n) override { base_->StartFlush(offset, n); }
+  // Reads are never failed, mapped or not.
+  std::unique_ptr<FileView> View() override { return base_->View(); }
   std::optional<uint64_t> Size() override { return base_->Size(); }
   bool Truncate(uint64_t size) override { return env_.Allow() && base_->Truncate(size); }
 

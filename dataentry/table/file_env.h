@@ -22,14 +22,29 @@ struct Date {
   int day = 1;
 };
 
+// A file's bytes mapped for reading; unmapped when destroyed.
+class FileView {
+ public:
+  virtual ~FileView() = default;
+  virtual std::string_view bytes() const = 0;
+};
+
 class File {
  public:
   virtual ~File() = default;
+  // The whole file as it is now, for reading without a copy (the pack picks
+  // records in index order from it); nullptr where it cannot be mapped, and
+  // the caller reads instead. Not to be held across writes to the file.
+  virtual std::unique_ptr<FileView> View() { return nullptr; }
   // Reads up to n bytes at offset; fewer at the end of the file or on error.
   virtual size_t ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
   // Writes all n bytes at offset, or reports failure.
   virtual bool WriteAt(uint64_t offset, const void* buffer, size_t n) = 0;
   virtual bool Sync() = 0;
+  // Asks for the bytes written in that range to be sent to disk now, without
+  // waiting, so that a later Sync has less left to do. A hint: it promises
+  // nothing, and only Sync makes the bytes durable.
+  virtual void StartFlush(uint64_t /*offset*/, uint64_t /*n*/) {}
   virtual std::optional<uint64_t> Size() = 0;
   virtual bool Truncate(uint64_t size) = 0;
 };

@@ -1,6 +1,7 @@
 // Files of one host folder under their DOS names.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,16 +45,52 @@ class HostFile : public File {
     return true;
   }
   bool Sync() override { return ::fsync(fd_) == 0; }
+  void StartFlush(uint64_t offset, uint64_t n) override {
+#ifdef __linux__
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n),
+                      SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)n;
+#endif
+  }
+  std::unique_ptr<FileView> View() override;
   std::optional<uint64_t> Size() override {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
   }
-  bool Truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+  bool Truncate(uint64_t size) override {
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  }
 
  private:
   int fd_;
 };
+
+// A shared read-only mapping of the size the file had when it was made. Our
+// programs shorten a table only under its write lock and only past its counted
+// records, and replace it by a rename, which leaves a mapping on the old file;
+// another program that cut the file short beneath it would stop this one.
+class HostView : public FileView {
+ public:
+  HostView(void* base, size_t size) : base_(base), size_(size) {}
+  ~HostView() override { ::munmap(base_, size_); }
+  std::string_view bytes() const override { return {static_cast<const char*>(base_), size_}; }
+
+ private:
+  void* base_;
+  size_t size_;
+};
+
+std::unique_ptr<FileView> HostFile::View() {
+  const std::optional<uint64_t> size = Size();
+  if (!size || *size == 0 || *size > SIZE_MAX) return nullptr;
+  void* base = ::mmap(nullptr, static_cast<size_t>(*size), PROT_READ, MAP_SHARED, fd_, 0);
+  if (base == MAP_FAILED) return nullptr;
+  ::madvise(base, static_cast<size_t>(*size), MADV_WILLNEED);
+  return std::make_unique<HostView>(base, static_cast<size_t>(*size));
+}
 
 class HostLock : public FileLock {
  public:

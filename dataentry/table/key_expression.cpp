@@ -58,15 +58,22 @@ Result<KeyExpression> ParseKeyExpression(std::string_view text, const Structure&
 }
 
 std::string KeyExpression::MakeKey(std::string_view record, const Structure& structure) const {
-  if (numeric) {
-    std::optional<double> value = ParseNumber(FieldBytes(record, structure.fields[fields[0]]));
-    return NumericKey(value.value_or(0.0));
-  }
   std::string key;
   key.reserve(keyLength);
-  for (size_t f : fields) key += FieldBytes(record, structure.fields[f]);
-  key.resize(keyLength, ' ');
+  AppendKey(record, structure, key);
   return key;
+}
+
+void KeyExpression::AppendKey(std::string_view record, const Structure& structure,
+                              std::string& out) const {
+  if (numeric) {
+    std::optional<double> value = ParseNumber(FieldBytes(record, structure.fields[fields[0]]));
+    out += NumericKey(value.value_or(0.0));
+    return;
+  }
+  const size_t start = out.size();
+  for (size_t f : fields) out += FieldBytes(record, structure.fields[f]);
+  out.resize(start + keyLength, ' ');
 }
 
 bool SameKeyExpression(std::string_view a, std::string_view b) {

@@ -23,6 +23,8 @@ struct KeyExpression {
   size_t keyLength = 0;
 
   std::string MakeKey(std::string_view record, const Structure& structure) const;
+  // The same key added to the end of `out`, for a run of keys side by side.
+  void AppendKey(std::string_view record, const Structure& structure, std::string& out) const;
 };
 
 Result<KeyExpression> ParseKeyExpression(std::string_view text, const Structure& structure);

@@ -25,6 +25,7 @@ class MemoryFile : public File {
     return true;
   }
   bool Sync() override { return true; }
+  std::unique_ptr<FileView> View() override;
   std::optional<uint64_t> Size() override { return data_->size(); }
   bool Truncate(uint64_t size) override {
     if (!writable_ || size > (uint64_t{1} << 32)) return false;
@@ -36,6 +37,21 @@ class MemoryFile : public File {
   std::shared_ptr<std::string> data_;
   bool writable_;
 };
+
+// Keeps the bytes it shows alive; a write through another handle may move
+// them, as the interface allows.
+class MemoryView : public FileView {
+ public:
+  explicit MemoryView(std::shared_ptr<std::string> data) : data_(std::move(data)) {}
+  std::string_view bytes() const override { return *data_; }
+
+ private:
+  std::shared_ptr<std::string> data_;
+};
+
+std::unique_ptr<FileView> MemoryFile::View() {
+  return std::make_unique<MemoryView>(data_);
+}
 
 class MemoryLock : public FileLock {
  public:

@@ -248,48 +248,60 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
   return index;
 }
 
-void Index::BuildTree(std::vector<IndexEntry>& sorted) {
-  pages_.assign(1, Page{});
-  pages_[0].fill(0);
+void Index::BuildTree(size_t n, const std::function<std::string_view(size_t)>& keyAt,
+                      const std::function<uint32_t(size_t)>& recnoAt) {
+  // Pages are filled to three quarters, so that the records added after a
+  // rebuild find room without a split at every insert.
+  const size_t perLeaf = std::max<size_t>(2, keysPerPage_ - keysPerPage_ / 4);
+  const size_t leaves = std::max<size_t>(1, (n + perLeaf - 1) / perLeaf);
+  const size_t fanout = std::max<size_t>(2, keysPerPage_ + 1 - (keysPerPage_ + 1) / 4);
+  pages_.clear();
+  pages_.reserve(1 + leaves + leaves / (fanout - 1) + kMaxDepth);
+  pages_.emplace_back().fill(0);
   dirty_.clear();
   struct Built {
     uint32_t page;
     std::string high;
   };
+  auto fresh = [&]() -> uint8_t* {
+    pages_.emplace_back().fill(0);
+    return pages_.back().data();
+  };
+  auto putKey = [&](uint8_t* item, std::string_view key) {
+    std::memcpy(item + 8, key.data(), std::min(keyLength_, key.size()));
+  };
+  // The pages are encoded as they are made: a tree of a whole table's keys
+  // is built without a node object per page.
   std::vector<Built> level;
-  const size_t n = sorted.size();
-  // Pages are filled to three quarters, so that the records added after a
-  // rebuild find room without a split at every insert.
-  const size_t perLeaf = std::max<size_t>(2, keysPerPage_ - keysPerPage_ / 4);
-  const size_t leaves = std::max<size_t>(1, (n + perLeaf - 1) / perLeaf);
+  level.reserve(leaves);
   size_t at = 0;
   for (size_t l = 0; l < leaves; ++l) {
     const size_t count = n / leaves + (l < n % leaves ? 1 : 0);
-    Node leaf;
+    uint8_t* p = fresh();
+    PutU32(p, static_cast<uint32_t>(count));
     for (size_t i = 0; i < count; ++i, ++at) {
-      leaf.keys.push_back(std::move(sorted[at].key));
-      leaf.recnos.push_back(sorted[at].recno);
+      uint8_t* item = p + 4 + i * itemLength_;
+      PutU32(item + 4, recnoAt(at));
+      putKey(item, keyAt(at));
     }
-    const uint32_t page = Allocate();
-    Store(page, leaf);
-    level.push_back({page, leaf.keys.empty() ? std::string() : leaf.keys.back()});
+    level.push_back({static_cast<uint32_t>(pages_.size() - 1),
+                     count == 0 ? std::string() : Padded(keyAt(at - 1))});
   }
-  const size_t fanout = std::max<size_t>(2, keysPerPage_ + 1 - (keysPerPage_ + 1) / 4);
   while (level.size() > 1) {
     std::vector<Built> up;
     const size_t groups = (level.size() + fanout - 1) / fanout;
+    up.reserve(groups);
     size_t next = 0;
     for (size_t g = 0; g < groups; ++g) {
       const size_t count = level.size() / groups + (g < level.size() % groups ? 1 : 0);
-      Node node;
-      node.leaf = false;
+      uint8_t* p = fresh();
+      PutU32(p, static_cast<uint32_t>(count - 1));
       for (size_t i = 0; i < count; ++i, ++next) {
-        node.children.push_back(level[next].page);
-        if (i + 1 < count) node.keys.push_back(level[next].high);
+        uint8_t* item = p + 4 + i * itemLength_;
+        PutU32(item, level[next].page);
+        if (i + 1 < count) putKey(item, level[next].high);
       }
-      const uint32_t page = Allocate();
-      Store(page, node);
-      up.push_back({page, level[next - 1].high});
+      up.push_back({static_cast<uint32_t>(pages_.size() - 1), std::move(level[next - 1].high)});
     }
     level = std::move(up);
   }
@@ -299,14 +311,26 @@ void Index::BuildTree(std::vector<IndexEntry>& sorted) {
 
 namespace {
 
-void SortEntries(std::vector<IndexEntry>& entries, bool numeric) {
-  auto less = [numeric](const IndexEntry& a, const IndexEntry& b) {
-    const int c = CompareKeys(numeric, a.key, b.key);
-    return c != 0 ? c < 0 : a.recno < b.recno;
-  };
+template <typename Less>
+void SortWith(std::vector<IndexEntry>& entries, Less less) {
   // A packed table comes in key order already.
   if (!std::is_sorted(entries.begin(), entries.end(), less))
     std::sort(entries.begin(), entries.end(), less);
+}
+
+void SortEntries(std::vector<IndexEntry>& entries, bool numeric) {
+  if (numeric) {
+    SortWith(entries, [](const IndexEntry& a, const IndexEntry& b) {
+      const int c = CompareKeys(true, a.key, b.key);
+      return c != 0 ? c < 0 : a.recno < b.recno;
+    });
+    return;
+  }
+  // Character keys compare byte by byte, as CompareKeys does, but inline.
+  SortWith(entries, [](const IndexEntry& a, const IndexEntry& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  });
 }
 
 }  // namespace
@@ -315,30 +339,83 @@ Index Index::BuildInMemory(const KeyExpression& key, std::vector<IndexEntry> ent
   Index index;
   index.Configure(key);
   SortEntries(entries, index.numeric_);
-  index.BuildTree(entries);
-  index.dirty_.clear();
+  index.BuildTree(
+      entries.size(), [&](size_t i) -> std::string_view { return entries[i].key; },
+      [&](size_t i) { return entries[i].recno; });
   return index;
 }
 
 Result<Index> Index::Build(Env& env, std::string_view name, const KeyExpression& key,
                            std::vector<IndexEntry> entries) {
-  const std::string n(name);
   Index index = BuildInMemory(key, std::move(entries));
+  std::string error;
+  if (!index.WriteTemporary(env, name, error) || !index.Install(env, name, error))
+    return Result<Index>::Failure(error);
+  return index;
+}
+
+Result<Index> Index::PrepareInOrder(Env& env, std::string_view name, const KeyExpression& key,
+                                    std::string_view keys) {
+  const size_t length = key.keyLength;
+  const size_t n = length == 0 ? 0 : keys.size() / length;
+  auto keyAt = [&](size_t i) { return keys.substr(i * length, length); };
+  bool inOrder = length != 0 && keys.size() % length == 0;
+  for (size_t i = 1; inOrder && i < n; ++i)
+    inOrder = CompareKeys(key.numeric, keyAt(i - 1), keyAt(i)) <= 0;
+  Index index;
+  if (inOrder) {
+    index.Configure(key);
+    index.BuildTree(n, keyAt, [](size_t i) { return static_cast<uint32_t>(i + 1); });
+  } else {
+    // Not what a packed copy gives; sort them as any other keys.
+    std::vector<IndexEntry> entries;
+    entries.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+      entries.push_back({std::string(keyAt(i)), static_cast<uint32_t>(i + 1)});
+    index = BuildInMemory(key, std::move(entries));
+  }
+  std::string error;
+  if (!index.WriteTemporary(env, name, error)) return Result<Index>::Failure(error);
+  return index;
+}
+
+Result<Index> Index::BuildInOrder(Env& env, std::string_view name, const KeyExpression& key,
+                                  std::string_view keys) {
+  Result<Index> index = PrepareInOrder(env, name, key, keys);
+  std::string error;
+  if (index && !index->Install(env, name, error)) return Result<Index>::Failure(error);
+  return index;
+}
+
+bool Index::WriteTemporary(Env& env, std::string_view name, std::string& error) {
+  static_assert(sizeof(Page) == kPageSize, "the pages lie side by side, as in the file");
   const std::string temporary = TemporaryName(name);
   std::unique_ptr<File> file = env.Create(temporary);
-  if (!file) return Result<Index>::Failure(temporary + " cannot be created");
-  std::string bytes(index.pages_.size() * kPageSize, '\0');
-  for (size_t i = 0; i < index.pages_.size(); ++i)
-    std::memcpy(bytes.data() + i * kPageSize, index.pages_[i].data(), kPageSize);
-  if (!file->WriteAt(0, bytes.data(), bytes.size()) || !file->Sync() ||
-      !env.Rename(temporary, name)) {
+  if (!file) {
+    error = temporary + " cannot be created";
+    return false;
+  }
+  if (!file->WriteAt(0, pages_.data(), pages_.size() * kPageSize)) {
     file.reset();
     env.Remove(temporary);
-    return Result<Index>::Failure(n + " cannot be written");
+    error = std::string(name) + " cannot be written";
+    return false;
   }
-  index.pagesWritten_ = index.pages_.size();
-  index.file_ = std::move(file);
-  return index;
+  file->StartFlush(0, pages_.size() * kPageSize);
+  file_ = std::move(file);
+  return true;
+}
+
+bool Index::Install(Env& env, std::string_view name, std::string& error) {
+  const std::string temporary = TemporaryName(name);
+  if (file_ && file_->Sync() && env.Rename(temporary, name)) {
+    pagesWritten_ = pages_.size();
+    return true;
+  }
+  file_.reset();
+  env.Remove(temporary);
+  error = std::string(name) + " cannot be written";
+  return false;
 }
 
 size_t Index::Depth() const {

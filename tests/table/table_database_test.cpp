@@ -299,5 +299,44 @@ TEST(HostFiles, NamesAreMatchedWithoutRegardToCaseAndTheLockIsHeldAcrossAPack) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(HostFiles, PackOfATableOfManyRunsKeepsEveryLiveRecordInKeyOrder) {
+  // Records enough for several write runs and read-back blocks, picked from
+  // the mapped table in an order far from the physical one.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tq_table_runs_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  HostEnv env(folder);
+  std::vector<std::string> records;
+  std::vector<std::string> live;
+  for (int i = 0; i < 7000; ++i) {
+    const std::string description = "Court " + std::to_string((i * 7919) % 7000 + 10000);
+    const bool marked = i % 10 == 3;
+    records.push_back(Court(description, marked));
+    if (!marked) live.push_back(Court(description));
+  }
+  std::sort(live.begin(), live.end());
+  {
+    MemoryEnv memory;
+    WriteTable(memory, db::kCourts, records);
+    std::ofstream(folder / "COURTS.DBF", std::ios::binary) << *memory.FileBytes("COURTS.DBF");
+  }
+  {
+    Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+    ASSERT_TRUE(db) << db.error();
+    std::string error;
+    ASSERT_TRUE(db->Pack(error, {})) << error;
+    EXPECT_EQ(db->RecordCount(), live.size());
+  }
+  Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), false, {});
+  ASSERT_TRUE(db) << db.error();
+  EXPECT_TRUE(db->table().remarks().Clean());
+  EXPECT_TRUE(AllRecords(db->table()) == live);
+  EXPECT_EQ(IndexDisagreement(*db->index(), db->table(), *db->key()), std::nullopt);
+  EXPECT_FALSE(env.Exists("COURTS$.DBF"));
+  EXPECT_FALSE(env.Exists("COURTS$.NDX"));
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace tq::table

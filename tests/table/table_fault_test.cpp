@@ -117,5 +117,70 @@ INSTANTIATE_TEST_SUITE_P(PackAndAppend, FaultTest,
                                   (std::get<1>(info.param) ? "Crash" : "FullDisk");
                          });
 
+// A disk that says yes to every write to the pack's copy but stores one byte
+// of a record wrong: only the read-back check can tell.
+class SilentlyWrongEnv : public Env {
+ public:
+  explicit SilentlyWrongEnv(Env& base) : base_(base) {}
+  std::unique_ptr<File> Open(std::string_view name, bool writable) override {
+    return base_.Open(name, writable);
+  }
+  std::unique_ptr<File> Create(std::string_view name) override {
+    std::unique_ptr<File> file = base_.Create(name);
+    if (!file || name != "COURTS$.DBF") return file;
+    return std::make_unique<WrongFile>(std::move(file));
+  }
+  bool Exists(std::string_view name) override { return base_.Exists(name); }
+  bool Rename(std::string_view from, std::string_view to) override {
+    return base_.Rename(from, to);
+  }
+  bool Remove(std::string_view name) override { return base_.Remove(name); }
+  std::unique_ptr<FileLock> LockForWriting(std::string_view name) override {
+    return base_.LockForWriting(name);
+  }
+  Date Today() override { return base_.Today(); }
+
+ private:
+  class WrongFile : public File {
+   public:
+    explicit WrongFile(std::unique_ptr<File> base) : base_(std::move(base)) {}
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+      return base_->ReadAt(offset, buffer, n);
+    }
+    bool WriteAt(uint64_t offset, const void* buffer, size_t n) override {
+      std::string bytes(static_cast<const char*>(buffer), n);
+      const size_t header = StructureOf(db::kCourts).HeaderLength();
+      if (offset >= header && n > 1) bytes[n / 2] ^= 0x20;  // a field's byte, not a flag
+      return base_->WriteAt(offset, bytes.data(), n);
+    }
+    bool Sync() override { return base_->Sync(); }
+    std::optional<uint64_t> Size() override { return base_->Size(); }
+    bool Truncate(uint64_t size) override { return base_->Truncate(size); }
+
+   private:
+    std::unique_ptr<File> base_;
+  };
+  Env& base_;
+};
+
+TEST(PackCheck, ACopyThatDoesNotReadBackAsWrittenIsNeverPutInPlace) {
+  MemoryEnv env;
+  Prepare(env);
+  const std::string table = *env.FileBytes("COURTS.DBF");
+  const std::string index = *env.FileBytes("COURTS.NDX");
+  SilentlyWrongEnv wrong(env);
+  {
+    Result<Database> db = Database::Open(wrong, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+    ASSERT_TRUE(db) << db.error();
+    std::string error;
+    EXPECT_FALSE(db->Pack(error, {}));
+    EXPECT_EQ(error, "COURTS$.DBF does not read back as written");
+  }
+  EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
+  EXPECT_EQ(*env.FileBytes("COURTS.NDX"), index);
+  EXPECT_FALSE(env.Exists("COURTS$.DBF"));
+  EXPECT_FALSE(env.Exists("COURTS$.NDX"));
+}
+
 }  // namespace
 }  // namespace tq::table
