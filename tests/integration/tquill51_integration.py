@@ -79,6 +79,13 @@ FORM_FIELDS = [("FORM_NUM", "N", 6, 3), ("FMENU_DESC", "C", 30, 0), ("FULL_DESC"
 SIG_FIELDS = [("SMENU_DESC", "C", 25, 0), ("SIG_TYPE", "C", 1, 0)] + char_fields("SLINE", 14, 40)
 
 
+# Header and record lengths the front end's fixed offsets rely on.
+for fields, header, record in ((ATTORNEY_FIELDS, 449, 846), (COURT_FIELDS, 225, 356),
+                               (CAPTION_FIELDS, 801, 721), (FORM_FIELDS, 193, 115),
+                               (SIG_FIELDS, 545, 587)):
+    assert 32 + 32 * len(fields) + 1 == header and 1 + sum(f[2] for f in fields) == record
+
+
 def lines_of(given, count):
     assert len(given) <= count
     return list(given) + [""] * (count - len(given))
@@ -134,16 +141,35 @@ CAPTION_RECORDS = [
     (False, ["Probate estate"] + lines_of(["In re the Estate of ?"], 23)),
 ]
 
-# Forms: (number, description, comments, file name, signature flag).
-FORM_RECORDS = [
-    (" 0.500", "Pleadings", "", "CATEGORY", "N"),
-    (" 1.000", "Complaint", "General civil complaint", "PLEAD1.WP", "P"),
-    (" 2.000", "Answer (old format)", "Still in WordPerfect 5.0", "ANSWER.WP", "P"),
-    (" 3.500", "Cover letter", "", "LETTER1.WP", "L"),
-    (" 4.000", " Retainer letter", "Fee agreement enclosed", "LETTER2.WP", "L"),
-    ("12.250", "Proof of service", "Mail and personal service", "PROOF.WP", "N"),
-    ("12.500", "Declaration", "", "DECL.WP", "P"),
-]
+# Forms: (number, description, comments, file name, signature flag), two
+# pages. The current form path moves to LETTERS and back; PLEAD1.WP is listed
+# twice, so the second listing finds its hook already there.
+def form_records():
+    records = [
+        (" 0.500", "Pleadings", "", "CATEGORY", "N"),
+        (" 1.000", "Complaint", "General civil complaint", "PLEAD1.WP", "P"),
+        (" 2.000", "Answer (old format)", "Still in WordPerfect 5.0", "ANSWER.WP", "P"),
+        (" 3.500", "Cover letter", "", "LETTER1.WP", "L"),
+        (" 4.000", " Retainer letter", "Fee agreement enclosed", "LETTER2.WP", "L"),
+    ]
+    for i in range(15):
+        number = f"{5 + i / 4:6.3f}"
+        if i == 0:
+            records.append((number, "Complaint, letter copy", "", "PLEAD1.WP", "L"))
+        elif i % 2:
+            records.append((number, f"Category {i}", f"Heading {i}", "CATEGORY", "N"))
+        else:
+            records.append((number, f"Answer copy {i}", "", "ANSWER.WP", "P"))
+    records += [
+        ("12.250", "Proof of service", "Mail and personal service", "PROOF.WP", "N"),
+        ("12.500", "Declaration", "", "DECL.WP", "P"),
+        ("15.000", "Demand letter", "Ten days to respond", "LETTER3.WP", "L"),
+    ]
+    return records
+
+
+FORM_RECORDS = form_records()
+DELETED_FORMS = {7}
 
 # Form documents on the host: (folder, host name, minor version, body).
 FORM_DOCUMENTS = [
@@ -153,6 +179,7 @@ FORM_DOCUMENTS = [
     ("FORMS", "DECL.WP", 1, b"DECLARATION ~"),
     ("FORMS/LETTERS", "letter1.wp", 1, b"Dear ?:\n"),
     ("FORMS/LETTERS", "LETTER2.WP", 1, b"Re: retainer\n"),
+    ("FORMS/LETTERS", "Letter3.WP", 1, b"Demand\n"),
 ]
 
 SIG_RECORDS = [
@@ -481,7 +508,8 @@ def build_office(office, attorney, prefix):
     office.put("TQUILL/Attorney.dbf", dbf_bytes(ATTORNEY_FIELDS, [(False, attorney)]))
     office.put("TQUILL/courts.DBF", dbf_bytes(COURT_FIELDS, court_records()))
     office.put("TQUILL/Captions.Dbf", dbf_bytes(CAPTION_FIELDS, CAPTION_RECORDS))
-    office.put("TQUILL/FORMS.DBF", dbf_bytes(FORM_FIELDS, [(False, list(r)) for r in FORM_RECORDS]))
+    office.put("TQUILL/FORMS.DBF", dbf_bytes(
+        FORM_FIELDS, [(i in DELETED_FORMS, list(r)) for i, r in enumerate(FORM_RECORDS)]))
     office.put("TQUILL/sigs.dbf", dbf_bytes(SIG_FIELDS, SIG_RECORDS))
     for folder, name, minor, body in FORM_DOCUMENTS:
         office.put(f"{folder}/{name}", form_document(minor, body))
@@ -541,52 +569,58 @@ def expected_all(office, wpd2text):
         put(f"Gt{prefix}Pg.WPM", page_finder(firsts))
         put(PRODUCT_DOS + start, menu_start(prefix, pages))
 
-    # Forms: one page; the menu names each form where it was found.
+    # Forms: per page, the choice macro looks for each form (FindForm) and
+    # names it where it was found; then the forms check looks again and hooks
+    # 5.1 documents that take a signature and do not end with '~' already.
     present = {}
-    for folder, name, _, _ in FORM_DOCUMENTS:
-        present.setdefault("C:\\" + folder.replace("/", "\\") + "\\", set()).add(name.upper())
+    documents = {}
+    for folder, name, minor, body in FORM_DOCUMENTS:
+        directory = "C:\\" + folder.replace("/", "\\") + "\\"
+        present.setdefault(directory, set()).add(name.upper())
+        documents[(directory, name.upper())] = [f"{folder}/{name}", form_document(minor, body)]
     form_paths = [FORMS_DOS, LETTERS_DOS] + [""] * 7
 
     def exists(directory, name):
         return name.upper() in present.get(directory, set())
 
     current = FORMS_DOS
-    entries, clauses = [], []
-    for number, description, _, file_name, _ in FORM_RECORDS:
-        entries.append((normalised_form_number(number), description.ljust(30)))
-        if not exists(current, file_name):
-            for path in form_paths:
-                if path and exists(path, file_name):
-                    current = path
-                    break
-        clauses.append((normalised_form_number(number).strip(" "), current + file_name))
-    entries += [(" " * 6, " " * 30)] * (20 - len(entries))
-    clauses += [("", "")] * (20 - len(clauses))
-    put(f"{PRODUCT_DOS}-FRM1.wpm", menu_page(entries))
-    put(f"{PRODUCT_DOS}c-FRM1.wpm", choice_macro(clauses))
-    put("Gt-FRMPg.WPM", page_finder([clauses[0][0]]))
-    put(PRODUCT_DOS + "GetForm.WPM", menu_start("-FRM", 1))
-
-    # The forms check: locate each document again, hook 5.1 documents that
-    # take a signature and do not end with '~' already.
-    documents = {("C:\\" + folder.replace("/", "\\") + "\\", name.upper()):
-                 (folder, name, form_document(minor, body))
-                 for folder, name, minor, body in FORM_DOCUMENTS}
-    for _, _, _, file_name, flag in FORM_RECORDS:
-        found = exists(current, file_name)
-        if not found:
-            for path in form_paths:
-                if file_name == "CATEGORY" or not path:
-                    break
-                if exists(path, file_name):
-                    current, found = path, True
-                    break
-        if not found or flag == "N":
-            continue
-        folder, name, data = documents[(current, file_name.upper())]
-        if data[11] != 1 or data.endswith(b"~"):
-            continue
-        out[f"{folder}/{name}".upper()] = (data + signature_hook(flag), None)
+    pages = len(FORM_RECORDS) // 20 + 1
+    firsts = []
+    for p in range(1, pages + 1):
+        records = FORM_RECORDS[(p - 1) * 20:p * 20]
+        entries, clauses = [], []
+        for number, description, _, file_name, _ in records:
+            entries.append((normalised_form_number(number), description.ljust(30)))
+            if not exists(current, file_name):
+                for path in form_paths:
+                    if path and exists(path, file_name):
+                        current = path
+                        break
+            clauses.append((normalised_form_number(number).strip(" "), current + file_name))
+        entries += [(" " * 6, " " * 30)] * (20 - len(entries))
+        clauses += [("", "")] * (20 - len(clauses))
+        put(f"{PRODUCT_DOS}-FRM{p}.wpm", menu_page(entries))
+        put(f"{PRODUCT_DOS}c-FRM{p}.wpm", choice_macro(clauses))
+        firsts.append(clauses[0][0])
+        for _, _, _, file_name, flag in records:
+            found = exists(current, file_name)
+            if not found:
+                for path in form_paths:
+                    if file_name == "CATEGORY" or not path:
+                        break
+                    if exists(path, file_name):
+                        current, found = path, True
+                        break
+            if not found or flag == "N":
+                continue
+            document = documents[(current, file_name.upper())]
+            if document[1][11] != 1 or document[1].endswith(b"~"):
+                continue
+            document[1] += signature_hook(flag)
+            out[document[0].upper()] = (document[1], None)
+    assert pages == 2 and firsts[1] == "12.250"
+    put("Gt-FRMPg.WPM", page_finder(firsts))
+    put(PRODUCT_DOS + "GetForm.WPM", menu_start("-FRM", pages))
 
     # The forms report: the template, then one paragraph per record.
     template, stream = template_stream(os.path.join(office.product, "Report.FMT"), wpd2text)
@@ -664,11 +698,15 @@ def compare(before, after, expected, wpd2text, office):
             continue
         if name not in before:
             failures.append(f"{name}: written although no rewrite makes it")
+            continue
         elif before[name] != data:
             failures.append(f"{name}: changed although no rewrite touches it")
     for name in sorted(before):
         if name not in after:
             failures.append(f"{name}: removed")
+    for name in sorted(set(after) - set(before)):
+        if name != name.upper():
+            failures.append(f"{name}: a new file not named in capitals")
     return failures
 
 
@@ -703,6 +741,7 @@ def main():
         if case == "all_databases":
             build_office(office, ATTORNEY_ALL, prefix)
             words = ["COURTS", "CAPTIONS", "FORMS", "SIGNATURES", "ATTORNEY"]
+            databases = 5
         else:
             build_office(office, ATTORNEY_ONLY, prefix)
             # Files of an earlier run that this one must leave alone, and an
@@ -712,6 +751,7 @@ def main():
             office.put("TQUILL/GETCRT.WPM", macro(RETURN))
             office.put("TQUILL/TqForms.RPT", DOCUMENT_PREFIX + b"old report")
             words = ["ATTORNEY"]
+            databases = 1
         before = office.snapshot()
         if case == "all_databases":
             expected = expected_all(office, wpd2text)
@@ -728,6 +768,11 @@ def main():
         if result.stderr:
             failures.append("unexpected output on standard error:\n"
                             + result.stderr.decode("utf-8", "replace"))
+        # Once per database rewritten, whatever the number of its passes.
+        notices = result.stdout.count(b"Do not disturb.  Files in use ...")
+        if notices != databases:
+            failures.append(f"{notices} notices \"Do not disturb.\" on standard output, "
+                            f"expected {databases}")
         failures += compare(before, office.snapshot(), expected, wpd2text, office)
         if failures:
             print(f"FAIL ({case}): {len(failures)} problem(s)", file=sys.stderr)
