@@ -13,23 +13,28 @@ constexpr std::string_view kChildLoading = "Loading TQDATA.EXE . . .";
 constexpr std::string_view kDoNotDisturb = "Do not disturb.  Files in use ...";
 constexpr size_t kDatabaseCount = 5;
 
+// The help text as pieces, each followed by its number of line ends, so that
+// the screen and HelpText cannot drift apart.
+struct HelpPiece {
+  std::string_view text;
+  int lineEnds;
+};
+constexpr HelpPiece kHelp[] = {
+    {"Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.", 1},
+    {"Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.", 1},
+    {"Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.", 1},
+    {"Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.", 1},
+    {"Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.", 1},
+    {"Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.", 0},
+    {"                                and optionally check your forms", 2},
+    {"Multiple options are ok as long as a space separates each one.", 0},
+};
+
 void WriteHelp(Session& session) {
-  session.ConsoleWrite("Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.");
-  session.ConsoleNewLine();
-  session.ConsoleWrite("Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.");
-  session.ConsoleNewLine();
-  session.ConsoleWrite("Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.");
-  session.ConsoleNewLine();
-  session.ConsoleWrite("Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.");
-  session.ConsoleNewLine();
-  session.ConsoleWrite("Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.");
-  session.ConsoleNewLine();
-  session.ConsoleWrite(
-      "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.");
-  session.ConsoleWrite("                                and optionally check your forms");
-  session.ConsoleNewLine();
-  session.ConsoleNewLine();
-  session.ConsoleWrite("Multiple options are ok as long as a space separates each one.");
+  for (const HelpPiece& piece : kHelp) {
+    session.ConsoleWrite(piece.text);
+    for (int i = 0; i < piece.lineEnds; ++i) session.ConsoleNewLine();
+  }
 }
 
 void TakeStamps(std::span<const DatabaseRewrite> rewrites,
@@ -42,14 +47,12 @@ void TakeStamps(std::span<const DatabaseRewrite> rewrites,
 }  // namespace
 
 std::string HelpText() {
-  return "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\r\n"
-         "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\r\n"
-         "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\r\n"
-         "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\r\n"
-         "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\r\n"
-         "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
-         "                                and optionally check your forms\r\n\r\n"
-         "Multiple options are ok as long as a space separates each one.";
+  std::string text;
+  for (const HelpPiece& piece : kHelp) {
+    text += piece.text;
+    for (int i = 0; i < piece.lineEnds; ++i) text += "\r\n";
+  }
+  return text;
 }
 
 std::string RunErrorMessage(uint16_t runResult) {
