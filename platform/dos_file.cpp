@@ -40,11 +40,16 @@ int CreateOrTruncate(const char* host) {
 }  // namespace
 
 DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
-  // A file that exists as its name spells it is the file the name resolves to.
+  // A file that exists as its name spells it is the file the name resolves
+  // to; failing that, one in capitals where nothing stands under the spelling.
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
     const std::string host = spelt->Host();
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0) return DosFile(OpenExisting(host.c_str(), st, mode));
+    const std::string upper = spelt->directory + '/' + DosUpper(spelt->component);
+    if (upper != host && errno == ENOENT && ::lstat(host.c_str(), &st) != 0 &&
+        ::stat(upper.c_str(), &st) == 0)
+      return DosFile(OpenExisting(upper.c_str(), st, mode));
   }
   std::optional<ResolvedName> name = ResolveDosName(dosName);
   if (!name || !name->exists) return DosFile();

@@ -319,6 +319,14 @@ TEST_F(DosDriveTest, LookupsBySpellingStayCurrentWithThePathAndOtherLetters) {
   fs::create_directories(fast / "DIR.WP");
   EXPECT_FALSE(DosFile::Open("C:\\FAST\\DIR.WP", OpenMode::kRead).IsOpen());
   EXPECT_FALSE(DosFile::Create("C:\\FAST\\DIR.WP").IsOpen());
+  // A name in mixed letters opens the file made in capitals, but not past an
+  // entry that stands under its very spelling, even a link to nothing.
+  ASSERT_TRUE(DosFile::Create("C:\\FAST\\Gt-X.WPM").IsOpen());
+  EXPECT_TRUE(DosFile::Open("C:\\FAST\\Gt-X.WPM", OpenMode::kReadWrite).IsOpen());
+  Write(fast / "LNK.WP", "x");
+  fs::create_symlink(root_ / "nowhere", fast / "Lnk.WP");
+  EXPECT_FALSE(DosFile::Open("C:\\FAST\\Lnk.WP", OpenMode::kRead).IsOpen());
+  EXPECT_TRUE(DosFile::Open("C:\\FAST\\LNK.WP", OpenMode::kRead).IsOpen());
   // The directory turned into a file: nothing lies in it any more.
   fs::remove_all(fast);
   Write(fast, "plain file");
