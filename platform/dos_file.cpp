@@ -37,6 +37,12 @@ int CreateOrTruncate(const char* host) {
   return ::open(host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
+// Creates or truncates the file where the full resolution puts the name.
+int CreateResolved(std::string_view dosName) {
+  std::optional<ResolvedName> name = ResolveDosName(dosName);
+  return name ? CreateOrTruncate(name->host.c_str()) : -1;
+}
+
 }  // namespace
 
 DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
@@ -60,26 +66,32 @@ DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
 
 DosFile DosFile::Create(std::string_view dosName) {
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
+    // A file that exists as spelt is replaced without a look at the
+    // directory's listing, which a directory of many files makes large.
+    const std::string host = spelt->Host();
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
+      return DosFile(::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    }
+    if (errno != ENOENT) return DosFile(CreateResolved(dosName));
+    // Then the spelling in capitals, as the resolution tries it, when nothing
+    // at all stands under the name's own spelling.
+    const std::string upper = spelt->directory + '/' + DosUpper(spelt->component);
+    if (upper != host && ::lstat(host.c_str(), &st) != 0 && ::stat(upper.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
+      return DosFile(::open(upper.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    }
     const std::optional<bool> may = MayHoldEntry(spelt->directory, spelt->component);
     if (may.has_value() && !*may) {
       // No entry of this name in any letters: a new file, named in capitals
       // as the resolution would name it. Should one appear meanwhile, the
       // resolution below decides after all.
-      const std::string host = spelt->directory + '/' + DosUpper(spelt->component);
-      const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      const int fd = ::open(upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) return DosFile(fd);
-    } else if (may.has_value()) {
-      const std::string host = spelt->Host();
-      struct stat st {};
-      if (::stat(host.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
-        return DosFile(::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-      }
     }
   }
-  std::optional<ResolvedName> name = ResolveDosName(dosName);
-  if (!name) return DosFile();
-  return DosFile(CreateOrTruncate(name->host.c_str()));
+  return DosFile(CreateResolved(dosName));
 }
 
 size_t DosFile::Read(void* buffer, size_t n) {

@@ -315,6 +315,15 @@ TEST_F(DosDriveTest, LookupsBySpellingStayCurrentWithThePathAndOtherLetters) {
   ASSERT_TRUE(DosFile::Create("C:\\FAST\\new.pf").IsOpen());
   EXPECT_TRUE(fs::exists(fast / "NEW.PF"));
   EXPECT_TRUE(DosFile::Open("c:\\fast\\New.Pf", OpenMode::kRead).IsOpen());
+  // Created again in small letters: the file in capitals is replaced.
+  Write(fast / "NEW.PF", "contents");
+  ASSERT_TRUE(DosFile::Create("C:\\FAST\\new.pf").IsOpen());
+  EXPECT_EQ(fs::file_size(fast / "NEW.PF"), 0u);
+  EXPECT_FALSE(fs::exists(fast / "new.pf") && !fs::equivalent(fast / "new.pf", fast / "NEW.PF"));
+  Write(fast / "KEEP.RO", "kept");
+  fs::permissions(fast / "KEEP.RO", fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_FALSE(DosFile::Create("C:\\FAST\\keep.ro").IsOpen());
+  EXPECT_EQ(fs::file_size(fast / "KEEP.RO"), 4u);
   // What stands as spelt but is no file is neither opened nor replaced.
   fs::create_directories(fast / "DIR.WP");
   EXPECT_FALSE(DosFile::Open("C:\\FAST\\DIR.WP", OpenMode::kRead).IsOpen());
