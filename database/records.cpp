@@ -1,5 +1,7 @@
 #include "database/records.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "database/layouts.h"
@@ -9,6 +11,8 @@ namespace tq::db {
 namespace {
 
 constexpr char kEndOfFile = 0x1A;
+// Large enough for a few dozen records of any layout in one read.
+constexpr size_t kBlockSize = 32 * 1024;
 
 // Record offsets of the forms pieces, counted from the deletion flag.
 constexpr uint64_t kFormFileNameOffset = 101;  // from the first field
@@ -24,22 +28,45 @@ DatabaseFile OpenDatabase(std::string_view name) {
 }
 
 void SeekDatabase(DatabaseFile& file, uint32_t offset) {
-  // A seek that fails would leave the position where it was, and the next
-  // reads would deliver the wrong bytes as if they were the record asked for.
-  // Dropping the handle makes every later read come up short instead.
-  if (!file.handle.Seek(offset)) {
-    file.handle.Close();
+  // Without a handle there is nothing to position; every later read then
+  // comes up short rather than delivering bytes from the wrong place.
+  if (!file.handle.IsOpen()) {
     file.atEnd = true;
+    return;
   }
+  file.position = offset;
 }
 
 void ReadChunk(DatabaseFile& file, void* buffer, size_t n) {
   if (n == 0) return;
-  if (file.handle.Read(buffer, n) < n) file.atEnd = true;
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < n) {
+    const uint64_t at = file.position;
+    const uint64_t blockEnd = file.blockStart + file.block.size();
+    if (at >= file.blockStart && at < blockEnd) {
+      const size_t offset = static_cast<size_t>(at - file.blockStart);
+      const size_t take = std::min(n - done, file.block.size() - offset);
+      std::memcpy(out + done, file.block.data() + offset, take);
+      done += take;
+      file.position += take;
+      continue;
+    }
+    // Not in the block: read the next one from the file as it is now.
+    file.block.resize(kBlockSize);
+    size_t got = 0;
+    if (file.handle.Seek(at)) got = file.handle.Read(file.block.data(), kBlockSize);
+    file.block.resize(got);
+    file.blockStart = at;
+    if (got == 0) break;
+  }
+  if (done < n) file.atEnd = true;
 }
 
 void CloseDatabase(DatabaseFile& file) {
   file.handle.Close();
+  file.block.clear();
+  file.block.shrink_to_fit();
 }
 
 void ReadAttorney(DatabaseFile& file, AttorneyRecord& record) {

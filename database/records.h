@@ -1,11 +1,17 @@
 // The front end's reader of the five database files. It never looks at the
 // header or the deletion flags: it seeks to offsets fixed by the layouts and
 // reads each record in chunks. A short read marks the end of the data.
+//
+// The chunks come out of a block read ahead from the file, so that a walk over
+// a database costs a few system calls per block rather than several per
+// record. Bytes past the end of the block last read are asked of the file
+// again, so a file that grew since then is read on.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_file.h"
 
@@ -15,6 +21,11 @@ struct DatabaseFile {
   DosFile handle;
   uint8_t status = 1;  // 0 after a successful open
   bool atEnd = false;  // set by any short read, until the file is closed
+  // The reader's own position, and the block that holds the bytes of the
+  // file from blockStart on.
+  uint64_t position = 0;
+  uint64_t blockStart = 0;
+  std::vector<char> block;
 };
 
 struct AttorneyRecord {

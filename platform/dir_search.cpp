@@ -64,10 +64,9 @@ int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-std::optional<DirEntry> MakeEntry(const fs::path& host, std::string_view dosName,
-                                  uint8_t attributeMask) {
-  struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) return std::nullopt;
+// The entry of a host file whose stat is `st`.
+std::optional<DirEntry> EntryOf(const fs::path& host, std::string_view dosName,
+                                const struct stat& st, uint8_t attributeMask) {
   DirEntry e;
   e.name = DosUpper(dosName);
   e.host = host;
@@ -86,6 +85,33 @@ std::optional<DirEntry> MakeEntry(const fs::path& host, std::string_view dosName
   e.time = DosTimeWord(st.st_mtim.tv_sec);
   e.date = DosDateWord(st.st_mtim.tv_sec);
   return e;
+}
+
+std::optional<DirEntry> MakeEntry(const fs::path& host, std::string_view dosName,
+                                  uint8_t attributeMask) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return std::nullopt;
+  return EntryOf(host, dosName, st, attributeMask);
+}
+
+// A plain name looked up where its spelling leads: the directory's stat and
+// its listing, then one stat of the file when the listing may hold it. nullopt
+// when that cannot decide (the directory is spelt otherwise on the host, the
+// listing is not kept, the file exists only in other letters); the full
+// resolution then answers.
+std::optional<std::vector<DirEntry>> LookUpAsSpelt(const SpeltName& spelt, uint8_t attributeMask) {
+  const std::optional<bool> may = MayHoldEntry(spelt.directory, spelt.component);
+  if (!may) return std::nullopt;
+  std::vector<DirEntry> found;
+  if (!*may) return found;
+  const std::string host = spelt.Host();
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return std::nullopt;
+  std::array<char, 11> have{};
+  if (PaddedForm(spelt.component, false, have)) {
+    if (auto e = EntryOf(host, spelt.component, st, attributeMask)) found.push_back(std::move(*e));
+  }
+  return found;
 }
 
 struct SplitPattern {
@@ -107,6 +133,13 @@ std::vector<DirEntry> Search(std::string_view pattern, uint8_t attributeMask, bo
   SplitPattern split = Split(pattern);
   std::array<char, 11> want{};
   if (!PaddedForm(split.name, true, want)) return found;
+
+  if (!HasWildcard(split.name) && split.name != "." && split.name != "..") {
+    if (std::optional<SpeltName> spelt = SpeltHostName(pattern)) {
+      if (std::optional<std::vector<DirEntry>> quick = LookUpAsSpelt(*spelt, attributeMask))
+        return std::move(*quick);
+    }
+  }
 
   std::string dirName = split.directory.empty() ? std::string(".") : split.directory;
   if (dirName.size() == 2 && dirName[1] == ':') dirName += '\\';
@@ -179,7 +212,7 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
 std::optional<DirEntry> FindFirst(std::string_view dosPattern, uint8_t attributeMask) {
   std::vector<DirEntry> found = Search(dosPattern, attributeMask, true);
   if (found.empty()) return std::nullopt;
-  return found.front();
+  return std::move(found.front());
 }
 
 std::vector<DirEntry> FindAll(std::string_view dosPattern, uint8_t attributeMask) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/dos_name.h"
+#include "platform/host_directory.h"
 
 namespace tq {
 
@@ -19,26 +20,78 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+int OpenExisting(const char* host, const struct stat& st, OpenMode mode) {
+  if (!S_ISREG(st.st_mode)) return -1;
+  if (mode == OpenMode::kReadWrite && (st.st_mode & S_IWUSR) == 0) return -1;
+  const int flags = (mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  return ::open(host, flags);
+}
+
+int CreateOrTruncate(const char* host) {
+  struct stat st {};
+  if (::stat(host, &st) == 0) {
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return -1;
+  }
+  return ::open(host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// Creates or truncates the file where the full resolution puts the name.
+int CreateResolved(std::string_view dosName) {
+  std::optional<ResolvedName> name = ResolveDosName(dosName);
+  return name ? CreateOrTruncate(name->host.c_str()) : -1;
+}
+
+}  // namespace
+
 DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
+  // A file that exists as its name spells it is the file the name resolves
+  // to; failing that, one in capitals where nothing stands under the spelling.
+  if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
+    const std::string host = spelt->Host();
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0) return DosFile(OpenExisting(host.c_str(), st, mode));
+    const std::string upper = spelt->directory + '/' + DosUpper(spelt->component);
+    if (upper != host && errno == ENOENT && ::lstat(host.c_str(), &st) != 0 &&
+        ::stat(upper.c_str(), &st) == 0)
+      return DosFile(OpenExisting(upper.c_str(), st, mode));
+  }
   std::optional<ResolvedName> name = ResolveDosName(dosName);
   if (!name || !name->exists) return DosFile();
   struct stat st {};
-  if (::stat(name->host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return DosFile();
-  if (mode == OpenMode::kReadWrite && (st.st_mode & S_IWUSR) == 0) return DosFile();
-  const int flags = (mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  const int fd = ::open(name->host.c_str(), flags);
-  return DosFile(fd);
+  if (::stat(name->host.c_str(), &st) != 0) return DosFile();
+  return DosFile(OpenExisting(name->host.c_str(), st, mode));
 }
 
 DosFile DosFile::Create(std::string_view dosName) {
-  std::optional<ResolvedName> name = ResolveDosName(dosName);
-  if (!name) return DosFile();
-  struct stat st {};
-  if (::stat(name->host.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
+  if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
+    // A file that exists as spelt is replaced without a look at the
+    // directory's listing, which a directory of many files makes large.
+    const std::string host = spelt->Host();
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
+      return DosFile(::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    }
+    if (errno != ENOENT) return DosFile(CreateResolved(dosName));
+    // Then the spelling in capitals, as the resolution tries it, when nothing
+    // at all stands under the name's own spelling.
+    const std::string upper = spelt->directory + '/' + DosUpper(spelt->component);
+    if (upper != host && ::lstat(host.c_str(), &st) != 0 && ::stat(upper.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
+      return DosFile(::open(upper.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    }
+    const std::optional<bool> may = MayHoldEntry(spelt->directory, spelt->component);
+    if (may.has_value() && !*may) {
+      // No entry of this name in any letters: a new file, named in capitals
+      // as the resolution would name it. Should one appear meanwhile, the
+      // resolution below decides after all.
+      const int fd = ::open(upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) return DosFile(fd);
+    }
   }
-  const int fd = ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return DosFile(fd);
+  return DosFile(CreateResolved(dosName));
 }
 
 size_t DosFile::Read(void* buffer, size_t n) {

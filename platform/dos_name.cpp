@@ -1,7 +1,9 @@
 #include "platform/dos_name.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,6 +91,39 @@ fs::path RootOf(const fs::path& dir) {
 }
 
 }  // namespace
+
+std::optional<SpeltName> SpeltHostName(std::string_view dosName) {
+  if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string_view rest = dosName;
+  SpeltName out;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    std::optional<fs::path> folder = DriveFolder(rest[0]);
+    if (!folder) return std::nullopt;
+    out.directory = folder->string();
+    rest.remove_prefix(2);
+    if (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+  } else {
+    if (IsSeparator(rest.front())) return std::nullopt;  // the root depends on the current drive
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return std::nullopt;
+    out.directory = cwd;
+  }
+  if (!out.directory.empty() && out.directory.back() == '/') out.directory.pop_back();
+  if (out.directory.empty()) return std::nullopt;  // the host root: left to the resolution
+  for (;;) {
+    size_t j = 0;
+    while (j < rest.size() && !IsSeparator(rest[j])) ++j;
+    const std::string_view part = rest.substr(0, j);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    if (j == rest.size()) {
+      out.component = std::string(part);
+      return out;
+    }
+    out.directory += '/';
+    out.directory += part;
+    rest.remove_prefix(j + 1);
+  }
+}
 
 std::optional<ResolvedName> ResolveDosName(std::string_view dosName) {
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;

@@ -30,6 +30,22 @@ struct ResolvedName {
 // component that cannot be a host name (holds NUL).
 std::optional<ResolvedName> ResolveDosName(std::string_view dosName);
 
+// A name made only of plain components: a drive letter or none (and then not
+// starting at a root), no "." or "..", no empty component. When each component
+// exists as it is spelt, the name resolves to `directory` + '/' + `component`,
+// since an exact spelling wins; so one look at that path can stand in for the
+// component-by-component resolution. When it does not exist so, only
+// ResolveDosName can tell where the name lives.
+struct SpeltName {
+  std::string directory;  // host directory as the name spells it (the current
+                          // directory for a name without drive or directory)
+  std::string component;  // the last component as spelt
+
+  std::string Host() const { return directory + '/' + component; }
+};
+// nullopt for any other name, and when the current directory is unknown.
+std::optional<SpeltName> SpeltHostName(std::string_view dosName);
+
 // The host folder of a drive letter, or nullopt when it is not mapped.
 std::optional<std::filesystem::path> DriveFolder(char letter);
 

@@ -1,6 +1,7 @@
 #include "platform/host_directory.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,13 +110,12 @@ class DirectoryWatch {
 
   // Whether `dir` may hold an entry whose capitals hash to `h`; nullopt when
   // the directory cannot be watched (then only a read of it can tell).
-  std::optional<bool> MayContain(const std::filesystem::path& dir, uint64_t h) {
+  std::optional<bool> MayContain(const std::string& key, uint64_t h) {
     if (fd_ < 0) return std::nullopt;
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
     Drain();
-    const std::string key = dir.string();
     auto it = byPath_.find(key);
     if (it != byPath_.end() &&
         (it->second->device != st.st_dev || it->second->inode != st.st_ino)) {
@@ -125,7 +125,7 @@ class DirectoryWatch {
     if (it == byPath_.end()) {
       if (byPath_.size() >= kMaxWatched) ForgetAll();
       // Watch first, then read: a change during the read is then reported.
-      const int wd = ::inotify_add_watch(fd_, dir.c_str(),
+      const int wd = ::inotify_add_watch(fd_, key.c_str(),
                                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                              IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
       if (wd < 0) return std::nullopt;
@@ -141,7 +141,7 @@ class DirectoryWatch {
       byWatch_[wd] = watched;
       pathOfWatch_[wd] = key;
       it = byPath_.emplace(key, watched).first;
-      const bool read = ForEachHostEntry(dir, [&](const std::string& name) {
+      const bool read = ForEachHostEntry(key, [&](const std::string& name) {
         watched->names.Add(HashOfUpper(name));
         return true;
       });
@@ -155,6 +155,7 @@ class DirectoryWatch {
 
  private:
   static constexpr size_t kMaxWatched = 64;
+  static constexpr size_t kLargestEvent = sizeof(struct inotify_event) + NAME_MAX + 1;
 
   void Drain() {
     alignas(struct inotify_event) char buffer[16384];
@@ -179,6 +180,9 @@ class DirectoryWatch {
         if (e->mask & (IN_CREATE | IN_MOVED_TO)) it->second->names.Add(HashOfUpper(name));
         if (e->mask & (IN_DELETE | IN_MOVED_FROM)) it->second->names.Remove(HashOfUpper(name));
       }
+      // A read with room left for the largest event took every event queued
+      // when it was made; asking again would only be told there are none.
+      if (static_cast<size_t>(got) + kLargestEvent <= sizeof buffer) return;
     }
   }
   void Forget(int wd) {
@@ -229,13 +233,17 @@ bool ForEachHostEntry(const std::filesystem::path& dir,
   return true;
 }
 
+std::optional<bool> MayHoldEntry(const std::string& dir, std::string_view dosComponent) {
+  return Watch().MayContain(dir, HashOfUpper(dosComponent));
+}
+
 std::optional<std::string> MatchHostEntry(const std::filesystem::path& dir,
                                           std::string_view dosComponent) {
   const std::string exact(dosComponent);
   if (EntryExists(dir / exact)) return exact;
   const std::string upper = DosUpper(dosComponent);
   if (upper != exact && EntryExists(dir / upper)) return upper;
-  const std::optional<bool> may = Watch().MayContain(dir, HashOfUpper(upper));
+  const std::optional<bool> may = Watch().MayContain(dir.string(), HashOfUpper(upper));
   if (may.has_value() && !*may) return std::nullopt;
   std::optional<std::string> found;
   ForEachHostEntry(dir, [&](const std::string& name) {

@@ -25,6 +25,13 @@ namespace tq {
 std::optional<std::string> MatchHostEntry(const std::filesystem::path& dir,
                                           std::string_view dosComponent);
 
+// Whether the host directory `dir` may hold an entry whose name equals
+// `dosComponent` without regard to case: false only when its listing, kept
+// current, shows that none is there; nullopt when `dir` is not a directory or
+// its listing cannot be kept. Costs a stat of `dir`, and a directory read the
+// first time.
+std::optional<bool> MayHoldEntry(const std::string& dir, std::string_view dosComponent);
+
 // Calls `visit` with each entry name of `dir` (without "." and ".."), read
 // afresh, until it returns false. False when the directory cannot be read.
 bool ForEachHostEntry(const std::filesystem::path& dir,

@@ -8,6 +8,9 @@
 //                                        the whole report, or one part of it
 //   tq_rewrites_bench child FAMILY DIR   one rewrite in DIR (office/ and c/),
 //                                        prints "seconds=<s> maxrss=<kB>"
+//   tq_rewrites_bench prepare FAMILY RECORDS FILES ROOT
+//                                        only the office for a child run, made
+//                                        under ROOT (for profiling)
 //
 // Each rewrite runs in a fresh process, so that its peak resident size is its
 // own and not that of the data generator.
@@ -58,6 +61,27 @@ std::string FormName(int k, size_t index) {
   char name[16];
   std::snprintf(name, sizeof name, "F%dX%04zu.WP", k, index % 10000);
   return name;
+}
+
+// The form file of forms record i (from 1): in form directory i mod 9 + 1.
+std::string FormOfRecord(size_t i, size_t formFiles) {
+  const int k = static_cast<int>(i % kFormDirectories) + 1;
+  return FormName(k, (i / kFormDirectories) % std::max<size_t>(formFiles, 1));
+}
+
+// The lookups the forms check makes, for the floor's second reference: the
+// current form path at the start, the form paths, and each page's names
+// twice, once as its choice macro is written and once by the page check.
+void WriteLookups(const fs::path& dir, size_t records, size_t formFiles) {
+  std::ofstream out(dir / "lookups.txt");
+  out << "C " << (dir / "c" / FormDirectory(1)).string() << "\n";
+  for (int k = 1; k <= kFormDirectories; ++k)
+    out << "D " << (dir / "c" / FormDirectory(k)).string() << "\n";
+  for (size_t first = 1; first <= records; first += tq::kMenuEntries) {
+    const size_t last = std::min(records, first + tq::kMenuEntries - 1);
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = first; i <= last; ++i) out << "N " << FormOfRecord(i, formFiles) << "\n";
+  }
 }
 
 // The forms check of the front end reduced to its lookups: the current form
@@ -209,16 +233,16 @@ class Bench {
     } else if (family.starts_with("forms")) {
       name = "FORMS.DBF";
       bytes = Database(tq::db::kForms, records, [formFiles](size_t i) {
-        const int k = static_cast<int>(i % kFormDirectories) + 1;
         char number[8];
         std::snprintf(number, sizeof number, "%6.3f", static_cast<double>(i % 99000) / 1000.0 + 1);
         return DbfRecord(tq::db::kForms)
             .Set(0, number)
             .Set(1, "Form " + std::to_string(i))
             .Set(2, "Full description")
-            .Set(3, FormName(k, (i / kFormDirectories) % std::max<size_t>(formFiles, 1)))
+            .Set(3, FormOfRecord(i, formFiles))
             .Set(4, i % 3 == 0 ? "P" : "N");
       });
+      WriteLookups(dir, records, formFiles);
     } else {
       name = "SIGS.DBF";
       bytes = Database(tq::db::kSignatures, records, [](size_t i) {
@@ -241,11 +265,17 @@ class Bench {
     return {Field(out, "seconds"), static_cast<long>(Field(out, "maxrss"))};
   }
 
-  double Floor(const fs::path& dir, bool over) {
-    const std::string out = Capture(Quote(floor_) + (over ? " --over " : " ") +
-                                    Quote(dir / "office") + " " + Quote(dir / "c" / "TQUILL"));
+  // The floor's time; with `lookups`, the floor plus one stat() per candidate
+  // name of the forms check.
+  double Floor(const fs::path& dir, bool over, bool lookups = false) {
+    const std::string out =
+        Capture(Quote(floor_) + (over ? " --over " : " ") +
+                (lookups ? "--probe " + Quote(dir / "lookups.txt") + " " : std::string()) +
+                Quote(dir / "office") + " " + Quote(dir / "c" / "TQUILL"));
+    if (lookups) probes_ = static_cast<size_t>(Field(out, "probes"));
     return Field(out, "seconds");
   }
+  size_t probes() const { return probes_; }
 
   // Empty files under every name a rewrite of `records` records writes, as an
   // earlier run leaves them: creating a name that is new to a large directory
@@ -309,26 +339,39 @@ class Bench {
   }
 
   fs::path self_, floor_, root_;
+  size_t probes_ = 0;
 };
 
 struct Timing {
   double fresh, freshFloor, existing, existingFloor;
+  // The floor with the forms check's stat() per candidate, when asked for.
+  double freshLookups, existingLookups;
 };
 
 // Best of `rounds`: the rewrite into empty directories and the floor writing
 // its files afresh; then the rewrite over the files of the run before and the
-// floor writing over them too.
-Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view family, int rounds) {
-  Timing best{1e9, 1e9, 1e9, 1e9};
+// floor writing over them too. With `lookups`, also the floor with the
+// lookups, afresh and over the files.
+Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view family, int rounds,
+                        bool lookups) {
+  Timing best{1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
   for (int r = 0; r < rounds; ++r) {
     Bench::RemoveOutputs(dir);
     best.fresh = std::min(best.fresh, bench.Child(family, dir).seconds);
     best.freshFloor = std::min(best.freshFloor, bench.Floor(dir, false));
     ::sync();
+    if (lookups) {
+      best.freshLookups = std::min(best.freshLookups, bench.Floor(dir, false, true));
+      ::sync();
+    }
     best.existing = std::min(best.existing, bench.Child(family, dir).seconds);
     ::sync();
     best.existingFloor = std::min(best.existingFloor, bench.Floor(dir, true));
     ::sync();
+    if (lookups) {
+      best.existingLookups = std::min(best.existingLookups, bench.Floor(dir, true, true));
+      ::sync();
+    }
   }
   return best;
 }
@@ -354,17 +397,35 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
   if (only.empty() || only == "time") {
     std::printf(
         "Rewrite time / floor time, best of %d. The floor writes the same bytes to the same\n"
-        "files: afresh into emptied directories, or over the files of the run before.\n",
+        "files: afresh into emptied directories, or over the files of the run before. It does\n"
+        "no lookups: the forms row includes the forms check's directory searches.\n",
         rounds);
     std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
+    Timing forms{};
+    size_t probes = 0, formsRecords = 0;
     for (const Family& f : families) {
       const fs::path dir = bench.Prepare(f.name, f.records, 2000);
-      const Timing t = TimeAgainstFloor(bench, dir, f.name, rounds);
+      const bool checked = std::string_view(f.name) == "forms";
+      const Timing t = TimeAgainstFloor(bench, dir, f.name, rounds, checked);
+      if (checked) {
+        forms = t;
+        probes = bench.probes();
+        formsRecords = f.records;
+      }
       std::printf("%-16s %9zu %14.2f %17.2f\n", f.name, f.records, t.fresh / t.freshFloor,
                   t.existing / t.existingFloor);
       std::fflush(stdout);
       fs::remove_all(dir);
     }
+    std::printf(
+        "\nForms rewrite with its check / the floor plus the lookups the check cannot avoid:\n"
+        "one stat() per candidate name (the current form path, then the form paths in order\n"
+        "until one holds the form; each name twice, for its choice macro and for the page\n"
+        "check), %zu stat() calls in all.\n",
+        probes);
+    std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
+    std::printf("%-16s %9zu %14.2f %17.2f\n", "forms", formsRecords,
+                forms.fresh / forms.freshLookups, forms.existing / forms.existingLookups);
   }
 
   if (only.empty() || only == "memory") {
@@ -411,6 +472,12 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
 int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string_view(argv[1]) == "child") return RunChild(argv[2], argv[3]);
+    if (argc == 6 && std::string_view(argv[1]) == "prepare") {
+      Bench bench({}, {}, argv[5]);
+      const fs::path dir = bench.Prepare(argv[2], std::stoul(argv[3]), std::stoul(argv[4]));
+      std::printf("%s\n", dir.c_str());
+      return 0;
+    }
     bool quick = false;
     std::string_view only;
     for (int i = 1; i < argc; ++i) {

@@ -3,12 +3,21 @@
 // excepted) into memory, removes them, and then times writing the same bytes
 // back to fresh files of the same names, one open, write and close each.
 //
-//   tq_write_floor [--over] DIR...   prints "seconds=<s> files=<n> bytes=<n>"
+//   tq_write_floor [--over] [--probe LIST] DIR...
+//                         prints "seconds=<s> files=<n> bytes=<n> probes=<n>"
 //
 // With --over the files are not removed first: the same bytes are written over
 // them (create or truncate), which is what a rewrite over an earlier run's
 // files costs the file system.
+//
+// With --probe the timed work also holds the lookups a forms rewrite cannot do
+// without: LIST names the current form directory ("C <host dir>"), the form
+// directories in their order ("D <host dir>") and the form names in the order
+// the forms check looks them up ("N <name>"). Each name costs one stat() per
+// candidate: in the current directory, then in each form directory until one
+// holds it, which becomes the current directory.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,14 +43,66 @@ bool IsDatabase(const fs::path& p) {
   return ext == ".DBF";
 }
 
+struct Lookups {
+  std::string current;
+  std::vector<std::string> directories;
+  std::vector<std::string> names;
+};
+
+Lookups ReadLookups(const char* list) {
+  Lookups l;
+  std::ifstream in(list);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() < 2) continue;
+    const std::string value = line.substr(2);
+    if (line[0] == 'C') l.current = value;
+    if (line[0] == 'D') l.directories.push_back(value);
+    if (line[0] == 'N') l.names.push_back(value);
+  }
+  return l;
+}
+
+bool Exists(const std::string& directory, const std::string& name) {
+  struct stat st {};
+  return ::stat((directory + '/' + name).c_str(), &st) == 0;
+}
+
+size_t Probe(const Lookups& l) {
+  size_t probes = 0;
+  const std::string* current = &l.current;
+  for (const std::string& name : l.names) {
+    ++probes;
+    if (Exists(*current, name)) continue;
+    for (const std::string& d : l.directories) {
+      ++probes;
+      if (Exists(d, name)) {
+        current = &d;
+        break;
+      }
+    }
+  }
+  return probes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<Held> files;
   size_t total = 0;
   int first = 1;
-  const bool over = argc > 1 && std::string(argv[1]) == "--over";
-  if (over) first = 2;
+  bool over = false;
+  Lookups lookups;
+  for (; first < argc; ++first) {
+    const std::string a = argv[first];
+    if (a == "--over") {
+      over = true;
+    } else if (a == "--probe" && first + 1 < argc) {
+      lookups = ReadLookups(argv[++first]);
+    } else {
+      break;
+    }
+  }
   for (int i = first; i < argc; ++i) {
     for (const auto& entry : fs::directory_iterator(argv[i])) {
       if (!entry.is_regular_file() || IsDatabase(entry.path())) continue;
@@ -67,8 +128,10 @@ int main(int argc, char** argv) {
     }
     ::close(fd);
   }
+  const size_t probes = Probe(lookups);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("seconds=%.6f files=%zu bytes=%zu\n", seconds, files.size(), total);
+  std::printf("seconds=%.6f files=%zu bytes=%zu probes=%zu\n", seconds, files.size(), total,
+              probes);
   return 0;
 }

@@ -340,5 +340,77 @@ TEST_F(InTempDirectory, SparseFileOf200MegabytesEndsWhereTheDataEnds) {
   EXPECT_EQ(taken, 2);
 }
 
+// A database larger than the reader's read-ahead: records that straddle the
+// boundary of a block arrive whole, and each in its place.
+TEST_F(InTempDirectory, LongWalkDeliversEveryRecordAcrossReadBlocks) {
+  constexpr int kCount = 500;  // about 175 kB
+  std::string bytes = Header(kCourts);
+  for (int i = 0; i < kCount; ++i)
+    bytes += Record(kCourts, {"Court " + std::to_string(i), "LINE " + std::to_string(i)});
+  WriteFile("COURTS.DBF", bytes + "\x1A");
+  DatabaseFile file = OpenDatabase("COURTS.DBF");
+  ASSERT_EQ(file.status, 0);
+  SeekDatabase(file, kCourts.StartOffset());
+  CourtRecord r{};
+  int taken = 0;
+  while (NextCourt(file, r) == StepResult::kTaken) {
+    ASSERT_EQ(Text(r.description), Padded("Court " + std::to_string(taken), 30));
+    ASSERT_EQ(Text(r.lines[0]), Padded("LINE " + std::to_string(taken), 65));
+    ++taken;
+  }
+  EXPECT_EQ(taken, kCount);
+  EXPECT_TRUE(file.atEnd);
+
+  // Forms positions read backwards: each one from its own offset.
+  bytes = Header(kForms);
+  for (int i = 0; i < kCount; ++i)
+    bytes += Record(kForms, {" 1.000", "Form " + std::to_string(i), "", "F" + std::to_string(i)});
+  WriteFile("FORMS.DBF", bytes + "\x1A");
+  DatabaseFile forms = OpenDatabase("FORMS.DBF");
+  for (int k = kCount - 1; k >= 0; k -= 7) {
+    FormRecord f = PreFilled();
+    ReadFormPosition(forms, static_cast<uint32_t>(k), f);
+    ASSERT_EQ(Text(f.description), Padded("Form " + std::to_string(k), 30));
+    ASSERT_EQ(Text(f.fileName), Padded("F" + std::to_string(k), 12));
+  }
+  EXPECT_FALSE(forms.atEnd);
+}
+
+// The file is opened once per walk, but another program may change it in the
+// meantime: bytes added after a short read are read, and a file cut short is
+// not read past its new end beyond what was already read ahead.
+TEST_F(InTempDirectory, AFileThatGrowsOrShrinksIsReadAsItIsNow) {
+  const std::string a = Record(kCourts, {"First"});
+  const std::string b = Record(kCourts, {"Second"});
+  WriteFile("COURTS.DBF", Header(kCourts) + a);
+  DatabaseFile file = OpenDatabase("COURTS.DBF");
+  ASSERT_EQ(file.status, 0);
+  SeekDatabase(file, kCourts.StartOffset());
+  CourtRecord r{};
+  EXPECT_EQ(NextCourt(file, r), StepResult::kNoRecord) << "no trailer yet";
+  EXPECT_TRUE(file.atEnd);
+  std::ofstream("COURTS.DBF", std::ios::binary | std::ios::app) << "*" + b.substr(1) + "\x1A";
+  // The end stays reported; the bytes read now are the new ones.
+  SeekDatabase(file, static_cast<uint32_t>(kCourts.StartOffset() + a.size()));
+  std::array<char, 30> description{};
+  ReadChunk(file, description.data(), description.size());
+  EXPECT_EQ(Text(description), Padded("Second", 30));
+  CloseDatabase(file);
+
+  std::string many = Header(kCourts);
+  for (int i = 0; i < 400; ++i) many += a;
+  WriteFile("COURTS.DBF", many + "\x1A");
+  file = OpenDatabase("COURTS.DBF");
+  SeekDatabase(file, kCourts.StartOffset());
+  ASSERT_EQ(NextCourt(file, r), StepResult::kTaken);
+  ASSERT_EQ(::truncate("COURTS.DBF", static_cast<off_t>(kCourts.StartOffset() + a.size())), 0);
+  file.atEnd = false;
+  SeekDatabase(file, static_cast<uint32_t>(kCourts.StartOffset() + 300 * a.size()));
+  r.description.fill('#');
+  EXPECT_EQ(NextCourt(file, r), StepResult::kNoRecord);
+  EXPECT_TRUE(file.atEnd);
+  EXPECT_EQ(Text(r.description), std::string(30, '#')) << "nothing read past the new end";
+}
+
 }  // namespace
 }  // namespace tq::db

@@ -239,6 +239,110 @@ TEST_F(DosDriveTest, ManyNewNamesInOneDirectoryAreAllFoundAgain) {
   }
 }
 
+TEST_F(DosDriveTest, SpeltNamesAreThePathOfAnExactSpelling) {
+  fs::create_directories(drive_ / "A" / "SUB");
+  Write(drive_ / "A" / "B.WP", "x");
+  Write(drive_ / "A" / "SUB" / "C.WP", "x");
+  Write(drive_ / "TQUILL" / "D.PF", "x");
+  fs::create_directories(drive_ / "TQUILL" / "IN");
+  Write(drive_ / "TQUILL" / "IN" / "E.PF", "x");
+  const std::string c = drive_.string();
+  const std::string cwd = (drive_ / "TQUILL").string();
+  struct Case {
+    const char* dos;
+    std::string directory;
+    std::string component;
+  };
+  const Case spelt[] = {
+      {"C:\\A\\B.WP", c + "/A", "B.WP"},
+      {"c:/A/SUB/C.WP", c + "/A/SUB", "C.WP"},
+      {"C:A", c, "A"},
+      {"D.PF", cwd, "D.PF"},
+      {"IN\\E.PF", cwd + "/IN", "E.PF"},
+  };
+  for (const Case& k : spelt) {
+    SCOPED_TRACE(k.dos);
+    std::optional<SpeltName> s = SpeltHostName(k.dos);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->directory, k.directory);
+    EXPECT_EQ(s->component, k.component);
+    // Where the spelling exists, it is where the full resolution leads.
+    std::optional<ResolvedName> r = ResolveDosName(k.dos);
+    ASSERT_TRUE(r && r->exists);
+    EXPECT_EQ(r->host, fs::path(s->Host()));
+  }
+  // Names whose place only the full resolution can tell.
+  for (const char* dos : {"\\A\\B.WP", "C:\\A\\..\\B.WP", "C:\\.\\A", "C:\\A\\\\B.WP", "C:\\A\\",
+                          "C:", "C:\\", "D:\\X.WP", "", "..\\X"}) {
+    SCOPED_TRACE(dos);
+    EXPECT_FALSE(SpeltHostName(dos).has_value());
+  }
+}
+
+TEST_F(DosDriveTest, LookupsBySpellingStayCurrentWithThePathAndOtherLetters) {
+  // Names spelt as they stand on the host take the short way; every change of
+  // another program, to the directory or to the path that leads to it, must
+  // still be seen at once.
+  const fs::path fast = drive_ / "FAST";
+  fs::create_directories(fast / "SUB");
+  Write(fast / "LEASE.WP", "x");
+  ASSERT_TRUE(FindFirst("C:\\FAST\\LEASE.WP", attr::kAll));
+  EXPECT_FALSE(FindFirst("C:\\FAST\\DEED.WP", attr::kAll));
+  // A directory under a file's name is found only with the directory bit.
+  EXPECT_FALSE(FindFirst("C:\\FAST\\SUB", 0));
+  std::optional<DirEntry> sub = FindFirst("C:\\FAST\\SUB", attr::kAll);
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(sub->attributes & attr::kDirectory, attr::kDirectory);
+
+  // The whole directory moved away and another put in its place.
+  fs::rename(fast, drive_ / "OLD");
+  fs::create_directories(fast);
+  EXPECT_FALSE(FindFirst("C:\\FAST\\LEASE.WP", attr::kAll));
+  Write(fast / "deed.wp", "new");  // in small letters: found under the DOS name
+  std::optional<DirEntry> deed = FindFirst("C:\\FAST\\DEED.WP", attr::kAll);
+  ASSERT_TRUE(deed);
+  EXPECT_EQ(deed->host, fast / "deed.wp");
+  EXPECT_EQ(deed->size, 3u);
+
+  // Creating a name that now exists in other letters replaces that file.
+  Write(fast / "will.wp", "old contents");
+  DosFile created = DosFile::Create("C:\\FAST\\WILL.WP");
+  ASSERT_TRUE(created.IsOpen());
+  created.Close();
+  EXPECT_FALSE(fs::exists(fast / "WILL.WP") && !fs::equivalent(fast / "WILL.WP", fast / "will.wp"));
+  EXPECT_EQ(fs::file_size(fast / "will.wp"), 0u);
+  // A new name is created in capitals, and opens by any spelling.
+  ASSERT_TRUE(DosFile::Create("C:\\FAST\\new.pf").IsOpen());
+  EXPECT_TRUE(fs::exists(fast / "NEW.PF"));
+  EXPECT_TRUE(DosFile::Open("c:\\fast\\New.Pf", OpenMode::kRead).IsOpen());
+  // Created again in small letters: the file in capitals is replaced.
+  Write(fast / "NEW.PF", "contents");
+  ASSERT_TRUE(DosFile::Create("C:\\FAST\\new.pf").IsOpen());
+  EXPECT_EQ(fs::file_size(fast / "NEW.PF"), 0u);
+  EXPECT_FALSE(fs::exists(fast / "new.pf") && !fs::equivalent(fast / "new.pf", fast / "NEW.PF"));
+  Write(fast / "KEEP.RO", "kept");
+  fs::permissions(fast / "KEEP.RO", fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_FALSE(DosFile::Create("C:\\FAST\\keep.ro").IsOpen());
+  EXPECT_EQ(fs::file_size(fast / "KEEP.RO"), 4u);
+  // What stands as spelt but is no file is neither opened nor replaced.
+  fs::create_directories(fast / "DIR.WP");
+  EXPECT_FALSE(DosFile::Open("C:\\FAST\\DIR.WP", OpenMode::kRead).IsOpen());
+  EXPECT_FALSE(DosFile::Create("C:\\FAST\\DIR.WP").IsOpen());
+  // A name in mixed letters opens the file made in capitals, but not past an
+  // entry that stands under its very spelling, even a link to nothing.
+  ASSERT_TRUE(DosFile::Create("C:\\FAST\\Gt-X.WPM").IsOpen());
+  EXPECT_TRUE(DosFile::Open("C:\\FAST\\Gt-X.WPM", OpenMode::kReadWrite).IsOpen());
+  Write(fast / "LNK.WP", "x");
+  fs::create_symlink(root_ / "nowhere", fast / "Lnk.WP");
+  EXPECT_FALSE(DosFile::Open("C:\\FAST\\Lnk.WP", OpenMode::kRead).IsOpen());
+  EXPECT_TRUE(DosFile::Open("C:\\FAST\\LNK.WP", OpenMode::kRead).IsOpen());
+  // The directory turned into a file: nothing lies in it any more.
+  fs::remove_all(fast);
+  Write(fast, "plain file");
+  EXPECT_FALSE(FindFirst("C:\\FAST\\DEED.WP", attr::kAll));
+  EXPECT_FALSE(DosFile::Create("C:\\FAST\\DEED.WP").IsOpen());
+}
+
 TEST_F(DosDriveTest, StampsCarryDosWordsSizeAndFullResolutionTime) {
   const fs::path p = drive_ / "TQUILL" / "FORMS.DBF";
   Write(p, std::string(194, 'x'));
