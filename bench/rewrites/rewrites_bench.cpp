@@ -31,7 +31,7 @@
 #include "database/layouts.h"
 #include "platform/dir_search.h"
 #include "platform/memory_console.h"
-#include "tests/wpoutput/dbf_builder.h"
+#include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/rewrites.h"

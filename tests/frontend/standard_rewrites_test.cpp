@@ -9,8 +9,8 @@
 
 #include "frontend/forms_check.h"
 #include "platform/memory_console.h"
-#include "table_bytes.h"
 #include "temp_office.h"
+#include "tests/support/dbf_builder.h"
 
 namespace tq {
 namespace {

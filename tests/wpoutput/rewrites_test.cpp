@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "dbf_builder.h"
 #include "fake_forms_check.h"
 #include "menu_fixture.h"
 #include "platform/memory_console.h"
+#include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
 #include "wpd_text.h"
 #include "wpoutput/primary_files.h"

@@ -1,4 +1,4 @@
-// Builds database files of the five layouts for the rewrite tests and the
+// Builds database files of the five layouts for the tests and the
 // benchmarks: a dBASE III header with its field descriptors, records with
 // their deletion flags, and the end-of-file mark 1Ah (which a test may leave
 // off to model a file cut short).
@@ -67,6 +67,18 @@ inline std::string DbfFile(const db::TableLayout& layout, const std::vector<DbfR
   for (const DbfRecord& r : records) file += r.bytes();
   if (endMark) file += '\x1A';
   return file;
+}
+
+// A whole file from rows of field values (live records, with the end mark).
+inline std::string TableBytes(const db::TableLayout& layout,
+                              const std::vector<std::vector<std::string>>& rows) {
+  std::vector<DbfRecord> records;
+  for (const auto& row : rows) {
+    DbfRecord record(layout);
+    for (size_t i = 0; i < row.size() && i < layout.fields.size(); ++i) record.Set(i, row[i]);
+    records.push_back(record);
+  }
+  return DbfFile(layout, records);
 }
 
 }  // namespace tq::testing
