@@ -62,11 +62,11 @@ FormsChecker::FormsChecker(Session& session, const ConfigurationRecord& record, 
 void FormsChecker::FindForm(std::string_view fileName) {
   const std::string_view name = CutAtNul(fileName);
   if (IsPlainFormName(name)) {
-    if (FileExists(JoinName(paths_.currentFormPath, name))) return;
+    if (Exists(JoinName(paths_.currentFormPath, name))) return;
     for (int k = 1; k <= 9; ++k) {
       const PathText& path = record_.UserFormPath(k);
       if (TextLength(path) == 0) continue;
-      if (FileExists(JoinName(path, name))) {
+      if (Exists(JoinName(path, name))) {
         paths_.currentFormPath = path;
         return;
       }
@@ -77,6 +77,16 @@ void FormsChecker::FindForm(std::string_view fileName) {
   message += name;
   session_.SetErrorText(message);
   session_.ShowErrorBox();
+  // While the box was up the user may have put the form in place.
+  existsThisPage_.clear();
+}
+
+bool FormsChecker::Exists(const std::string& candidate) {
+  auto it = existsThisPage_.find(candidate);
+  if (it != existsThisPage_.end()) return it->second;
+  const bool exists = FileExists(candidate);
+  existsThisPage_.emplace(candidate, exists);
+  return exists;
 }
 
 void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
@@ -86,7 +96,7 @@ void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
 
     std::string found;
     std::string candidate = JoinName(paths_.currentFormPath, name);
-    if (FileExists(candidate)) {
+    if (Exists(candidate)) {
       found = candidate;
     } else {
       // Unlike FindForm, an empty path ends the search here.
@@ -94,7 +104,7 @@ void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
         const PathText& path = record_.UserFormPath(k);
         if (name == kCategory || TextLength(path) == 0) break;
         candidate = JoinName(path, name);
-        if (FileExists(candidate)) {
+        if (Exists(candidate)) {
           found = candidate;
           paths_.currentFormPath = path;
           break;
@@ -104,6 +114,7 @@ void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
     if (found.empty() || entry.signatureFlag == 'N') continue;
     HookDocument(found, entry.signatureFlag);
   }
+  existsThisPage_.clear();
 }
 
 void FormsChecker::HookDocument(const std::string& candidate, char flag) {

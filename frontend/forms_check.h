@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "frontend/configuration.h"
 #include "platform/dos_file.h"
@@ -57,11 +58,16 @@ class FormsChecker final : public FormsCheck {
 
  private:
   void HookDocument(const std::string& candidate, char flag);
+  // FindForm for each item and then CheckForms for the page ask the same
+  // directory searches a moment apart; the answers of one page are kept until
+  // its CheckForms ends (or an error box gave the user time to change things).
+  bool Exists(const std::string& candidate);
 
   Session& session_;
   const ConfigurationRecord& record_;
   WorkingPaths& paths_;
   HookWrite write_;
+  std::unordered_map<std::string, bool> existsThisPage_;
 };
 
 }  // namespace tq

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "database/layouts.h"
+#include "frontend/forms_check.h"
 #include "platform/dir_search.h"
 #include "platform/memory_console.h"
 #include "tests/support/dbf_builder.h"
@@ -84,44 +85,6 @@ void WriteLookups(const fs::path& dir, size_t records, size_t formFiles) {
   }
 }
 
-// The forms check of the front end reduced to its lookups: the current form
-// path first, then the nine form paths; a form found elsewhere moves the
-// current form path there. No hooks are appended.
-class LookupFormsCheck final : public tq::FormsCheck {
- public:
-  LookupFormsCheck(tq::WorkingPaths& paths, const std::vector<tq::PathText>& formPaths)
-      : paths_(paths), formPaths_(formPaths) {}
-
-  void FindForm(std::string_view fileName) override { Locate(fileName); }
-  void CheckForms(const tq::MenuPageTable& page) override {
-    for (const tq::MenuEntry& e : page.entries) {
-      const auto end = std::find(e.fileName.begin(), e.fileName.end(), '\0');
-      const std::string_view name(e.fileName.data(), static_cast<size_t>(end - e.fileName.begin()));
-      if (!name.empty()) Locate(name);
-    }
-  }
-  size_t missing() const { return missing_; }
-
- private:
-  static bool Exists(const tq::PathText& path, std::string_view name) {
-    return tq::FindFirst(tq::JoinName(path, name), tq::attr::kAll).has_value();
-  }
-  void Locate(std::string_view name) {
-    if (Exists(paths_.currentFormPath, name)) return;
-    for (const tq::PathText& path : formPaths_) {
-      if (path[0] != '\0' && Exists(path, name)) {
-        paths_.currentFormPath = path;
-        return;
-      }
-    }
-    ++missing_;
-  }
-
-  tq::WorkingPaths& paths_;
-  const std::vector<tq::PathText>& formPaths_;
-  size_t missing_ = 0;
-};
-
 int RunChild(std::string_view family, const fs::path& dir) {
   fs::current_path(dir / "office");
   ::setenv("TQ_DRIVE_C", (dir / "c").c_str(), 1);
@@ -133,9 +96,14 @@ int RunChild(std::string_view family, const fs::path& dir) {
     SetPath(formPaths[k - 1], "C:\\" + FormDirectory(k) + "\\");
   paths.currentFormPath = formPaths[0];
 
+  // The front end's own forms check. Every form of the benchmark exists, so
+  // no error box is shown; one would end the run (the console has no keys).
+  tq::ConfigurationRecord record;
+  tq::SetDefaultPaths(record);
+  for (int k = 1; k <= kFormDirectories; ++k) record.UserFormPath(k) = formPaths[k - 1];
   tq::MemoryConsole console;
   tq::Session session(console, true);
-  LookupFormsCheck check(paths, formPaths);
+  tq::FormsChecker check(session, record, paths);
   tq::RewriteContext context{session, paths, &check};
 
   const auto start = std::chrono::steady_clock::now();
@@ -161,7 +129,7 @@ int RunChild(std::string_view family, const fs::path& dir) {
   if (result != tq::RewriteResult::kDone) return 3;
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("seconds=%.6f maxrss=%ld missing=%zu\n", seconds, usage.ru_maxrss, check.missing());
+  std::printf("seconds=%.6f maxrss=%ld missing=0\n", seconds, usage.ru_maxrss);
   return 0;
 }
 

@@ -144,6 +144,28 @@ TEST_F(FormsCheckTest, CheckFormsMovesTheCurrentPath) {
   EXPECT_EQ(TempOffice::Read(Dir(4) / "C.WP"), Document(1) + ExpectedHook("LSig~"));
 }
 
+TEST_F(FormsCheckTest, APageSearchesOnceButSeesWhatChangedMeanwhile) {
+  // The check of a page reuses the searches its menu items just made, except
+  // after an error box, during which the user may have put the form in place.
+  FormsChecker checker = Checker();
+  console.OnKeyRead([this](const MemoryConsole&) {
+    TempOffice::Write(Dir(2) / "LATE.WP", Document(1));  // copied in while the box is up
+  });
+  console.AddKeys(MemoryConsole::Keys({key::kEsc}));
+  checker.FindForm("LATE.WP");
+  EXPECT_EQ(console.KeysLeft(), 0u);  // the box was shown
+  checker.CheckFormEntries(std::vector<FormEntry>{{"LATE.WP", 'P'}});
+  EXPECT_EQ(TempOffice::Read(Dir(2) / "LATE.WP"), Document(1) + ExpectedHook("PSig~"));
+
+  // Nor do a page's answers outlive it: a form missing from one page's check
+  // and added afterwards is found by the next page's.
+  console.OnKeyRead([](const MemoryConsole&) { FAIL() << "no error box expected"; });
+  checker.CheckFormEntries(std::vector<FormEntry>{{"NEXT.WP", 'L'}});
+  TempOffice::Write(Dir(2) / "NEXT.WP", Document(1));
+  checker.CheckFormEntries(std::vector<FormEntry>{{"NEXT.WP", 'L'}});
+  EXPECT_EQ(TempOffice::Read(Dir(2) / "NEXT.WP"), Document(1) + ExpectedHook("LSig~"));
+}
+
 TEST_F(FormsCheckTest, TheHookIsAppendedOnceOverTwoRuns) {
   TempOffice::Write(Dir(1) / "A.WP", Document(1));
   for (int run = 0; run < 2; ++run) {
