@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,13 @@ struct HostFile {
 };
 HostFile SplitHostFile(const std::string& argument);
 bool SameFolder(const HostFile& a, const HostFile& b);
+
+// The arguments "FILE.DBF [--index FILE.NDX]" of dump and import; nullopt
+// (after the command's help went to io.err) when they are not that.
+struct TableArgs {
+  HostFile table;
+  std::optional<HostFile> index;
+};
+std::optional<TableArgs> ParseTableArgs(const Args& args, const char* command, Streams& io);
 
 }  // namespace tq::tqtable

@@ -24,22 +24,10 @@ std::string Unpadded(std::string_view text, char type) {
 }  // namespace
 
 int RunDump(const Args& args, Streams& io) {
-  std::optional<HostFile> indexFile;
-  std::optional<HostFile> tableFile;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--index" && i + 1 < args.size()) {
-      indexFile = SplitHostFile(args[++i]);
-    } else if (!tableFile && !args[i].empty() && args[i][0] != '-') {
-      tableFile = SplitHostFile(args[i]);
-    } else {
-      io.err << CommandHelp("dump");
-      return 2;
-    }
-  }
-  if (!tableFile) {
-    io.err << CommandHelp("dump");
-    return 2;
-  }
+  std::optional<TableArgs> parsed = ParseTableArgs(args, "dump", io);
+  if (!parsed) return 2;
+  const std::optional<HostFile>& indexFile = parsed->index;
+  const std::optional<HostFile> tableFile = parsed->table;
   HostEnv env(tableFile->folder);
   std::optional<IndexDef> indexDef;
   if (indexFile) {

@@ -1,6 +1,9 @@
 #include <system_error>
 
 #include "dataentry/tqtable/commands.h"
+#include "dataentry/tqtable/help.h"
+
+#include <ostream>
 
 namespace tq::tqtable {
 
@@ -16,6 +19,26 @@ bool SameFolder(const HostFile& a, const HostFile& b) {
   std::error_code ec;
   if (std::filesystem::equivalent(a.folder, b.folder, ec)) return true;
   return !ec ? false : a.folder.lexically_normal() == b.folder.lexically_normal();
+}
+
+std::optional<TableArgs> ParseTableArgs(const Args& args, const char* command, Streams& io) {
+  std::optional<HostFile> index;
+  std::optional<HostFile> table;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--index" && i + 1 < args.size()) {
+      index = SplitHostFile(args[++i]);
+    } else if (!table && !args[i].empty() && args[i][0] != '-') {
+      table = SplitHostFile(args[i]);
+    } else {
+      table.reset();
+      break;
+    }
+  }
+  if (!table) {
+    io.err << CommandHelp(command);
+    return std::nullopt;
+  }
+  return TableArgs{*table, index};
 }
 
 }  // namespace tq::tqtable

@@ -16,22 +16,10 @@ namespace tq::tqtable {
 using namespace tq::table;
 
 int RunImport(const Args& args, Streams& io) {
-  std::optional<HostFile> indexFile;
-  std::optional<HostFile> tableFile;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--index" && i + 1 < args.size()) {
-      indexFile = SplitHostFile(args[++i]);
-    } else if (!tableFile && !args[i].empty() && args[i][0] != '-') {
-      tableFile = SplitHostFile(args[i]);
-    } else {
-      io.err << CommandHelp("import");
-      return 2;
-    }
-  }
-  if (!tableFile) {
-    io.err << CommandHelp("import");
-    return 2;
-  }
+  std::optional<TableArgs> parsed = ParseTableArgs(args, "import", io);
+  if (!parsed) return 2;
+  const std::optional<HostFile>& indexFile = parsed->index;
+  const std::optional<HostFile> tableFile = parsed->table;
   const std::string text((std::istreambuf_iterator<char>(io.in)), std::istreambuf_iterator<char>());
   Result<std::vector<CsvRow>> rows = ParseCsv(text);
   if (!rows) {
