@@ -10,12 +10,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_W
   -DCMAKE_INSTALL_PREFIX="$prefix" -DTQ_TEST_PREFIX="$prefix"
 cmake --build "$build"
 cmake --install "$build" >/dev/null
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-
 # The fuzz targets still build, and each survives a short fixed-seed run.
-fuzzbuild=${FUZZ_BUILD_DIR:-build-fuzz}
+fuzzbuild="$PWD/${FUZZ_BUILD_DIR:-build-fuzz}"
 cmake -S . -B "$fuzzbuild" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTQ_FUZZ=ON -DTQ_TESTS=OFF >/dev/null
 cmake --build "$fuzzbuild" >/dev/null
 fuzzwork=$(mktemp -d)
@@ -25,3 +21,7 @@ for target in "$fuzzbuild"/fuzz/*_fuzz; do
     { cat "$fuzzwork/$(basename "$target").log"; echo "fuzz target $(basename "$target") failed" >&2; exit 1; }
 done
 echo "fuzz targets: all ran 2000 inputs without a finding"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
