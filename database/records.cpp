@@ -75,8 +75,10 @@ void ReadAttorney(DatabaseFile& file, AttorneyRecord& record) {
   ReadChunk(file, record.lines.data(), sizeof(record.lines));
 }
 
-StepResult NextCourt(DatabaseFile& file, CourtRecord& record) {
-  static_assert(sizeof(record.lines) == 5 * 65);
+// Courts and captions: a description, the lines, the trailer byte. A record
+// counts only when its trailer could be read too.
+template <typename Record>
+StepResult NextDescribedRecord(DatabaseFile& file, Record& record) {
   char trailer = 0;
   ReadChunk(file, record.description.data(), record.description.size());
   ReadChunk(file, record.lines.data(), sizeof(record.lines));
@@ -85,14 +87,14 @@ StepResult NextCourt(DatabaseFile& file, CourtRecord& record) {
   return StepResult::kTaken;
 }
 
+StepResult NextCourt(DatabaseFile& file, CourtRecord& record) {
+  static_assert(sizeof(record.lines) == 5 * 65);
+  return NextDescribedRecord(file, record);
+}
+
 StepResult NextCaption(DatabaseFile& file, CaptionRecord& record) {
   static_assert(sizeof(record.lines) == 23 * 30);
-  char trailer = 0;
-  ReadChunk(file, record.description.data(), record.description.size());
-  ReadChunk(file, record.lines.data(), sizeof(record.lines));
-  ReadChunk(file, &trailer, 1);
-  if (file.atEnd || record.description[0] == kEndOfFile) return StepResult::kNoRecord;
-  return StepResult::kTaken;
+  return NextDescribedRecord(file, record);
 }
 
 StepResult NextSignature(DatabaseFile& file, SignatureRecord& record) {
