@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/directory_listing.h"
 #include "platform/dos_name.h"
 #include "platform/host_directory.h"
 
@@ -94,8 +95,8 @@ std::optional<DirEntry> MakeEntry(const fs::path& host, std::string_view dosName
   return EntryOf(host, dosName, st, attributeMask);
 }
 
-// A plain name looked up where its spelling leads: the directory's stat and
-// its listing, then one stat of the file when the listing may hold it. nullopt
+// A plain name looked up where its spelling leads: the directory's kept
+// listing, then one stat of the file when the listing may hold it. nullopt
 // when that cannot decide (the directory is spelt otherwise on the host, the
 // listing is not kept, the file exists only in other letters); the full
 // resolution then answers.
@@ -104,11 +105,16 @@ std::optional<std::vector<DirEntry>> LookUpAsSpelt(const SpeltName& spelt, uint8
   if (!may) return std::nullopt;
   std::vector<DirEntry> found;
   if (!*may) return found;
-  const std::string host = spelt.Host();
   struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(spelt.Host().c_str(), &st) != 0) return std::nullopt;
   std::array<char, 11> have{};
   if (PaddedForm(spelt.component, false, have)) {
+    fs::path host = spelt.Host();
+    if (spelt.directory.empty()) {
+      std::error_code ec;
+      host = fs::current_path(ec) / spelt.component;
+      if (ec) return std::nullopt;
+    }
     if (auto e = EntryOf(host, spelt.component, st, attributeMask)) found.push_back(std::move(*e));
   }
   return found;

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/directory_listing.h"
 #include "platform/dos_name.h"
-#include "platform/host_directory.h"
 
 namespace tq {
 
@@ -22,25 +22,55 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 namespace {
 
-int OpenExisting(const char* host, const struct stat& st, OpenMode mode) {
+// Where a spelt name is looked at, and whether its directory's kept listing
+// shows that it cannot be there in any letters at all.
+struct Place {
+  int directory = AT_FDCWD;  // the paths below are host paths, or relative
+                             // to the current directory
+  std::string spelt;         // the name as spelt
+  std::string upper;         // the same with the last component in capitals
+  bool listed = false;
+  bool mayHold = true;
+};
+
+Place PlaceOf(const SpeltName& name) {
+  Place p;
+  const std::string upper = DosUpper(name.component);
+  p.spelt = name.Host();
+  p.upper = name.directory.empty() ? upper : name.directory + '/' + upper;
+  if (std::optional<bool> may = MayHoldEntry(name.directory, name.component)) {
+    p.listed = true;
+    p.mayHold = *may;
+  }
+  return p;
+}
+
+int OpenExisting(int directory, const std::string& name, const struct stat& st, OpenMode mode) {
   if (!S_ISREG(st.st_mode)) return -1;
   if (mode == OpenMode::kReadWrite && (st.st_mode & S_IWUSR) == 0) return -1;
   const int flags = (mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  return ::open(host, flags);
+  return ::openat(directory, name.c_str(), flags);
 }
 
-int CreateOrTruncate(const char* host) {
-  struct stat st {};
-  if (::stat(host, &st) == 0) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return -1;
-  }
-  return ::open(host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// Replaces the file that `st` describes; nothing that is not a writable file.
+int Replace(int directory, const std::string& name, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return -1;
+  return ::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 // Creates or truncates the file where the full resolution puts the name.
 int CreateResolved(std::string_view dosName) {
   std::optional<ResolvedName> name = ResolveDosName(dosName);
-  return name ? CreateOrTruncate(name->host.c_str()) : -1;
+  if (!name) return -1;
+  struct stat st {};
+  if (::stat(name->host.c_str(), &st) == 0) return Replace(AT_FDCWD, name->host.string(), st);
+  return ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// Whether nothing at all, not even a link to nothing, stands under `name`.
+bool NothingAt(int directory, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
 }  // namespace
@@ -49,47 +79,46 @@ DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
   // A file that exists as its name spells it is the file the name resolves
   // to; failing that, one in capitals where nothing stands under the spelling.
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
-    const std::string host = spelt->Host();
+    const Place p = PlaceOf(*spelt);
+    // Not there in any letters: the full resolution could find nothing either.
+    if (p.listed && !p.mayHold) return DosFile();
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0) return DosFile(OpenExisting(host.c_str(), st, mode));
-    const std::string upper = spelt->directory + '/' + DosUpper(spelt->component);
-    if (upper != host && errno == ENOENT && ::lstat(host.c_str(), &st) != 0 &&
-        ::stat(upper.c_str(), &st) == 0)
-      return DosFile(OpenExisting(upper.c_str(), st, mode));
+    if (::fstatat(p.directory, p.spelt.c_str(), &st, 0) == 0)
+      return DosFile(OpenExisting(p.directory, p.spelt, st, mode));
+    if (p.upper != p.spelt && errno == ENOENT && NothingAt(p.directory, p.spelt) &&
+        ::fstatat(p.directory, p.upper.c_str(), &st, 0) == 0)
+      return DosFile(OpenExisting(p.directory, p.upper, st, mode));
   }
   std::optional<ResolvedName> name = ResolveDosName(dosName);
   if (!name || !name->exists) return DosFile();
   struct stat st {};
   if (::stat(name->host.c_str(), &st) != 0) return DosFile();
-  return DosFile(OpenExisting(name->host.c_str(), st, mode));
+  return DosFile(OpenExisting(AT_FDCWD, name->host.string(), st, mode));
 }
 
 DosFile DosFile::Create(std::string_view dosName) {
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
-    // A file that exists as spelt is replaced without a look at the
-    // directory's listing, which a directory of many files makes large.
-    const std::string host = spelt->Host();
-    struct stat st {};
-    if (::stat(host.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
-      return DosFile(::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    }
-    if (errno != ENOENT) return DosFile(CreateResolved(dosName));
-    // Then the spelling in capitals, as the resolution tries it, when nothing
-    // at all stands under the name's own spelling.
-    const std::string upper = spelt->directory + '/' + DosUpper(spelt->component);
-    if (upper != host && ::lstat(host.c_str(), &st) != 0 && ::stat(upper.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosFile();
-      return DosFile(::open(upper.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    }
-    const std::optional<bool> may = MayHoldEntry(spelt->directory, spelt->component);
-    if (may.has_value() && !*may) {
+    const Place p = PlaceOf(*spelt);
+    if (p.listed && !p.mayHold) {
       // No entry of this name in any letters: a new file, named in capitals
       // as the resolution would name it. Should one appear meanwhile, the
       // resolution below decides after all.
-      const int fd = ::open(upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      const int fd =
+          ::openat(p.directory, p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) return DosFile(fd);
+      return DosFile(CreateResolved(dosName));
     }
+    // A file that exists as spelt is replaced without a reading of the
+    // directory, which a directory of many files makes long.
+    struct stat st {};
+    if (::fstatat(p.directory, p.spelt.c_str(), &st, 0) == 0)
+      return DosFile(Replace(p.directory, p.spelt, st));
+    if (errno != ENOENT) return DosFile(CreateResolved(dosName));
+    // Then the spelling in capitals, as the resolution tries it, when nothing
+    // at all stands under the name's own spelling.
+    if (p.upper != p.spelt && NothingAt(p.directory, p.spelt) &&
+        ::fstatat(p.directory, p.upper.c_str(), &st, 0) == 0)
+      return DosFile(Replace(p.directory, p.upper, st));
   }
   return DosFile(CreateResolved(dosName));
 }

@@ -104,6 +104,13 @@ std::optional<SpeltName> SpeltHostName(std::string_view dosName) {
     if (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
   } else {
     if (IsSeparator(rest.front())) return std::nullopt;  // the root depends on the current drive
+    const size_t separator = rest.find_first_of("\\/");
+    if (separator == std::string_view::npos) {
+      // A bare name in the current directory, which it reaches as it stands.
+      if (rest == "." || rest == "..") return std::nullopt;
+      out.component = std::string(rest);
+      return out;
+    }
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd) == nullptr) return std::nullopt;
     out.directory = cwd;

@@ -37,11 +37,13 @@ std::optional<ResolvedName> ResolveDosName(std::string_view dosName);
 // component-by-component resolution. When it does not exist so, only
 // ResolveDosName can tell where the name lives.
 struct SpeltName {
-  std::string directory;  // host directory as the name spells it (the current
-                          // directory for a name without drive or directory)
+  std::string directory;  // host directory as the name spells it; empty for
+                          // the current directory (a name without drive or
+                          // directory), which then needs no path
   std::string component;  // the last component as spelt
 
-  std::string Host() const { return directory + '/' + component; }
+  // The host path, relative to the current directory when `directory` is empty.
+  std::string Host() const { return directory.empty() ? component : directory + '/' + component; }
 };
 // nullopt for any other name, and when the current directory is unknown.
 std::optional<SpeltName> SpeltHostName(std::string_view dosName);

@@ -257,7 +257,7 @@ TEST_F(DosDriveTest, SpeltNamesAreThePathOfAnExactSpelling) {
       {"C:\\A\\B.WP", c + "/A", "B.WP"},
       {"c:/A/SUB/C.WP", c + "/A/SUB", "C.WP"},
       {"C:A", c, "A"},
-      {"D.PF", cwd, "D.PF"},
+      {"D.PF", "", "D.PF"},  // the current directory, reached without its path
       {"IN\\E.PF", cwd + "/IN", "E.PF"},
   };
   for (const Case& k : spelt) {
@@ -269,7 +269,7 @@ TEST_F(DosDriveTest, SpeltNamesAreThePathOfAnExactSpelling) {
     // Where the spelling exists, it is where the full resolution leads.
     std::optional<ResolvedName> r = ResolveDosName(k.dos);
     ASSERT_TRUE(r && r->exists);
-    EXPECT_EQ(r->host, fs::path(s->Host()));
+    EXPECT_EQ(r->host, fs::absolute(s->Host()));
   }
   // Names whose place only the full resolution can tell.
   for (const char* dos : {"\\A\\B.WP", "C:\\A\\..\\B.WP", "C:\\.\\A", "C:\\A\\\\B.WP", "C:\\A\\",

@@ -1,0 +1,29 @@
+// Listings of host directories kept current, so that a DOS name new to a
+// directory can be told apart from one that stands there in other letters
+// (lease.wp) without reading the whole directory each time.
+//
+// For each directory looked into, the hashes of its entry names in capitals
+// are kept and kept current through inotify, which reports every change made
+// by any program at the moment it is made; the reports are taken in before
+// every answer. Whether a path still leads to the listed directory is kept by
+// watching every directory on the way for being moved or deleted, so an
+// answer costs no stat; a path that runs through a symbolic link is instead
+// checked with a stat of the directory for each answer. The directory is not
+// held open, since that would keep its deletion from being reported. Without
+// inotify (or after its queue overflowed) nothing is kept and the callers read
+// the directory afresh.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tq {
+
+// Whether host directory `directory` (a path; empty for the current
+// directory) may hold an entry whose name equals `component` without regard
+// to case: false only when its listing shows that none is there. nullopt when
+// `directory` is not a directory or its listing cannot be kept.
+std::optional<bool> MayHoldEntry(const std::string& directory, std::string_view component);
+
+}  // namespace tq

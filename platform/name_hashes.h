@@ -1,0 +1,87 @@
+// The names of a directory's entries, kept as hashes of their capitals: enough
+// to tell that no entry matches a DOS name without regard to case, in a few
+// bytes per entry, so that a directory of 100,000 generated files stays small.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tq {
+
+// FNV-1a over the name in capitals (a-z only, as DOS folds names).
+inline uint64_t HashOfUpper(std::string_view name) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// A multiset of name hashes in one flat table (open addressing).
+class NameHashes {
+ public:
+  void Add(uint64_t h) {
+    if ((occupied_ + 1) * 2 > slots_.size()) Rebuild();
+    Slot& s = Probe(h);
+    if (!s.used) {
+      s.used = true;
+      s.hash = h;
+      ++occupied_;
+    }
+    ++s.count;
+  }
+  void Remove(uint64_t h) {
+    if (slots_.empty()) return;
+    Slot& s = Probe(h);
+    if (s.used && s.count > 0) --s.count;  // an empty slot stays in the chain
+  }
+  bool Contains(uint64_t h) const {
+    if (slots_.empty()) return false;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (!s.used) return false;
+      if (s.hash == h) return s.count > 0;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t count = 0;
+    bool used = false;
+  };
+  // The slot that holds h, or the free slot that ends its chain.
+  Slot& Probe(uint64_t h) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (!s.used || s.hash == h) return s;
+    }
+  }
+  // Grows the table and drops the slots whose count fell to zero.
+  void Rebuild() {
+    std::vector<Slot> old = std::move(slots_);
+    size_t live = 0;
+    for (const Slot& s : old) live += s.used && s.count > 0;
+    size_t size = 64;
+    while (size < (live + 1) * 4) size *= 2;
+    slots_.assign(size, Slot{});
+    occupied_ = 0;
+    for (const Slot& s : old)
+      if (s.used && s.count > 0) {
+        Slot& t = Probe(s.hash);
+        t = s;
+        ++occupied_;
+      }
+  }
+
+  std::vector<Slot> slots_;
+  size_t occupied_ = 0;  // used slots, empty ones included
+};
+
+}  // namespace tq
