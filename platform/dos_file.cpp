@@ -25,10 +25,9 @@ namespace {
 // Where a spelt name is looked at, and whether its directory's kept listing
 // shows that it cannot be there in any letters at all.
 struct Place {
-  int directory = AT_FDCWD;  // the paths below are host paths, or relative
-                             // to the current directory
-  std::string spelt;         // the name as spelt
-  std::string upper;         // the same with the last component in capitals
+  std::string spelt;  // host path of the name as spelt (relative to the
+                      // current directory for a bare name)
+  std::string upper;  // the same with the last component in capitals
   bool listed = false;
   bool mayHold = true;
 };
@@ -45,17 +44,36 @@ Place PlaceOf(const SpeltName& name) {
   return p;
 }
 
-int OpenExisting(int directory, const std::string& name, const struct stat& st, OpenMode mode) {
+enum class Found { kFile, kNothing, kUndecided };
+
+// What stands at `p`: the spelling wins, then the capitals when nothing at
+// all, not even a link to nothing, stands under the spelling. The stat of the
+// file found is left in `st` and its path in `path`.
+Found FindSpelt(const Place& p, struct stat& st, const std::string*& path) {
+  if (::lstat(p.spelt.c_str(), &st) == 0) {
+    path = &p.spelt;
+    if (S_ISLNK(st.st_mode) && ::stat(p.spelt.c_str(), &st) != 0) return Found::kUndecided;
+    return Found::kFile;
+  }
+  if (errno != ENOENT) return Found::kUndecided;
+  if (p.upper != p.spelt && ::stat(p.upper.c_str(), &st) == 0) {
+    path = &p.upper;
+    return Found::kFile;
+  }
+  return Found::kNothing;
+}
+
+int OpenExisting(const std::string& host, const struct stat& st, OpenMode mode) {
   if (!S_ISREG(st.st_mode)) return -1;
   if (mode == OpenMode::kReadWrite && (st.st_mode & S_IWUSR) == 0) return -1;
   const int flags = (mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  return ::openat(directory, name.c_str(), flags);
+  return ::open(host.c_str(), flags);
 }
 
 // Replaces the file that `st` describes; nothing that is not a writable file.
-int Replace(int directory, const std::string& name, const struct stat& st) {
+int Replace(const std::string& host, const struct stat& st) {
   if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return -1;
-  return ::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 // Creates or truncates the file where the full resolution puts the name.
@@ -63,37 +81,26 @@ int CreateResolved(std::string_view dosName) {
   std::optional<ResolvedName> name = ResolveDosName(dosName);
   if (!name) return -1;
   struct stat st {};
-  if (::stat(name->host.c_str(), &st) == 0) return Replace(AT_FDCWD, name->host.string(), st);
+  if (::stat(name->host.c_str(), &st) == 0) return Replace(name->host.string(), st);
   return ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
-// Whether nothing at all, not even a link to nothing, stands under `name`.
-bool NothingAt(int directory, const std::string& name) {
-  struct stat st {};
-  return ::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
 }  // namespace
 
 DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
-  // A file that exists as its name spells it is the file the name resolves
-  // to; failing that, one in capitals where nothing stands under the spelling.
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
     const Place p = PlaceOf(*spelt);
     // Not there in any letters: the full resolution could find nothing either.
     if (p.listed && !p.mayHold) return DosFile();
     struct stat st {};
-    if (::fstatat(p.directory, p.spelt.c_str(), &st, 0) == 0)
-      return DosFile(OpenExisting(p.directory, p.spelt, st, mode));
-    if (p.upper != p.spelt && errno == ENOENT && NothingAt(p.directory, p.spelt) &&
-        ::fstatat(p.directory, p.upper.c_str(), &st, 0) == 0)
-      return DosFile(OpenExisting(p.directory, p.upper, st, mode));
+    const std::string* path = nullptr;
+    if (FindSpelt(p, st, path) == Found::kFile) return DosFile(OpenExisting(*path, st, mode));
   }
   std::optional<ResolvedName> name = ResolveDosName(dosName);
   if (!name || !name->exists) return DosFile();
   struct stat st {};
   if (::stat(name->host.c_str(), &st) != 0) return DosFile();
-  return DosFile(OpenExisting(AT_FDCWD, name->host.string(), st, mode));
+  return DosFile(OpenExisting(name->host.string(), st, mode));
 }
 
 DosFile DosFile::Create(std::string_view dosName) {
@@ -103,22 +110,15 @@ DosFile DosFile::Create(std::string_view dosName) {
       // No entry of this name in any letters: a new file, named in capitals
       // as the resolution would name it. Should one appear meanwhile, the
       // resolution below decides after all.
-      const int fd =
-          ::openat(p.directory, p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      const int fd = ::open(p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) return DosFile(fd);
-      return DosFile(CreateResolved(dosName));
+    } else {
+      // A file that exists as spelt (or in capitals) is replaced without a
+      // reading of the directory, which a directory of many files makes long.
+      struct stat st {};
+      const std::string* path = nullptr;
+      if (FindSpelt(p, st, path) == Found::kFile) return DosFile(Replace(*path, st));
     }
-    // A file that exists as spelt is replaced without a reading of the
-    // directory, which a directory of many files makes long.
-    struct stat st {};
-    if (::fstatat(p.directory, p.spelt.c_str(), &st, 0) == 0)
-      return DosFile(Replace(p.directory, p.spelt, st));
-    if (errno != ENOENT) return DosFile(CreateResolved(dosName));
-    // Then the spelling in capitals, as the resolution tries it, when nothing
-    // at all stands under the name's own spelling.
-    if (p.upper != p.spelt && NothingAt(p.directory, p.spelt) &&
-        ::fstatat(p.directory, p.upper.c_str(), &st, 0) == 0)
-      return DosFile(Replace(p.directory, p.upper, st));
   }
   return DosFile(CreateResolved(dosName));
 }

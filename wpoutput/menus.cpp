@@ -59,33 +59,6 @@ std::string PageFileName(std::string_view lead, const MenuPageTable& table) {
   return name;
 }
 
-void WritePageFinderStep(const MenuPageTable& table) {
-  const std::string name = PageFinderName(MenuPrefix(table));
-  if (table.pageNumber <= 1) {
-    OutputFile file = CreateOutputFile(name);
-    WriteMacroPrefix(file);
-    WriteMacroEnd(file);
-    CloseOutputFile(file);
-    return;
-  }
-  // The clause of page p sends numbers below the first number of page p to
-  // page p - 1; a number on the last page passes every clause.
-  OutputFile file = ReopenBeforeEnd(name);
-  WriteMacroWord(file, word::kIf);
-  WriteMacroWord(file, word::kVariable);
-  Text(file, "ChoiceLong~<");
-  Text(file, ScaledFirstNumber(table.entries[0].number));
-  Text(file, "~");
-  WriteMacroWord(file, word::kAssign);
-  Text(file, "MenuPage~");
-  Text(file, FormatNumber(table.pageNumber - 1u));
-  Text(file, "~");
-  WriteMacroWord(file, word::kReturn);
-  WriteMacroWord(file, word::kEndIf);
-  WriteMacroEnd(file);
-  CloseOutputFile(file);
-}
-
 }  // namespace
 
 void SetMenuPrefix(MenuPageTable& table, std::string_view prefix) {
@@ -106,6 +79,33 @@ std::string ChoiceMacroName(const WorkingPaths& paths, const MenuPageTable& tabl
 
 std::string PageFinderName(std::string_view prefix) {
   return "Gt" + std::string(prefix) + "Pg.WPM";
+}
+
+void PageFinder::Step(const MenuPageTable& table) {
+  if (table.pageNumber <= 1) {
+    file_ = CreateOutputFile(PageFinderName(MenuPrefix(table)));
+    WriteMacroPrefix(file_);
+    WriteMacroEnd(file_);
+    file_.Flush();
+    return;
+  }
+  // The clause replaces the closing word pair and brings its own.
+  if (!file_.BackUp(4)) file_ = ReopenBeforeEnd(PageFinderName(MenuPrefix(table)));
+  // The clause of page p sends numbers below the first number of page p to
+  // page p - 1; a number on the last page passes every clause.
+  WriteMacroWord(file_, word::kIf);
+  WriteMacroWord(file_, word::kVariable);
+  Text(file_, "ChoiceLong~<");
+  Text(file_, ScaledFirstNumber(table.entries[0].number));
+  Text(file_, "~");
+  WriteMacroWord(file_, word::kAssign);
+  Text(file_, "MenuPage~");
+  Text(file_, FormatNumber(table.pageNumber - 1u));
+  Text(file_, "~");
+  WriteMacroWord(file_, word::kReturn);
+  WriteMacroWord(file_, word::kEndIf);
+  WriteMacroEnd(file_);
+  file_.Flush();
 }
 
 void WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table) {
@@ -129,7 +129,8 @@ void WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table) {
   CloseOutputFile(file);
 }
 
-void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table) {
+void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
+                      PageFinder* pageFinder) {
   const bool formsMenu = MenuPrefix(table) == "-FRM";
   OutputFile file = CreateOutputFile(ChoiceMacroName(paths, table));
   WriteMacroPrefix(file);
@@ -165,7 +166,12 @@ void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPag
   WriteMacroEnd(file);
   CloseOutputFile(file);
 
-  WritePageFinderStep(table);
+  if (pageFinder != nullptr) {
+    pageFinder->Step(table);
+  } else {
+    PageFinder once;
+    once.Step(table);
+  }
 }
 
 std::string ScaledFirstNumber(std::span<const char> number) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "wpoutput/working_paths.h"
+#include "wpoutput/wpwriter.h"
 
 namespace tq {
 
@@ -54,15 +55,30 @@ std::string ChoiceMacroName(const WorkingPaths& paths, const MenuPageTable& tabl
 // "Gt-CRTPg.WPM" in the current directory.
 std::string PageFinderName(std::string_view prefix);
 
+// The page-finder macro of one menu, grown by a clause per page. It stays open
+// from the first page to the last, so that a clause costs a write rather than
+// an opening of the file; after every page the file on disk is a whole macro,
+// the same bytes as if it had been reopened before its end for the clause.
+class PageFinder {
+ public:
+  // Page 1 creates the macro; each later page adds its clause.
+  void Step(const MenuPageTable& table);
+
+ private:
+  OutputFile file_;
+};
+
 // The menu page macro of the table's page.
 void WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table);
 
-// The choice macro of the page, then the page's step of the page-finder macro.
+// The choice macro of the page, then the page's step of the page-finder macro
+// through `pageFinder` (without one, the macro is opened for the step alone).
 // Numbers are trimmed and file names lose their trailing blanks in the table.
 // For the forms menu each named item goes through formsCheck->FindForm (when
 // formsCheck is set), which may move paths.currentFormPath; each item's full
 // name is built from the current form path as it stands after that call.
-void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table);
+void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
+                      PageFinder* pageFinder = nullptr);
 
 // The bound of a page-finder clause: the page's first number in thousandths,
 // as text in a 6-character field ("21" -> "21000", "1.5" -> "1500",

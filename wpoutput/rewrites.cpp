@@ -85,6 +85,7 @@ RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseNa
 
   MenuPageTable table;
   SetMenuPrefix(table, prefix);
+  PageFinder pageFinder;
   Record record{};
   for (uint16_t page = 1;; ++page) {
     table.pageNumber = page;
@@ -99,7 +100,7 @@ RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseNa
     }
     NumberPositions(table);
     WriteMenuPage(paths, table);
-    WriteChoiceMacro(paths, nullptr, table);
+    WriteChoiceMacro(paths, nullptr, table, &pageFinder);
     if (file.atEnd || page == kMaxMenuPages) {
       db::CloseDatabase(file);
       WriteMenuStart(paths, startName, prefix, page);
@@ -149,6 +150,7 @@ RewriteResult RewriteForms(RewriteContext& context) {
 
   MenuPageTable table;
   SetMenuPrefix(table, "-FRM");
+  PageFinder pageFinder;
   db::FormRecord record{};
   uint32_t position = 0;
   for (uint16_t page = 1;; ++page) {
@@ -171,7 +173,7 @@ RewriteResult RewriteForms(RewriteContext& context) {
       ++position;
     }
     WriteMenuPage(paths, table);
-    WriteChoiceMacro(paths, context.formsCheck, table);
+    WriteChoiceMacro(paths, context.formsCheck, table, &pageFinder);
     if (context.formsCheck != nullptr) context.formsCheck->CheckForms(table);
     if (file.atEnd || page == kMaxMenuPages) {
       db::CloseDatabase(file);
@@ -196,6 +198,7 @@ RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
 
   MenuPageTable table;
   SetMenuPrefix(table, prefix);
+  PageFinder pageFinder;
   db::SignatureRecord record{};
   uint16_t page = 1;
   for (;;) {
@@ -219,7 +222,7 @@ RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
     if (k > 0) {
       NumberPositions(table);
       WriteMenuPage(paths, table);
-      WriteChoiceMacro(paths, nullptr, table);
+      WriteChoiceMacro(paths, nullptr, table, &pageFinder);
     } else {
       --page;
     }

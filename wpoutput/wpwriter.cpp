@@ -49,8 +49,10 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     Close();
     file_ = std::move(other.file_);
     buffer_ = std::move(other.buffer_);
+    position_ = other.position_;
     failed_ = other.failed_;
     other.buffer_.clear();
+    other.position_ = 0;
     other.failed_ = false;
   }
   return *this;
@@ -67,10 +69,20 @@ void OutputFile::Bytes(const void* bytes, size_t count) {
 
 void OutputFile::Flush() {
   if (buffer_.empty()) return;
-  if (file_.IsOpen() && !failed_ && file_.Write(buffer_.data(), buffer_.size()) < buffer_.size()) {
-    failed_ = true;
+  if (file_.IsOpen() && !failed_) {
+    const size_t put = file_.Write(buffer_.data(), buffer_.size());
+    position_ += put;
+    if (put < buffer_.size()) failed_ = true;
   }
   buffer_.clear();
+}
+
+bool OutputFile::BackUp(size_t count) {
+  Flush();
+  if (!file_.IsOpen() || failed_ || position_ < count || !file_.Seek(position_ - count))
+    return false;
+  position_ -= count;
+  return true;
 }
 
 void OutputFile::Close() {
@@ -79,7 +91,7 @@ void OutputFile::Close() {
 }
 
 OutputFile CreateOutputFile(std::string_view name) {
-  return OutputFile(DosFile::Create(name));
+  return OutputFile(DosFile::Create(name), 0);
 }
 
 OutputFile ReopenBeforeEnd(std::string_view name) {
@@ -89,14 +101,14 @@ OutputFile ReopenBeforeEnd(std::string_view name) {
   // macro this program wrote; seeking before its start is impossible, so it
   // is left alone and nothing is written.
   if (!length || *length < 4 || !file.Seek(*length - 4)) return OutputFile();
-  return OutputFile(std::move(file));
+  return OutputFile(std::move(file), *length - 4);
 }
 
 OutputFile ReopenAtEnd(std::string_view name) {
   DosFile file = DosFile::Open(name, OpenMode::kReadWrite);
   const std::optional<uint64_t> length = file.Length();
   if (!length || !file.Seek(*length)) return OutputFile();
-  return OutputFile(std::move(file));
+  return OutputFile(std::move(file), *length);
 }
 
 void WriteMacroPrefix(OutputFile& file) {

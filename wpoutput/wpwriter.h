@@ -69,15 +69,20 @@ class OutputFile {
   void Bytes(std::string_view bytes) { Bytes(bytes.data(), bytes.size()); }
   void Flush();
   void Close();
+  // Flushes, then places the next write `count` bytes before the end of what
+  // was written, so that it replaces those bytes. False (and nothing moved)
+  // when fewer were written or the file failed.
+  bool BackUp(size_t count);
 
  private:
   friend OutputFile CreateOutputFile(std::string_view name);
   friend OutputFile ReopenBeforeEnd(std::string_view name);
   friend OutputFile ReopenAtEnd(std::string_view name);
-  explicit OutputFile(DosFile file) : file_(std::move(file)) {}
+  OutputFile(DosFile file, uint64_t position) : file_(std::move(file)), position_(position) {}
 
   DosFile file_;
   std::vector<uint8_t> buffer_;
+  uint64_t position_ = 0;  // where the file stands after the flushed bytes
   bool failed_ = false;
 };
 

@@ -252,6 +252,27 @@ TEST_F(PageFinderMacro, EachLaterPageAddsOneClauseInPageOrder) {
   EXPECT_EQ(MacroWords(Office(), "Gt-CRTPg.WPM"), kReturnEnd);
 }
 
+TEST_F(PageFinderMacro, HeldOpenItIsAWholeMacroAfterEveryPage) {
+  // A rewrite keeps the macro open from page to page; what stands on disk
+  // after each page must be what opening it for that page alone leaves.
+  PageFinder held;
+  std::vector<std::vector<uint8_t>> afterEachPage;
+  for (uint16_t page = 1; page <= 4; ++page) {
+    MenuPageTable table = CourtPage(page);
+    WriteChoiceMacro(paths_, nullptr, table, &held);
+    afterEachPage.push_back(ReadHostFile(Find(Office(), "Gt-CRTPg.WPM")));
+  }
+  for (uint16_t page = 1; page <= 4; ++page) {
+    SCOPED_TRACE(page);
+    MenuPageTable table = CourtPage(page);
+    WriteChoiceMacro(paths_, nullptr, table);
+    EXPECT_EQ(ReadHostFile(Find(Office(), "Gt-CRTPg.WPM")), afterEachPage[page - 1u]);
+  }
+  EXPECT_EQ(MacroWords(Office(), "Gt-CRTPg.WPM"),
+            Concat({PageFinderClause("21000", "1"), PageFinderClause("41000", "2"),
+                    PageFinderClause("61000", "3"), kReturnEnd}));
+}
+
 TEST_F(PageFinderMacro, BoundOfAPageWhoseClausesEndAtOnce) {
   MenuPageTable table;
   SetMenuPrefix(table, "-FRM");
