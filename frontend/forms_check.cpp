@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/directory_listing.h"
 #include "textui/fileops.h"
 #include "textui/text.h"
 #include "wpoutput/wpwriter.h"
@@ -62,6 +63,8 @@ FormsChecker::FormsChecker(Session& session, const ConfigurationRecord& record, 
 void FormsChecker::FindForm(std::string_view fileName) {
   const std::string_view name = CutAtNul(fileName);
   if (IsPlainFormName(name)) {
+    // One search through the form paths, looked at as of one moment.
+    const ListingMoment moment;
     if (Exists(JoinName(paths_.currentFormPath, name))) return;
     for (int k = 1; k <= 9; ++k) {
       const PathText& path = record_.UserFormPath(k);
@@ -95,6 +98,7 @@ void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
     if (name.empty() || !IsPlainFormName(name)) continue;
 
     std::string found;
+    std::optional<ListingMoment> moment(std::in_place);
     std::string candidate = JoinName(paths_.currentFormPath, name);
     if (Exists(candidate)) {
       found = candidate;
@@ -111,6 +115,7 @@ void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
         }
       }
     }
+    moment.reset();
     if (found.empty() || entry.signatureFlag == 'N') continue;
     HookDocument(found, entry.signatureFlag);
   }

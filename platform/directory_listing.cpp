@@ -80,7 +80,10 @@ class DirectoryWatch {
   std::optional<bool> Look(const std::string& directory, uint64_t h) {
     if (fd_ < 0) return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
-    Drain();
+    if (moments_ == 0 || !takenThisMoment_) {
+      Drain();
+      takenThisMoment_ = moments_ > 0;
+    }
     if (directory.empty()) {
       Listing* listing = Current();
       if (listing == nullptr) return std::nullopt;
@@ -91,6 +94,19 @@ class DirectoryWatch {
     Listing* listing = AtPath(key);
     if (listing == nullptr) return std::nullopt;
     return listing->names.Contains(h);
+  }
+
+  void BeginMoment() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (moments_++ == 0) takenThisMoment_ = false;
+  }
+  void EndMoment() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --moments_;
+  }
+  void NoteCreated() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    takenThisMoment_ = false;
   }
 
  private:
@@ -236,6 +252,8 @@ class DirectoryWatch {
 
   int fd_ = -1;
   std::mutex mutex_;
+  int moments_ = 0;                  // moments held
+  bool takenThisMoment_ = false;     // the reports were taken in since one began
   std::unordered_set<int> watches_;  // every watch added, listed or on the way
   std::unordered_map<int, std::unique_ptr<Listing>> listings_;  // by watch
   std::unordered_map<std::string, PathEntry> byPath_;
@@ -251,6 +269,18 @@ DirectoryWatch& Watch() {
 
 std::optional<bool> MayHoldEntry(const std::string& directory, std::string_view component) {
   return Watch().Look(directory, HashOfUpper(component));
+}
+
+ListingMoment::ListingMoment() {
+  Watch().BeginMoment();
+}
+
+ListingMoment::~ListingMoment() {
+  Watch().EndMoment();
+}
+
+void NoteCreatedFile() {
+  Watch().NoteCreated();
 }
 
 }  // namespace tq

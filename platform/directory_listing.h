@@ -26,4 +26,19 @@ namespace tq {
 // `directory` is not a directory or its listing cannot be kept.
 std::optional<bool> MayHoldEntry(const std::string& directory, std::string_view component);
 
+// While one is held, answers are given as of its taking: the reports are
+// taken in once rather than before each answer, so that a search through
+// several directories costs one reading of them. A file that this process
+// creates meanwhile has the next answer take them in again.
+class ListingMoment {
+ public:
+  ListingMoment();
+  ~ListingMoment();
+  ListingMoment(const ListingMoment&) = delete;
+  ListingMoment& operator=(const ListingMoment&) = delete;
+};
+
+// A file was created by this process, which a moment's answers must include.
+void NoteCreatedFile();
+
 }  // namespace tq

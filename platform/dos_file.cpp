@@ -82,7 +82,9 @@ int CreateResolved(std::string_view dosName) {
   if (!name) return -1;
   struct stat st {};
   if (::stat(name->host.c_str(), &st) == 0) return Replace(name->host.string(), st);
-  return ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0) NoteCreatedFile();
+  return fd;
 }
 
 }  // namespace
@@ -111,7 +113,10 @@ DosFile DosFile::Create(std::string_view dosName) {
       // as the resolution would name it. Should one appear meanwhile, the
       // resolution below decides after all.
       const int fd = ::open(p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return DosFile(fd);
+      if (fd >= 0) {
+        NoteCreatedFile();
+        return DosFile(fd);
+      }
     } else {
       // A file that exists as spelt (or in capitals) is replaced without a
       // reading of the directory, which a directory of many files makes long.

@@ -70,18 +70,34 @@ std::string FormOfRecord(size_t i, size_t formFiles) {
   return FormName(k, (i / kFormDirectories) % std::max<size_t>(formFiles, 1));
 }
 
-// The lookups the forms check makes, for the floor's second reference: the
-// current form path at the start, the form paths, and each page's names
-// twice, once as its choice macro is written and once by the page check.
+// Whether forms record i asks for a signature, and so has its form checked
+// for the hook.
+bool AsksForSignature(size_t i) {
+  return i % 3 == 0;
+}
+
+// A form document as an office keeps it: a WordPerfect 5.1 file with a little
+// text, which the first forms rewrite hooks and later ones find hooked.
+std::string FormDocument(size_t index) {
+  std::string bytes(reinterpret_cast<const char*>(tq::kDocumentPrefix), tq::kDocumentPrefixSize);
+  bytes += "Form body " + std::to_string(index) + ".\n";
+  return bytes;
+}
+
+// The least the forms check must do, for the floor: in item order, each
+// item's form seen where it lies, and after each page the forms of the items
+// that ask for a signature opened and tested for the hook.
 void WriteLookups(const fs::path& dir, size_t records, size_t formFiles) {
   std::ofstream out(dir / "lookups.txt");
-  out << "C " << (dir / "c" / FormDirectory(1)).string() << "\n";
-  for (int k = 1; k <= kFormDirectories; ++k)
-    out << "D " << (dir / "c" / FormDirectory(k)).string() << "\n";
+  auto host = [&](size_t i) {
+    const int k = static_cast<int>(i % kFormDirectories) + 1;
+    return (dir / "c" / FormDirectory(k) / FormOfRecord(i, formFiles)).string();
+  };
   for (size_t first = 1; first <= records; first += tq::kMenuEntries) {
     const size_t last = std::min(records, first + tq::kMenuEntries - 1);
-    for (int pass = 0; pass < 2; ++pass)
-      for (size_t i = first; i <= last; ++i) out << "N " << FormOfRecord(i, formFiles) << "\n";
+    for (size_t i = first; i <= last; ++i) out << "S " << host(i) << "\n";
+    for (size_t i = first; i <= last; ++i)
+      if (AsksForSignature(i)) out << "H " << host(i) << "\n";
   }
 }
 
@@ -177,7 +193,7 @@ class Bench {
       const fs::path forms = dir / "c" / FormDirectory(k);
       fs::create_directories(forms);
       for (size_t i = 0; family.starts_with("forms") && i < formFiles; ++i)
-        std::ofstream(forms / FormName(k, i)) << "form";
+        std::ofstream(forms / FormName(k, i), std::ios::binary) << FormDocument(i);
     }
     std::string bytes;
     std::string name;
@@ -208,7 +224,7 @@ class Bench {
             .Set(1, "Form " + std::to_string(i))
             .Set(2, "Full description")
             .Set(3, FormOfRecord(i, formFiles))
-            .Set(4, i % 3 == 0 ? "P" : "N");
+            .Set(4, AsksForSignature(i) ? "P" : "N");
       });
       WriteLookups(dir, records, formFiles);
     } else {
@@ -233,8 +249,8 @@ class Bench {
     return {Field(out, "seconds"), static_cast<long>(Field(out, "maxrss"))};
   }
 
-  // The floor's time; with `lookups`, the floor plus one stat() per candidate
-  // name of the forms check.
+  // The floor's time; with `lookups`, the floor plus the least work on the
+  // form documents that the forms check must do (WriteLookups).
   double Floor(const fs::path& dir, bool over, bool lookups = false) {
     const std::string out =
         Capture(Quote(floor_) + (over ? " --over " : " ") +
@@ -323,6 +339,9 @@ struct Timing {
 Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view family, int rounds,
                         bool lookups) {
   Timing best{1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
+  // The forms rewrite hooks the forms once; timed runs find them hooked, as
+  // an office's runs after its first do.
+  if (family.starts_with("forms")) bench.Child(family, dir);
   for (int r = 0; r < rounds; ++r) {
     Bench::RemoveOutputs(dir);
     best.fresh = std::min(best.fresh, bench.Child(family, dir).seconds);
@@ -366,7 +385,8 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
     std::printf(
         "Rewrite time / floor time, best of %d. The floor writes the same bytes to the same\n"
         "files: afresh into emptied directories, or over the files of the run before. It does\n"
-        "no lookups: the forms row includes the forms check's directory searches.\n",
+        "no lookups: the forms row includes the forms check's directory searches and its\n"
+        "reading of the form documents.\n",
         rounds);
     std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
     Timing forms{};
@@ -386,10 +406,10 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
       fs::remove_all(dir);
     }
     std::printf(
-        "\nForms rewrite with its check / the floor plus the lookups the check cannot avoid:\n"
-        "one stat() per candidate name (the current form path, then the form paths in order\n"
-        "until one holds the form; each name twice, for its choice macro and for the page\n"
-        "check), %zu stat() calls in all.\n",
+        "\nForms rewrite with its check / the floor plus the least the check must do to the\n"
+        "form documents, as if it knew where each lies: a stat of each item's form and, for\n"
+        "each item that asks for a signature, its form opened, its head and last byte read\n"
+        "(%zu probes in all).\n",
         probes);
     std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
     std::printf("%-16s %9zu %14.2f %17.2f\n", "forms", formsRecords,

@@ -10,14 +10,15 @@
 // them (create or truncate), which is what a rewrite over an earlier run's
 // files costs the file system.
 //
-// With --probe the timed work also holds the lookups a forms rewrite cannot do
-// without: LIST names the current form directory ("C <host dir>"), the form
-// directories in their order ("D <host dir>") and the form names in the order
-// the forms check looks them up ("N <name>"). Each name costs one stat() per
-// candidate: in the current directory, then in each form directory until one
-// holds it, which becomes the current directory.
+// With --probe the timed work also holds the least that a forms check must do
+// to the form documents, as if it knew where each form lies: LIST holds, in
+// the order of the check, "S <host path>" for each form that a menu item names
+// (one stat: it must be seen to exist) and "H <host path>" for each form whose
+// item asks for a signature (opened for writing, its 13-byte head and its last
+// byte read, closed: the test for the hook).
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,46 +44,39 @@ bool IsDatabase(const fs::path& p) {
   return ext == ".DBF";
 }
 
-struct Lookups {
-  std::string current;
-  std::vector<std::string> directories;
-  std::vector<std::string> names;
+struct Probe {
+  char kind;  // 'S' or 'H'
+  std::string path;
 };
 
-Lookups ReadLookups(const char* list) {
-  Lookups l;
+std::vector<Probe> ReadProbes(const char* list) {
+  std::vector<Probe> probes;
   std::ifstream in(list);
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() < 2) continue;
-    const std::string value = line.substr(2);
-    if (line[0] == 'C') l.current = value;
-    if (line[0] == 'D') l.directories.push_back(value);
-    if (line[0] == 'N') l.names.push_back(value);
-  }
-  return l;
-}
-
-bool Exists(const std::string& directory, const std::string& name) {
-  struct stat st {};
-  return ::stat((directory + '/' + name).c_str(), &st) == 0;
-}
-
-size_t Probe(const Lookups& l) {
-  size_t probes = 0;
-  const std::string* current = &l.current;
-  for (const std::string& name : l.names) {
-    ++probes;
-    if (Exists(*current, name)) continue;
-    for (const std::string& d : l.directories) {
-      ++probes;
-      if (Exists(d, name)) {
-        current = &d;
-        break;
-      }
-    }
-  }
+  while (std::getline(in, line))
+    if (line.size() > 2 && (line[0] == 'S' || line[0] == 'H'))
+      probes.push_back({line[0], line.substr(2)});
   return probes;
+}
+
+// The probes' own system calls; false when a form is not there.
+bool RunProbes(const std::vector<Probe>& probes) {
+  for (const Probe& p : probes) {
+    struct stat st {};
+    if (p.kind == 'S') {
+      if (::stat(p.path.c_str(), &st) != 0) return false;
+      continue;
+    }
+    const int fd = ::open(p.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char head[13];
+    unsigned char last = 0;
+    const bool ok = ::pread(fd, head, sizeof head, 0) == sizeof head && ::fstat(fd, &st) == 0 &&
+                    ::pread(fd, &last, 1, st.st_size - 1) == 1;
+    ::close(fd);
+    if (!ok) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -92,13 +86,13 @@ int main(int argc, char** argv) {
   size_t total = 0;
   int first = 1;
   bool over = false;
-  Lookups lookups;
+  std::vector<Probe> probes;
   for (; first < argc; ++first) {
     const std::string a = argv[first];
     if (a == "--over") {
       over = true;
     } else if (a == "--probe" && first + 1 < argc) {
-      lookups = ReadLookups(argv[++first]);
+      probes = ReadProbes(argv[++first]);
     } else {
       break;
     }
@@ -128,10 +122,10 @@ int main(int argc, char** argv) {
     }
     ::close(fd);
   }
-  const size_t probes = Probe(lookups);
+  if (!RunProbes(probes)) return 1;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("seconds=%.6f files=%zu bytes=%zu probes=%zu\n", seconds, files.size(), total,
-              probes);
+              probes.size());
   return 0;
 }

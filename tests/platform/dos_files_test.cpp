@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dir_search.h"
+#include "platform/directory_listing.h"
 #include "platform/dos_file.h"
 #include "platform/dos_name.h"
 #include "platform/file_stamp.h"
@@ -341,6 +342,22 @@ TEST_F(DosDriveTest, LookupsBySpellingStayCurrentWithThePathAndOtherLetters) {
   Write(fast, "plain file");
   EXPECT_FALSE(FindFirst("C:\\FAST\\DEED.WP", attr::kAll));
   EXPECT_FALSE(DosFile::Create("C:\\FAST\\DEED.WP").IsOpen());
+}
+
+TEST_F(DosDriveTest, AMomentAnswersAsOfItsTakingAndSeesItsOwnFiles) {
+  const fs::path dir = drive_ / "MOMENT";
+  fs::create_directories(dir);
+  EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
+  {
+    const ListingMoment moment;
+    EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
+    // What this process creates is found within the same moment.
+    ASSERT_TRUE(DosFile::Create("C:\\MOMENT\\mine.wp").IsOpen());
+    EXPECT_TRUE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
+    EXPECT_TRUE(DosFile::Open("C:\\MOMENT\\Mine.Wp", OpenMode::kRead).IsOpen());
+    Write(dir / "theirs.wp", "x");  // another program's, seen once the moment is over
+  }
+  EXPECT_TRUE(FindFirst("C:\\MOMENT\\THEIRS.WP", attr::kAll));
 }
 
 TEST_F(DosDriveTest, StampsCarryDosWordsSizeAndFullResolutionTime) {
