@@ -85,11 +85,9 @@ void FormsChecker::FindForm(std::string_view fileName) {
 }
 
 bool FormsChecker::Exists(const std::string& candidate) {
-  auto it = existsThisPage_.find(candidate);
-  if (it != existsThisPage_.end()) return it->second;
-  const bool exists = FileExists(candidate);
-  existsThisPage_.emplace(candidate, exists);
-  return exists;
+  auto [it, isNew] = existsThisPage_.try_emplace(candidate, false);
+  if (isNew) it->second = FileExists(candidate);
+  return it->second;
 }
 
 void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {

@@ -65,23 +65,34 @@ int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// The entry of a host file whose stat is `st`.
-std::optional<DirEntry> EntryOf(const fs::path& host, std::string_view dosName,
-                                const struct stat& st, uint8_t attributeMask) {
-  DirEntry e;
-  e.name = DosUpper(dosName);
-  e.host = host;
+// The attributes of a host file whose stat is `st`, or nullopt when a search
+// with `attributeMask` does not see it.
+std::optional<uint8_t> AttributesOf(const struct stat& st, uint8_t attributeMask) {
+  uint8_t attributes = 0;
   if (S_ISDIR(st.st_mode)) {
-    e.attributes = attr::kDirectory;
+    attributes = attr::kDirectory;
   } else if (S_ISREG(st.st_mode)) {
-    e.attributes = attr::kArchive;
-    e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    attributes = attr::kArchive;
   } else {
     return std::nullopt;  // devices, sockets: not DOS files
   }
-  if ((st.st_mode & S_IWUSR) == 0) e.attributes |= attr::kReadOnly;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= attr::kReadOnly;
   const uint8_t special = attr::kDirectory | attr::kHidden | attr::kSystem;
-  if ((e.attributes & special & ~attributeMask) != 0) return std::nullopt;
+  if ((attributes & special & ~attributeMask) != 0) return std::nullopt;
+  return attributes;
+}
+
+// The entry of a host file whose stat is `st`.
+std::optional<DirEntry> EntryOf(const fs::path& host, std::string_view dosName,
+                                const struct stat& st, uint8_t attributeMask) {
+  const std::optional<uint8_t> attributes = AttributesOf(st, attributeMask);
+  if (!attributes) return std::nullopt;
+  DirEntry e;
+  e.name = DosUpper(dosName);
+  e.host = host;
+  e.attributes = *attributes;
+  if (S_ISREG(st.st_mode))
+    e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
   e.modifiedNs = Nanoseconds(st.st_mtim);
   e.time = DosTimeWord(st.st_mtim.tv_sec);
   e.date = DosDateWord(st.st_mtim.tv_sec);
@@ -95,41 +106,55 @@ std::optional<DirEntry> MakeEntry(const fs::path& host, std::string_view dosName
   return EntryOf(host, dosName, st, attributeMask);
 }
 
-// A plain name looked up where its spelling leads: the directory's kept
-// listing, then one stat of the file when the listing may hold it. nullopt
-// when that cannot decide (the directory is spelt otherwise on the host, the
-// listing is not kept, the file exists only in other letters); the full
-// resolution then answers.
-std::optional<std::vector<DirEntry>> LookUpAsSpelt(const SpeltName& spelt, uint8_t attributeMask) {
-  const std::optional<bool> may = MayHoldEntry(spelt.directory, spelt.component);
-  if (!may) return std::nullopt;
-  std::vector<DirEntry> found;
-  if (!*may) return found;
-  struct stat st {};
-  if (::stat(spelt.Host().c_str(), &st) != 0) return std::nullopt;
-  std::array<char, 11> have{};
-  if (PaddedForm(spelt.component, false, have)) {
-    fs::path host = spelt.Host();
-    if (spelt.directory.empty()) {
-      std::error_code ec;
-      host = fs::current_path(ec) / spelt.component;
-      if (ec) return std::nullopt;
-    }
-    if (auto e = EntryOf(host, spelt.component, st, attributeMask)) found.push_back(std::move(*e));
-  }
-  return found;
-}
-
+// The directory part of a pattern (with its trailing separator or drive) and
+// its last component.
 struct SplitPattern {
-  std::string directory;  // DOS directory part, with its trailing separator or drive
-  std::string name;
+  std::string_view directory;
+  std::string_view name;
 };
 
 SplitPattern Split(std::string_view pattern) {
   size_t cut = 0;
   for (size_t i = 0; i < pattern.size(); ++i)
     if (IsSeparator(pattern[i]) || (i == 1 && pattern[i] == ':')) cut = i + 1;
-  return {std::string(pattern.substr(0, cut)), std::string(pattern.substr(cut))};
+  return {pattern.substr(0, cut), pattern.substr(cut)};
+}
+
+// Whether a pattern is a plain name, without wildcards: one lookup decides.
+bool IsPlainName(const SplitPattern& split) {
+  return !HasWildcard(split.name) && split.name != "." && split.name != "..";
+}
+
+// A plain name looked up where its spelling leads: the directory's kept
+// listing, then one stat of the file when the listing may hold it. nullopt
+// when that cannot decide (the directory is spelt otherwise on the host, the
+// listing is not kept, the file exists only in other letters); the full
+// resolution then answers. Otherwise whether the name was found; its entry is
+// added to `found` when that is given.
+std::optional<bool> LookUpAsSpelt(SpeltName spelt, uint8_t attributeMask,
+                                  std::vector<DirEntry>* found) {
+  const std::optional<bool> may = MayHoldEntry(spelt.directory, spelt.component);
+  if (!may) return std::nullopt;
+  if (!*may) return false;
+  // The host path is built in the directory's own string, which has room.
+  const bool inCurrentDirectory = spelt.directory.empty();
+  std::string& spelling = spelt.directory;
+  if (!inCurrentDirectory) spelling += '/';
+  spelling += spelt.component;
+  struct stat st {};
+  if (::stat(spelling.c_str(), &st) != 0) return std::nullopt;
+  std::array<char, 11> have{};
+  if (!PaddedForm(spelt.component, false, have) || !AttributesOf(st, attributeMask)) return false;
+  if (found != nullptr) {
+    fs::path host = spelling;
+    if (inCurrentDirectory) {
+      std::error_code ec;
+      host = fs::current_path(ec) / spelt.component;
+      if (ec) return std::nullopt;
+    }
+    if (auto e = EntryOf(host, spelt.component, st, attributeMask)) found->push_back(std::move(*e));
+  }
+  return true;
 }
 
 // Searches; stops after the first match when `firstOnly`.
@@ -140,14 +165,13 @@ std::vector<DirEntry> Search(std::string_view pattern, uint8_t attributeMask, bo
   std::array<char, 11> want{};
   if (!PaddedForm(split.name, true, want)) return found;
 
-  if (!HasWildcard(split.name) && split.name != "." && split.name != "..") {
+  if (IsPlainName(split)) {
     if (std::optional<SpeltName> spelt = SpeltHostName(pattern)) {
-      if (std::optional<std::vector<DirEntry>> quick = LookUpAsSpelt(*spelt, attributeMask))
-        return std::move(*quick);
+      if (LookUpAsSpelt(std::move(*spelt), attributeMask, &found)) return found;
     }
   }
 
-  std::string dirName = split.directory.empty() ? std::string(".") : split.directory;
+  std::string dirName = split.directory.empty() ? std::string(".") : std::string(split.directory);
   if (dirName.size() == 2 && dirName[1] == ':') dirName += '\\';
   std::optional<ResolvedName> dir = ResolveDosName(dirName);
   if (!dir || !dir->exists) return found;
@@ -223,6 +247,20 @@ std::optional<DirEntry> FindFirst(std::string_view dosPattern, uint8_t attribute
 
 std::vector<DirEntry> FindAll(std::string_view dosPattern, uint8_t attributeMask) {
   return Search(dosPattern, attributeMask, false);
+}
+
+bool AnyEntry(std::string_view dosPattern, uint8_t attributeMask) {
+  if (!dosPattern.empty() && !IsSeparator(dosPattern.back())) {
+    const SplitPattern split = Split(dosPattern);
+    std::array<char, 11> want{};
+    if (PaddedForm(split.name, true, want) && IsPlainName(split)) {
+      if (std::optional<SpeltName> spelt = SpeltHostName(dosPattern)) {
+        if (std::optional<bool> decided = LookUpAsSpelt(std::move(*spelt), attributeMask, nullptr))
+          return *decided;
+      }
+    }
+  }
+  return FindFirst(dosPattern, attributeMask).has_value();
 }
 
 uint16_t DosTimeWord(int64_t unixSeconds) {

@@ -45,6 +45,8 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 std::optional<DirEntry> FindFirst(std::string_view dosPattern, uint8_t attributeMask);
 // Every matching entry, in the host directory's order.
 std::vector<DirEntry> FindAll(std::string_view dosPattern, uint8_t attributeMask);
+// Whether FindFirst would find an entry; cheaper, since none is made.
+bool AnyEntry(std::string_view dosPattern, uint8_t attributeMask);
 
 // DOS time and date words of a host time (local time; odd seconds are lost).
 uint16_t DosTimeWord(int64_t unixSeconds);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -41,6 +42,20 @@ struct PathEntry {
   // directory for as long as no report says otherwise.
   bool guarded = false;
 };
+
+// Whether a path is its own key: absolute, without empty, "." or ".."
+// components, not ending in '/'.
+bool IsKey(std::string_view d) {
+  if (d.size() < 2 || d.front() != '/' || d.back() == '/') return false;
+  size_t start = 1;
+  for (size_t i = 1; i <= d.size(); ++i) {
+    if (i < d.size() && d[i] != '/') continue;
+    const size_t n = i - start;
+    if (n == 0 || (d[start] == '.' && (n == 1 || (n == 2 && d[start + 1] == '.')))) return false;
+    start = i + 1;
+  }
+  return true;
+}
 
 // The absolute form of a host directory path for use as a key, without empty
 // components; empty when it cannot serve as one ("." or ".." in it: across a
@@ -89,9 +104,12 @@ class DirectoryWatch {
       if (listing == nullptr) return std::nullopt;
       return listing->names.Contains(h);
     }
-    const std::string key = KeyOf(directory);
-    if (key.empty()) return std::nullopt;
-    Listing* listing = AtPath(key);
+    std::string made;
+    if (!IsKey(directory)) {
+      made = KeyOf(directory);
+      if (made.empty()) return std::nullopt;
+    }
+    Listing* listing = AtPath(made.empty() ? directory : made);
     if (listing == nullptr) return std::nullopt;
     return listing->names.Contains(h);
   }

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/host_directory.h"
@@ -27,25 +27,39 @@ std::string DosUpper(std::string_view name) {
 
 namespace {
 
-// Drive folders in their canonical form, remembered per variable value so
-// that a name costs no path walk for each mapped drive.
+// Drive folders in their canonical form, one per letter, remembered with the
+// variable's value they were made from, so that a name costs no path walk and
+// no allocation for its drive.
 class CanonicalFolders {
  public:
-  fs::path Of(const std::string& value) {
+  // Appends the folder of drive `index` (0 for A:), whose variable holds
+  // `value`, to `out`.
+  void Append(int index, const char* value, std::string& out) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = known_.find(value);
-    if (it != known_.end()) return it->second;
-    std::error_code ec;
-    fs::path folder = fs::canonical(fs::path(value), ec);
-    if (ec) return fs::path(value).lexically_normal();  // not there yet: ask again next time
-    if (known_.size() > 64) known_.clear();
-    known_.emplace(value, folder);
-    return folder;
+    Known& known = known_[static_cast<size_t>(index)];
+    if (!known.canonical || known.value != value) {
+      std::error_code ec;
+      const fs::path folder = fs::canonical(fs::path(value), ec);
+      if (ec) {  // not there yet: ask again next time
+        known.canonical = false;
+        out += fs::path(value).lexically_normal().string();
+        return;
+      }
+      known.value = value;
+      known.folder = folder.string();
+      known.canonical = true;
+    }
+    out += known.folder;
   }
 
  private:
+  struct Known {
+    std::string value;
+    std::string folder;
+    bool canonical = false;
+  };
   std::mutex mutex_;
-  std::unordered_map<std::string, fs::path> known_;
+  std::array<Known, 26> known_;
 };
 
 CanonicalFolders& Folders() {
@@ -53,15 +67,25 @@ CanonicalFolders& Folders() {
   return folders;
 }
 
+// Appends the host folder of a drive letter to `out`; false when the letter
+// is not mapped.
+bool AppendDriveFolder(char letter, std::string& out) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return false;
+  char variable[] = "TQ_DRIVE_?";
+  variable[sizeof variable - 2] = letter;
+  const char* value = std::getenv(variable);
+  if (value == nullptr || *value == '\0') return false;
+  Folders().Append(letter - 'A', value, out);
+  return true;
+}
+
 }  // namespace
 
 std::optional<fs::path> DriveFolder(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  if (letter < 'A' || letter > 'Z') return std::nullopt;
-  const std::string variable = std::string("TQ_DRIVE_") + letter;
-  const char* value = std::getenv(variable.c_str());
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return Folders().Of(value);
+  std::string folder;
+  if (!AppendDriveFolder(letter, folder)) return std::nullopt;
+  return fs::path(folder);
 }
 
 namespace {
@@ -97,9 +121,8 @@ std::optional<SpeltName> SpeltHostName(std::string_view dosName) {
   std::string_view rest = dosName;
   SpeltName out;
   if (rest.size() >= 2 && rest[1] == ':') {
-    std::optional<fs::path> folder = DriveFolder(rest[0]);
-    if (!folder) return std::nullopt;
-    out.directory = folder->string();
+    out.directory.reserve(64 + rest.size());
+    if (!AppendDriveFolder(rest[0], out.directory)) return std::nullopt;
     rest.remove_prefix(2);
     if (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
   } else {

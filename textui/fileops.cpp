@@ -47,7 +47,7 @@ void SeekToEnd(DosFile& file) {
 }
 
 bool FileExists(std::string_view name) {
-  return FindFirst(name, attr::kAll).has_value();
+  return AnyEntry(name, attr::kAll);
 }
 
 bool ValidatePath(Session& session, std::span<char> path) {

@@ -1,6 +1,7 @@
 #include "wpoutput/wpwriter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tq {
 
@@ -33,9 +34,14 @@ const uint8_t kMacroPrefix[kMacroPrefixSize] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 std::string JoinName(std::span<const char> path, std::string_view fileName) {
-  const auto end = std::find(path.begin(), path.end(), '\0');
-  std::string joined(path.begin(), end);
-  joined.append(fileName);
+  const void* nul = std::memchr(path.data(), '\0', path.size());
+  const size_t length = nul == nullptr
+                            ? path.size()
+                            : static_cast<size_t>(static_cast<const char*>(nul) - path.data());
+  std::string joined;
+  joined.reserve(std::min(length + fileName.size(), kJoinedNameLimit));
+  joined.append(path.data(), length);
+  joined.append(fileName.substr(0, kJoinedNameLimit - std::min(length, kJoinedNameLimit)));
   if (joined.size() > kJoinedNameLimit) joined.resize(kJoinedNameLimit);
   return joined;
 }
@@ -125,14 +131,18 @@ void WriteMacroWord(OutputFile& file, uint16_t word) {
 }
 
 void WriteMacroText(OutputFile& file, std::span<const char> text) {
-  std::string words;
-  words.reserve(text.size() * 2);
+  char words[256];
+  size_t n = 0;
   for (char c : text) {
     if (c == '\0') break;
-    words.push_back(c);
-    words.push_back('\0');
+    words[n++] = c;
+    words[n++] = '\0';
+    if (n == sizeof words) {
+      file.Bytes(words, n);
+      n = 0;
+    }
   }
-  file.Bytes(words);
+  file.Bytes(words, n);
 }
 
 void WriteBytes(OutputFile& file, const void* bytes, size_t count) {

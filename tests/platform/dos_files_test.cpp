@@ -344,6 +344,40 @@ TEST_F(DosDriveTest, LookupsBySpellingStayCurrentWithThePathAndOtherLetters) {
   EXPECT_FALSE(DosFile::Create("C:\\FAST\\DEED.WP").IsOpen());
 }
 
+TEST_F(DosDriveTest, AnyEntryAnswersAsFindFirstDoes) {
+  const fs::path dir = drive_ / "ANY";
+  fs::create_directories(dir / "SUB");
+  Write(dir / "PLAIN.WP", "x");
+  Write(dir / "small.wp", "x");
+  Write(dir / "RO.WP", "x");
+  fs::permissions(dir / "RO.WP", fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_symlink(root_ / "nowhere", dir / "GONE.WP");
+  fs::create_directories(drive_ / "lower");
+  Write(drive_ / "lower" / "IN.WP", "x");
+  const char* patterns[] = {"C:\\ANY\\PLAIN.WP",
+                            "C:\\ANY\\plain.wp",
+                            "C:\\ANY\\SMALL.WP",
+                            "C:\\ANY\\RO.WP",
+                            "C:\\ANY\\GONE.WP",
+                            "C:\\ANY\\NONE.WP",
+                            "C:\\ANY\\SUB",
+                            "C:\\ANY\\*.WP",
+                            "C:\\ANY\\.",
+                            "C:\\LOWER\\IN.WP",
+                            "C:\\ANY\\",
+                            "C:\\ANY\\TOOLONGNAME.WP",
+                            ""};
+  for (const char* pattern : patterns) {
+    for (uint8_t mask : {uint8_t{0}, attr::kAll}) {
+      SCOPED_TRACE(std::string(pattern) + " mask " + std::to_string(mask));
+      EXPECT_EQ(AnyEntry(pattern, mask), FindFirst(pattern, mask).has_value());
+    }
+  }
+  EXPECT_TRUE(AnyEntry("C:\\ANY\\SMALL.WP", 0));
+  EXPECT_FALSE(AnyEntry("C:\\ANY\\SUB", 0));
+  EXPECT_TRUE(AnyEntry("C:\\ANY\\SUB", attr::kAll));
+}
+
 TEST_F(DosDriveTest, AMomentAnswersAsOfItsTakingAndSeesItsOwnFiles) {
   const fs::path dir = drive_ / "MOMENT";
   fs::create_directories(dir);
