@@ -92,24 +92,31 @@ class DirectoryWatch {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  std::optional<bool> Look(const std::string& directory, uint64_t h) {
+  std::optional<bool> Look(const std::string& directory, uint32_t h, bool onlyIfKept) {
     if (fd_ < 0) return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
+    // The current directory is known by its identity, any other by its path.
+    struct stat current {};
+    std::string made;
+    const std::string* key = &directory;
+    if (directory.empty()) {
+      if (::fstatat(AT_FDCWD, "", &current, AT_EMPTY_PATH) != 0) return std::nullopt;
+    } else if (!IsKey(directory)) {
+      made = KeyOf(directory);
+      if (made.empty()) return std::nullopt;
+      key = &made;
+    }
+    auto kept = [&] {
+      return directory.empty() ? byIdentity_.count({current.st_dev, current.st_ino}) > 0
+                               : byPath_.count(*key) > 0;
+    };
+    if (onlyIfKept && !kept()) return std::nullopt;
     if (moments_ == 0 || !takenThisMoment_) {
       Drain();
       takenThisMoment_ = moments_ > 0;
+      if (onlyIfKept && !kept()) return std::nullopt;  // dropped by a report
     }
-    if (directory.empty()) {
-      Listing* listing = Current();
-      if (listing == nullptr) return std::nullopt;
-      return listing->names.Contains(h);
-    }
-    std::string made;
-    if (!IsKey(directory)) {
-      made = KeyOf(directory);
-      if (made.empty()) return std::nullopt;
-    }
-    Listing* listing = AtPath(made.empty() ? directory : made);
+    Listing* listing = directory.empty() ? Current(current) : AtPath(*key);
     if (listing == nullptr) return std::nullopt;
     return listing->names.Contains(h);
   }
@@ -131,11 +138,9 @@ class DirectoryWatch {
   static constexpr size_t kMaxListings = 64;
   static constexpr size_t kLargestEvent = sizeof(struct inotify_event) + NAME_MAX + 1;
 
-  // The listing of the current directory, known by its identity, so that no
-  // path of it is needed.
-  Listing* Current() {
-    struct stat st {};
-    if (::fstatat(AT_FDCWD, "", &st, AT_EMPTY_PATH) != 0) return nullptr;
+  // The listing of the current directory, whose stat is `st`, known by its
+  // identity, so that no path of it is needed.
+  Listing* Current(const struct stat& st) {
     const std::pair<dev_t, ino_t> identity{st.st_dev, st.st_ino};
     if (auto it = byIdentity_.find(identity); it != byIdentity_.end()) return Find(it->second);
     if (listings_.size() >= kMaxListings) ForgetAll();
@@ -286,7 +291,11 @@ DirectoryWatch& Watch() {
 }  // namespace
 
 std::optional<bool> MayHoldEntry(const std::string& directory, std::string_view component) {
-  return Watch().Look(directory, HashOfUpper(component));
+  return Watch().Look(directory, HashOfUpper(component), false);
+}
+
+std::optional<bool> MayHoldEntryIfKept(const std::string& directory, std::string_view component) {
+  return Watch().Look(directory, HashOfUpper(component), true);
 }
 
 ListingMoment::ListingMoment() {

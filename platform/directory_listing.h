@@ -25,6 +25,9 @@ namespace tq {
 // to case: false only when its listing shows that none is there. nullopt when
 // `directory` is not a directory or its listing cannot be kept.
 std::optional<bool> MayHoldEntry(const std::string& directory, std::string_view component);
+// The same, but nullopt when no listing is kept for `directory` yet, rather
+// than reading it: for callers with a cheaper way that works without one.
+std::optional<bool> MayHoldEntryIfKept(const std::string& directory, std::string_view component);
 
 // While one is held, answers are given as of its taking: the reports are
 // taken in once rather than before each answer, so that a search through

@@ -22,26 +22,29 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 namespace {
 
-// Where a spelt name is looked at, and whether its directory's kept listing
-// shows that it cannot be there in any letters at all.
+// Where a spelt name is looked at on the host.
 struct Place {
   std::string spelt;  // host path of the name as spelt (relative to the
                       // current directory for a bare name)
   std::string upper;  // the same with the last component in capitals
-  bool listed = false;
-  bool mayHold = true;
 };
 
 Place PlaceOf(const SpeltName& name) {
   Place p;
-  const std::string upper = DosUpper(name.component);
   p.spelt = name.Host();
+  const std::string upper = DosUpper(name.component);
   p.upper = name.directory.empty() ? upper : name.directory + '/' + upper;
-  if (std::optional<bool> may = MayHoldEntry(name.directory, name.component)) {
-    p.listed = true;
-    p.mayHold = *may;
-  }
   return p;
+}
+
+// Whether the directory's listing shows that the name is not there in any
+// letters at all. A directory whose names are all found as spelt needs no
+// listing, so one is made only when neither spelling stands there; once it is
+// kept, it is asked first, which spares new names the look at the spellings.
+bool ListedAsAbsent(const SpeltName& name, bool onlyIfKept) {
+  const std::optional<bool> may = onlyIfKept ? MayHoldEntryIfKept(name.directory, name.component)
+                                             : MayHoldEntry(name.directory, name.component);
+  return may.has_value() && !*may;
 }
 
 enum class Found { kFile, kNothing, kUndecided };
@@ -91,12 +94,14 @@ int CreateResolved(std::string_view dosName) {
 
 DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
-    const Place p = PlaceOf(*spelt);
     // Not there in any letters: the full resolution could find nothing either.
-    if (p.listed && !p.mayHold) return DosFile();
+    if (ListedAsAbsent(*spelt, true)) return DosFile();
+    const Place p = PlaceOf(*spelt);
     struct stat st {};
     const std::string* path = nullptr;
-    if (FindSpelt(p, st, path) == Found::kFile) return DosFile(OpenExisting(*path, st, mode));
+    const Found found = FindSpelt(p, st, path);
+    if (found == Found::kFile) return DosFile(OpenExisting(*path, st, mode));
+    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) return DosFile();
   }
   std::optional<ResolvedName> name = ResolveDosName(dosName);
   if (!name || !name->exists) return DosFile();
@@ -108,21 +113,27 @@ DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
 DosFile DosFile::Create(std::string_view dosName) {
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
     const Place p = PlaceOf(*spelt);
-    if (p.listed && !p.mayHold) {
-      // No entry of this name in any letters: a new file, named in capitals
-      // as the resolution would name it. Should one appear meanwhile, the
-      // resolution below decides after all.
+    // No entry of this name in any letters: a new file, named in capitals as
+    // the resolution would name it. Should one appear meanwhile, the
+    // resolution below decides after all.
+    auto createNew = [&]() -> std::optional<DosFile> {
       const int fd = ::open(p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        NoteCreatedFile();
-        return DosFile(fd);
-      }
-    } else {
-      // A file that exists as spelt (or in capitals) is replaced without a
-      // reading of the directory, which a directory of many files makes long.
-      struct stat st {};
-      const std::string* path = nullptr;
-      if (FindSpelt(p, st, path) == Found::kFile) return DosFile(Replace(*path, st));
+      if (fd < 0) return std::nullopt;
+      NoteCreatedFile();
+      return DosFile(fd);
+    };
+    if (ListedAsAbsent(*spelt, true)) {
+      if (std::optional<DosFile> made = createNew()) return std::move(*made);
+      return DosFile(CreateResolved(dosName));
+    }
+    // A file that exists as spelt (or in capitals) is replaced without a
+    // reading of the directory, which a directory of many files makes long.
+    struct stat st {};
+    const std::string* path = nullptr;
+    const Found found = FindSpelt(p, st, path);
+    if (found == Found::kFile) return DosFile(Replace(*path, st));
+    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) {
+      if (std::optional<DosFile> made = createNew()) return std::move(*made);
     }
   }
   return DosFile(CreateResolved(dosName));
