@@ -344,6 +344,33 @@ TEST_F(DosDriveTest, LookupsBySpellingStayCurrentWithThePathAndOtherLetters) {
   EXPECT_FALSE(DosFile::Create("C:\\FAST\\DEED.WP").IsOpen());
 }
 
+TEST_F(DosDriveTest, ListingsFollowChangesOnTheWayToTheirDirectory) {
+  // A directory further up moved away and another path of the same names put
+  // in its place: lookups and new files go to the new directory.
+  fs::create_directories(drive_ / "WAY" / "DOCS");
+  Write(drive_ / "WAY" / "DOCS" / "OLD.WP", "x");
+  EXPECT_TRUE(FindFirst("C:\\WAY\\DOCS\\OLD.WP", attr::kAll));
+  EXPECT_FALSE(FindFirst("C:\\WAY\\DOCS\\NEW.WP", attr::kAll));
+  fs::rename(drive_ / "WAY", drive_ / "GONE");
+  fs::create_directories(drive_ / "WAY" / "DOCS");
+  Write(drive_ / "WAY" / "DOCS" / "new.wp", "x");  // only a current listing knows it
+  EXPECT_FALSE(FindFirst("C:\\WAY\\DOCS\\OLD.WP", attr::kAll));
+  EXPECT_TRUE(FindFirst("C:\\WAY\\DOCS\\NEW.WP", attr::kAll));
+  ASSERT_TRUE(DosFile::Create("C:\\WAY\\DOCS\\MADE.WP").IsOpen());
+  EXPECT_TRUE(fs::exists(drive_ / "WAY" / "DOCS" / "MADE.WP"));
+  EXPECT_FALSE(fs::exists(drive_ / "GONE" / "DOCS" / "MADE.WP"));
+
+  // A way through a symbolic link, which is pointed elsewhere.
+  fs::create_directories(root_ / "T1" / "IN");
+  fs::create_directories(root_ / "T2" / "IN");
+  Write(root_ / "T2" / "IN" / "there.wp", "x");
+  fs::create_directory_symlink(root_ / "T1", drive_ / "LINK");
+  EXPECT_FALSE(FindFirst("C:\\LINK\\IN\\THERE.WP", attr::kAll));
+  fs::remove(drive_ / "LINK");
+  fs::create_directory_symlink(root_ / "T2", drive_ / "LINK");
+  EXPECT_TRUE(FindFirst("C:\\LINK\\IN\\THERE.WP", attr::kAll));
+}
+
 TEST_F(DosDriveTest, AnyEntryAnswersAsFindFirstDoes) {
   const fs::path dir = drive_ / "ANY";
   fs::create_directories(dir / "SUB");
