@@ -84,20 +84,41 @@ std::string FormDocument(size_t index) {
   return bytes;
 }
 
-// The least the forms check must do, for the floor: in item order, each
-// item's form seen where it lies, and after each page the forms of the items
-// that ask for a signature opened and tested for the hook.
+// Two lists of the forms check's work on the form documents, for the floor
+// (see tq_write_floor). "least.txt": the least a check must do, as if it knew
+// where each form lies: in item order each item's form seen where it lies,
+// and after each page the forms of the items that ask for a signature tested
+// for the hook. "search.txt": the same, but each form found as the check's
+// search goes, with one stat per candidate (the current form path, then the
+// form paths in order until one holds it, which becomes the current one).
 void WriteLookups(const fs::path& dir, size_t records, size_t formFiles) {
-  std::ofstream out(dir / "lookups.txt");
-  auto host = [&](size_t i) {
-    const int k = static_cast<int>(i % kFormDirectories) + 1;
+  std::ofstream least(dir / "least.txt");
+  std::ofstream search(dir / "search.txt");
+  auto host = [&](int k, size_t i) {
     return (dir / "c" / FormDirectory(k) / FormOfRecord(i, formFiles)).string();
   };
+  auto home = [](size_t i) { return static_cast<int>(i % kFormDirectories) + 1; };
+  int current = 1;
   for (size_t first = 1; first <= records; first += tq::kMenuEntries) {
     const size_t last = std::min(records, first + tq::kMenuEntries - 1);
-    for (size_t i = first; i <= last; ++i) out << "S " << host(i) << "\n";
-    for (size_t i = first; i <= last; ++i)
-      if (AsksForSignature(i)) out << "H " << host(i) << "\n";
+    for (size_t i = first; i <= last; ++i) {
+      least << "S " << host(home(i), i) << "\n";
+      if (current == home(i)) {
+        search << "S " << host(current, i) << "\n";
+        continue;
+      }
+      search << "P " << host(current, i) << "\n";
+      for (int k = 1; k <= kFormDirectories; ++k) {
+        search << (k == home(i) ? "S " : "P ") << host(k, i) << "\n";
+        if (k == home(i)) break;
+      }
+      current = home(i);
+    }
+    for (size_t i = first; i <= last; ++i) {
+      if (!AsksForSignature(i)) continue;
+      least << "H " << host(home(i), i) << "\n";
+      search << "H " << host(home(i), i) << "\n";
+    }
   }
 }
 
@@ -249,17 +270,15 @@ class Bench {
     return {Field(out, "seconds"), static_cast<long>(Field(out, "maxrss"))};
   }
 
-  // The floor's time; with `lookups`, the floor plus the least work on the
-  // form documents that the forms check must do (WriteLookups).
-  double Floor(const fs::path& dir, bool over, bool lookups = false) {
+  // The floor's time; with a list of probes (WriteLookups), the floor plus
+  // that work on the form documents.
+  double Floor(const fs::path& dir, bool over, const char* probeList = nullptr) {
     const std::string out =
         Capture(Quote(floor_) + (over ? " --over " : " ") +
-                (lookups ? "--probe " + Quote(dir / "lookups.txt") + " " : std::string()) +
+                (probeList != nullptr ? "--probe " + Quote(dir / probeList) + " " : std::string()) +
                 Quote(dir / "office") + " " + Quote(dir / "c" / "TQUILL"));
-    if (lookups) probes_ = static_cast<size_t>(Field(out, "probes"));
     return Field(out, "seconds");
   }
-  size_t probes() const { return probes_; }
 
   // Empty files under every name a rewrite of `records` records writes, as an
   // earlier run leaves them: creating a name that is new to a large directory
@@ -323,44 +342,51 @@ class Bench {
   }
 
   fs::path self_, floor_, root_;
-  size_t probes_ = 0;
+};
+
+// Per-round ratios of the rewrite's time to a reference's, taken in turn so
+// that each pair meets the same state of the machine; the median is reported.
+struct Ratios {
+  std::vector<double> fresh, existing;
+  double Median(std::vector<double> v) const {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  }
 };
 
 struct Timing {
-  double fresh, freshFloor, existing, existingFloor;
-  // The floor with the forms check's stat() per candidate, when asked for.
-  double freshLookups, existingLookups;
+  Ratios floor;   // against the write floor
+  Ratios least;   // forms: against the floor plus the least check work
+  Ratios search;  // forms: against the floor plus the check's search by stat
 };
 
-// Best of `rounds`: the rewrite into empty directories and the floor writing
-// its files afresh; then the rewrite over the files of the run before and the
-// floor writing over them too. With `lookups`, also the floor with the
-// lookups, afresh and over the files.
+// Each round: the rewrite into emptied directories and the references
+// writing afresh; then the rewrite over the files of the run before and the
+// references writing over them too.
 Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view family, int rounds,
                         bool lookups) {
-  Timing best{1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
+  Timing t;
   // The forms rewrite hooks the forms once; timed runs find them hooked, as
   // an office's runs after its first do.
   if (family.starts_with("forms")) bench.Child(family, dir);
+  auto settle = [] { ::sync(); };
   for (int r = 0; r < rounds; ++r) {
-    Bench::RemoveOutputs(dir);
-    best.fresh = std::min(best.fresh, bench.Child(family, dir).seconds);
-    best.freshFloor = std::min(best.freshFloor, bench.Floor(dir, false));
-    ::sync();
-    if (lookups) {
-      best.freshLookups = std::min(best.freshLookups, bench.Floor(dir, false, true));
-      ::sync();
-    }
-    best.existing = std::min(best.existing, bench.Child(family, dir).seconds);
-    ::sync();
-    best.existingFloor = std::min(best.existingFloor, bench.Floor(dir, true));
-    ::sync();
-    if (lookups) {
-      best.existingLookups = std::min(best.existingLookups, bench.Floor(dir, true, true));
-      ::sync();
+    for (bool over : {false, true}) {
+      if (!over) Bench::RemoveOutputs(dir);
+      const double ours = bench.Child(family, dir).seconds;
+      settle();
+      (over ? t.floor.existing : t.floor.fresh).push_back(ours / bench.Floor(dir, over));
+      settle();
+      if (!lookups) continue;
+      (over ? t.least.existing : t.least.fresh)
+          .push_back(ours / bench.Floor(dir, over, "least.txt"));
+      settle();
+      (over ? t.search.existing : t.search.fresh)
+          .push_back(ours / bench.Floor(dir, over, "search.txt"));
+      settle();
     }
   }
-  return best;
+  return t;
 }
 
 int RunReport(const fs::path& self, bool quick, std::string_view only) {
@@ -369,7 +395,7 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
   if (::mkdtemp(pattern) == nullptr) return 1;
   const fs::path root = pattern;
   Bench bench(self, floor, root);
-  const int rounds = quick ? 1 : 3;
+  const int rounds = quick ? 1 : 5;
 
   struct Family {
     const char* name;
@@ -383,37 +409,38 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
 
   if (only.empty() || only == "time") {
     std::printf(
-        "Rewrite time / floor time, best of %d. The floor writes the same bytes to the same\n"
-        "files: afresh into emptied directories, or over the files of the run before. It does\n"
-        "no lookups: the forms row includes the forms check's directory searches and its\n"
-        "reading of the form documents.\n",
+        "Rewrite time / floor time, median of %d rounds. The floor writes the same bytes to\n"
+        "the same files: afresh into emptied directories, or over the files of the run\n"
+        "before. It does no lookups: the forms row includes the forms check's directory\n"
+        "searches and its reading of the form documents.\n",
         rounds);
     std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
-    Timing forms{};
-    size_t probes = 0, formsRecords = 0;
+    Timing forms;
+    size_t formsRecords = 0;
     for (const Family& f : families) {
       const fs::path dir = bench.Prepare(f.name, f.records, 2000);
       const bool checked = std::string_view(f.name) == "forms";
       const Timing t = TimeAgainstFloor(bench, dir, f.name, rounds, checked);
       if (checked) {
         forms = t;
-        probes = bench.probes();
         formsRecords = f.records;
       }
-      std::printf("%-16s %9zu %14.2f %17.2f\n", f.name, f.records, t.fresh / t.freshFloor,
-                  t.existing / t.existingFloor);
+      std::printf("%-16s %9zu %14.2f %17.2f\n", f.name, f.records, t.floor.Median(t.floor.fresh),
+                  t.floor.Median(t.floor.existing));
       std::fflush(stdout);
       fs::remove_all(dir);
     }
     std::printf(
-        "\nForms rewrite with its check / the floor plus the least the check must do to the\n"
-        "form documents, as if it knew where each lies: a stat of each item's form and, for\n"
-        "each item that asks for a signature, its form opened, its head and last byte read\n"
-        "(%zu probes in all).\n",
-        probes);
-    std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
-    std::printf("%-16s %9zu %14.2f %17.2f\n", "forms", formsRecords,
-                forms.fresh / forms.freshLookups, forms.existing / forms.existingLookups);
+        "\nForms rewrite with its check / the floor plus the check's work on the form\n"
+        "documents: each item's form seen where it lies (least) or found by one stat per\n"
+        "candidate in the order of the search (search), and the form of each item that asks\n"
+        "for a signature opened, its head and last byte read.\n");
+    std::printf("%-16s %9s %14s %17s\n", "reference", "records", "fresh files", "existing files");
+    std::printf("%-16s %9zu %14.2f %17.2f\n", "least", formsRecords,
+                forms.least.Median(forms.least.fresh), forms.least.Median(forms.least.existing));
+    std::printf("%-16s %9zu %14.2f %17.2f\n", "search", formsRecords,
+                forms.search.Median(forms.search.fresh),
+                forms.search.Median(forms.search.existing));
   }
 
   if (only.empty() || only == "memory") {

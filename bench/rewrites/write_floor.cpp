@@ -10,12 +10,11 @@
 // them (create or truncate), which is what a rewrite over an earlier run's
 // files costs the file system.
 //
-// With --probe the timed work also holds the least that a forms check must do
-// to the form documents, as if it knew where each form lies: LIST holds, in
-// the order of the check, "S <host path>" for each form that a menu item names
-// (one stat: it must be seen to exist) and "H <host path>" for each form whose
-// item asks for a signature (opened for writing, its 13-byte head and its last
-// byte read, closed: the test for the hook).
+// With --probe the timed work also holds work of a forms check on the form
+// documents, which LIST gives in its order: "S <host path>" a stat of a form
+// that must exist, "P <host path>" a stat of a candidate that may not, and
+// "H <host path>" the test for the hook (the form opened for writing, its
+// 13-byte head and its last byte read, closed).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -45,7 +44,7 @@ bool IsDatabase(const fs::path& p) {
 }
 
 struct Probe {
-  char kind;  // 'S' or 'H'
+  char kind;  // 'S', 'P' or 'H'
   std::string path;
 };
 
@@ -54,7 +53,7 @@ std::vector<Probe> ReadProbes(const char* list) {
   std::ifstream in(list);
   std::string line;
   while (std::getline(in, line))
-    if (line.size() > 2 && (line[0] == 'S' || line[0] == 'H'))
+    if (line.size() > 2 && (line[0] == 'S' || line[0] == 'P' || line[0] == 'H'))
       probes.push_back({line[0], line.substr(2)});
   return probes;
 }
@@ -63,8 +62,8 @@ std::vector<Probe> ReadProbes(const char* list) {
 bool RunProbes(const std::vector<Probe>& probes) {
   for (const Probe& p : probes) {
     struct stat st {};
-    if (p.kind == 'S') {
-      if (::stat(p.path.c_str(), &st) != 0) return false;
+    if (p.kind == 'S' || p.kind == 'P') {
+      if (::stat(p.path.c_str(), &st) != 0 && p.kind == 'S') return false;
       continue;
     }
     const int fd = ::open(p.path.c_str(), O_RDWR | O_CLOEXEC);

@@ -396,7 +396,7 @@ TEST_F(DosDriveTest, AnyEntryAnswersAsFindFirstDoes) {
                             ""};
   for (const char* pattern : patterns) {
     for (uint8_t mask : {uint8_t{0}, attr::kAll}) {
-      SCOPED_TRACE(std::string(pattern) + " mask " + std::to_string(mask));
+      SCOPED_TRACE(::testing::Message() << pattern << " mask " << int{mask});
       EXPECT_EQ(AnyEntry(pattern, mask), FindFirst(pattern, mask).has_value());
     }
   }
