@@ -122,7 +122,9 @@ SplitPattern Split(std::string_view pattern) {
 
 // Whether a pattern is a plain name, without wildcards: one lookup decides.
 bool IsPlainName(const SplitPattern& split) {
-  return !HasWildcard(split.name) && split.name != "." && split.name != "..";
+  for (char c : split.name)
+    if (c == '*' || c == '?') return false;
+  return split.name != "." && split.name != "..";
 }
 
 // A plain name looked up where its spelling leads: the directory's kept
