@@ -94,30 +94,29 @@ void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
   for (const FormEntry& entry : entries) {
     const std::string_view name = CutAtNul(entry.fileName);
     if (name.empty() || !IsPlainFormName(name)) continue;
-
-    std::string found;
-    std::optional<ListingMoment> moment(std::in_place);
-    std::string candidate = JoinName(paths_.currentFormPath, name);
-    if (Exists(candidate)) {
-      found = candidate;
-    } else {
-      // Unlike FindForm, an empty path ends the search here.
-      for (int k = 1; k <= 9; ++k) {
-        const PathText& path = record_.UserFormPath(k);
-        if (name == kCategory || TextLength(path) == 0) break;
-        candidate = JoinName(path, name);
-        if (Exists(candidate)) {
-          found = candidate;
-          paths_.currentFormPath = path;
-          break;
-        }
-      }
-    }
-    moment.reset();
+    const std::string found = LocateForCheck(name);
     if (found.empty() || entry.signatureFlag == 'N') continue;
     HookDocument(found, entry.signatureFlag);
   }
   existsThisPage_.clear();
+}
+
+std::string FormsChecker::LocateForCheck(std::string_view name) {
+  // One search through the form paths, looked at as of one moment.
+  const ListingMoment moment;
+  std::string candidate = JoinName(paths_.currentFormPath, name);
+  if (Exists(candidate)) return candidate;
+  // Unlike FindForm, an empty path ends the search here.
+  for (int k = 1; k <= 9; ++k) {
+    const PathText& path = record_.UserFormPath(k);
+    if (name == kCategory || TextLength(path) == 0) break;
+    candidate = JoinName(path, name);
+    if (Exists(candidate)) {
+      paths_.currentFormPath = path;
+      return candidate;
+    }
+  }
+  return {};
 }
 
 void FormsChecker::HookDocument(const std::string& candidate, char flag) {

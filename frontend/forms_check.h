@@ -57,6 +57,9 @@ class FormsChecker final : public FormsCheck {
   void CheckFormEntries(std::span<const FormEntry> entries);
 
  private:
+  // The full name of the form that the page check finds for `name`, moving
+  // the current form path to where it lies; empty when none is found.
+  std::string LocateForCheck(std::string_view name);
   void HookDocument(const std::string& candidate, char flag);
   // FindForm for each item and then CheckForms for the page ask the same
   // directory searches a moment apart; the answers of one page are kept until

@@ -113,27 +113,25 @@ DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
 DosFile DosFile::Create(std::string_view dosName) {
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
     const Place p = PlaceOf(*spelt);
-    // No entry of this name in any letters: a new file, named in capitals as
-    // the resolution would name it. Should one appear meanwhile, the
-    // resolution below decides after all.
-    auto createNew = [&]() -> std::optional<DosFile> {
-      const int fd = ::open(p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0) return std::nullopt;
-      NoteCreatedFile();
-      return DosFile(fd);
-    };
-    if (ListedAsAbsent(*spelt, true)) {
-      if (std::optional<DosFile> made = createNew()) return std::move(*made);
-      return DosFile(CreateResolved(dosName));
+    bool isNew = ListedAsAbsent(*spelt, true);
+    if (!isNew) {
+      // A file that exists as spelt (or in capitals) is replaced without a
+      // reading of the directory, which a directory of many files makes long.
+      struct stat st {};
+      const std::string* path = nullptr;
+      const Found found = FindSpelt(p, st, path);
+      if (found == Found::kFile) return DosFile(Replace(*path, st));
+      isNew = found == Found::kNothing && ListedAsAbsent(*spelt, false);
     }
-    // A file that exists as spelt (or in capitals) is replaced without a
-    // reading of the directory, which a directory of many files makes long.
-    struct stat st {};
-    const std::string* path = nullptr;
-    const Found found = FindSpelt(p, st, path);
-    if (found == Found::kFile) return DosFile(Replace(*path, st));
-    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) {
-      if (std::optional<DosFile> made = createNew()) return std::move(*made);
+    if (isNew) {
+      // No entry of this name in any letters: a new file, named in capitals
+      // as the resolution would name it. Should one appear meanwhile, the
+      // resolution below decides after all.
+      const int fd = ::open(p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        NoteCreatedFile();
+        return DosFile(fd);
+      }
     }
   }
   return DosFile(CreateResolved(dosName));
