@@ -159,6 +159,16 @@ std::optional<bool> LookUpAsSpelt(SpeltName spelt, uint8_t attributeMask,
   return true;
 }
 
+// A pattern that names one plain name, looked up where its spelling leads
+// (LookUpAsSpelt); nullopt when only the full search can tell.
+std::optional<bool> LookUpPlainName(std::string_view pattern, const SplitPattern& split,
+                                    uint8_t attributeMask, std::vector<DirEntry>* found) {
+  if (!IsPlainName(split)) return std::nullopt;
+  std::optional<SpeltName> spelt = SpeltHostName(pattern);
+  if (!spelt) return std::nullopt;
+  return LookUpAsSpelt(std::move(*spelt), attributeMask, found);
+}
+
 // Searches; stops after the first match when `firstOnly`.
 std::vector<DirEntry> Search(std::string_view pattern, uint8_t attributeMask, bool firstOnly) {
   std::vector<DirEntry> found;
@@ -166,12 +176,7 @@ std::vector<DirEntry> Search(std::string_view pattern, uint8_t attributeMask, bo
   SplitPattern split = Split(pattern);
   std::array<char, 11> want{};
   if (!PaddedForm(split.name, true, want)) return found;
-
-  if (IsPlainName(split)) {
-    if (std::optional<SpeltName> spelt = SpeltHostName(pattern)) {
-      if (LookUpAsSpelt(std::move(*spelt), attributeMask, &found)) return found;
-    }
-  }
+  if (LookUpPlainName(pattern, split, attributeMask, &found).has_value()) return found;
 
   std::string dirName = split.directory.empty() ? std::string(".") : std::string(split.directory);
   if (dirName.size() == 2 && dirName[1] == ':') dirName += '\\';
@@ -252,17 +257,12 @@ std::vector<DirEntry> FindAll(std::string_view dosPattern, uint8_t attributeMask
 }
 
 bool AnyEntry(std::string_view dosPattern, uint8_t attributeMask) {
-  if (!dosPattern.empty() && !IsSeparator(dosPattern.back())) {
-    const SplitPattern split = Split(dosPattern);
-    std::array<char, 11> want{};
-    if (PaddedForm(split.name, true, want) && IsPlainName(split)) {
-      if (std::optional<SpeltName> spelt = SpeltHostName(dosPattern)) {
-        if (std::optional<bool> decided = LookUpAsSpelt(std::move(*spelt), attributeMask, nullptr))
-          return *decided;
-      }
-    }
-  }
-  return FindFirst(dosPattern, attributeMask).has_value();
+  if (dosPattern.empty() || IsSeparator(dosPattern.back())) return false;
+  const SplitPattern split = Split(dosPattern);
+  std::array<char, 11> want{};
+  if (!PaddedForm(split.name, true, want)) return false;
+  const std::optional<bool> decided = LookUpPlainName(dosPattern, split, attributeMask, nullptr);
+  return decided.has_value() ? *decided : FindFirst(dosPattern, attributeMask).has_value();
 }
 
 uint16_t DosTimeWord(int64_t unixSeconds) {
