@@ -464,16 +464,30 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
 
   if (only.empty() || only == "forms") {
     std::printf(
-        "\nForms rewrite, 5,000 entries: time per item / time per item with 200 files "
-        "per form directory (existing files)\n");
-    double reference = 0;
+        "\nForms rewrite, 5,000 entries, over the files of the run before, as the form\n"
+        "directories grow: time per item, and its ratio to the floor that finds the same\n"
+        "forms with one stat per candidate (what the file system's own lookups cost in\n"
+        "directories of that size); both against 200 files per directory, medians.\n");
+    std::printf("%-24s %10s %18s\n", "files per directory", "per item", "against the floor");
+    double firstTime = 0, firstRatio = 0;
     for (size_t files : {200u, 2000u, 10000u}) {
       const fs::path dir = bench.Prepare("forms", 5000, files);
       bench.Child("forms", dir);
-      double best = 1e9;
-      for (int r = 0; r < rounds; ++r) best = std::min(best, bench.Child("forms", dir).seconds);
-      if (reference == 0) reference = best;
-      std::printf("%6zu files per directory %8.2f\n", files, best / reference);
+      std::vector<double> times, ratios;
+      for (int r = 0; r < rounds; ++r) {
+        const double ours = bench.Child("forms", dir).seconds;
+        ::sync();
+        times.push_back(ours);
+        ratios.push_back(ours / bench.Floor(dir, true, "search.txt"));
+        ::sync();
+      }
+      const Ratios median;
+      const double time = median.Median(times), ratio = median.Median(ratios);
+      if (firstTime == 0) {
+        firstTime = time;
+        firstRatio = ratio;
+      }
+      std::printf("%-24zu %10.2f %18.2f\n", files, time / firstTime, ratio / firstRatio);
       std::fflush(stdout);
       fs::remove_all(dir);
     }
