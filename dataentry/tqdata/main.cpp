@@ -1,0 +1,37 @@
+// tqdata: the data-entry program, started by tquill51 in the product
+// directory. Opens the databases there by bare name.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "dataentry/entry/entry.h"
+#include "dataentry/table/file_env.h"
+#include "dataentry/tqdata/help_text.h"
+#include "dataentry/tqdata/main_menu.h"
+#include "dataentry/tqdata/program_state.h"
+#include "platform/console.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+      std::cout << tq::tqdata::kUsage;
+      return 0;
+    }
+    std::cerr << "tqdata takes no arguments (tqdata --help tells what it does)\n";
+    return 2;
+  }
+  std::unique_ptr<tq::Console> console = tq::OpenConsole();
+  if (!console->HasTerminal()) {
+    std::cerr << "tqdata needs a terminal: it is a full-screen program\n";
+    return 1;
+  }
+  tq::table::HostEnv env(".");
+  tq::entry::EntryScreen screen(*console);
+  tq::tqdata::ProgramState state(screen, env);
+  console->EnterFullScreen();
+  tq::tqdata::RunMainMenu(state);
+  screen.ClearScreen();
+  console->Present();
+  console->LeaveFullScreen();
+  return 0;
+}

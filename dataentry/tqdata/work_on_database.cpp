@@ -1,0 +1,448 @@
+#include "dataentry/tqdata/work_on_database.h"
+
+#include <algorithm>
+
+#include "dataentry/tqdata/tq_proc.h"
+
+namespace tq::tqdata {
+
+using entry::colour::kWN;
+
+namespace {
+
+// The digit that a menu key stands for: the keys are the digits, then the
+// letters for them in the same order.
+int MenuDigit(std::string_view keys, int key) {
+  const size_t digits = std::count_if(keys.begin(), keys.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const size_t at = keys.find(static_cast<char>(key));
+  if (at == std::string_view::npos) return -1;
+  return static_cast<int>(at < digits ? at : at - digits);
+}
+
+}  // namespace
+
+void DatabaseWork::Run() {
+  if (!Open()) return;
+  if (!d_.menu) {  // the attorney database: straight to its one record
+    EditView(true);
+    return;
+  }
+  RunMenu();
+}
+
+bool DatabaseWork::Open() {
+  const db::TableLayout& layout = *d_.layout;
+  state_.application = d_.application;
+  state_.PromptRow = d_.promptRow;
+  state_.PageMax = d_.pageMax;
+  state_.dbFILE = std::string(layout.fileName);
+  state_.dbTEMP = std::string(layout.tempFileName);
+  state_.dbINDEX = std::string(layout.indexFileName);
+  state_.dbKEY = std::string(layout.keyExpression);
+  if (!state_.env.Exists(state_.dbFILE)) {
+    ShowFailure(state_.dbFILE + " not found");
+    return false;
+  }
+  std::optional<table::IndexDef> index;
+  if (!state_.dbINDEX.empty()) index = table::IndexDef{state_.dbINDEX, state_.dbKEY};
+  const int row = state_.PromptRow;
+  auto say = [&](const std::string& message) {
+    SayLine(state_, row, message);
+    state_.screen.console().Present();
+  };
+  table::Result<table::Database> opened =
+      table::Database::Open(state_.env, state_.dbFILE, index, true, say);
+  if (!opened) {
+    ShowFailure(opened.error());
+    return false;
+  }
+  db_.emplace(std::move(*opened));
+  state_.LastRec = db_->RecordCount();
+  return true;
+}
+
+void DatabaseWork::ShowFailure(const std::string& text) {
+  const int row = state_.PromptRow;
+  state_.screen.ClearRows(row, row + 1);
+  state_.screen.Say(row, 0, text.substr(0, 80), kWN);
+  state_.screen.Say(row + 1, 0, "Press any key to continue.", kWN);
+  state_.screen.ReadCode();
+  state_.screen.ClearRows(row, row + 1);
+}
+
+void DatabaseWork::RunMenu() {
+  const DatabaseMenu& menu = *d_.menu;
+  std::optional<std::string> pending;  // a message the redrawn menu keeps
+  for (;;) {
+    state_.screen.ClearScreen();
+    Draw(state_.screen, menu.draw);
+    if (pending) SayLine(state_, 17, *pending);
+    pending.reset();
+    const int key = GetKey(state_, menu.keys);
+    const int digit = MenuDigit(menu.keys, key);
+    state_.menuchoice = digit;
+    EchoKey(state_, menu.echoRow, menu.echoColumn, '0' + digit);
+    switch (digit) {
+      case 0:
+        return;
+      case 1:
+        AddRecords();
+        ConfirmDeletions(true);
+        break;
+      case 2:
+        if (state_.LastRec == 0) {
+          pending = "EMPTY DATABASE:  Only Append and Help are available.";
+          break;
+        }
+        EditView(true);
+        ConfirmDeletions(false);
+        break;
+      default:
+        if (state_.LastRec == 0) {
+          pending = "EMPTY DATABASE:  Only Append and Help are available.";
+          break;
+        }
+        if (d_.extraMenuChoice) d_.extraMenuChoice(*this, digit);
+        ConfirmDeletions(false);
+        break;
+    }
+  }
+}
+
+size_t DatabaseWork::ScreenIndex(const RecordValues& values) const {
+  if (d_.screenOf) return d_.screenOf(values, state_.pageno);
+  return static_cast<size_t>(std::clamp(state_.pageno, 1, static_cast<int>(d_.screens.size())) - 1);
+}
+
+std::vector<entry::Get> DatabaseWork::GetsOf(const RecordScreen& screen,
+                                             RecordValues& values) const {
+  std::vector<entry::Get> gets;
+  gets.reserve(screen.fields.size());
+  for (const FieldPlacement& f : screen.fields) {
+    entry::Get get{.row = f.row, .column = f.column, .picture = f.picture, .range = f.range};
+    if (d_.layout->fields[f.field].type == db::FieldType::kNumeric)
+      get.number = &values.number[f.field];
+    else
+      get.text = &values.text[f.field];
+    gets.push_back(std::move(get));
+  }
+  return gets;
+}
+
+void DatabaseWork::DrawRecordScreen() {
+  const size_t index = ScreenIndex(values_);
+  state_.screen.ClearScreen();
+  Draw(state_.screen, d_.screens[index].draw);
+  state_.screen.Say(state_.PromptRow - 1, 0, state_.PromptBar, kWN);
+  screenShown_ = index;
+}
+
+void DatabaseWork::SayRec() {
+  const size_t index = ScreenIndex(values_);
+  if (screenShown_ != index) DrawRecordScreen();
+  state_.screen.ShowGets(GetsOf(d_.screens[index], values_));
+}
+
+void DatabaseWork::ShowStatus() {
+  StatLine(state_, state_.recnum, values_.deleted);
+  if (!addMark_.empty()) ShowMark(state_, addMark_);
+}
+
+void DatabaseWork::LoadAndShow() {
+  values_ = DecodeRecord(*d_.layout, db_->Record());
+  state_.recnum = db_->RecNo();
+  SayRec();
+  ShowStatus();
+}
+
+void DatabaseWork::ShowMessage(const std::string& text, uint8_t attribute) {
+  state_.screen.ClearToEnd(state_.PromptRow);
+  state_.screen.Say(state_.PromptRow, 0, text.substr(0, 80), attribute);
+  messageShown_ = true;
+}
+
+void DatabaseWork::ShowEditPrompt() {
+  const int row = state_.PromptRow;
+  if (!messageShown_) {
+    state_.screen.ClearToEnd(row);
+    state_.screen.Say(row, d_.editPromptColumn, d_.editPromptFirst, kWN);
+  }
+  messageShown_ = false;
+  state_.screen.ClearToEnd(row + 1);
+  state_.screen.Say(row + 1, 0, d_.editPromptSecond, kWN);
+  state_.screen.PlaceCursor(row + 1, 11);
+}
+
+bool DatabaseWork::EnterScreen(RecordValues& values, const RecordScreen& screen) {
+  std::vector<entry::Get> gets = GetsOf(screen, values);
+  if (state_.screen.Read(gets).escaped()) return false;
+  for (const EntryCheck& check : screen.checks) {
+    while (!check.accepts(values)) {
+      ShowMessage(check.message, check.attribute);
+      messageShown_ = false;
+      std::vector<entry::Get> one;
+      for (size_t i = 0; i < screen.fields.size(); ++i) {
+        if (screen.fields[i].field == check.field) one.push_back(gets[i]);
+      }
+      if (one.empty()) break;
+      if (state_.screen.Read(one).escaped()) return false;
+    }
+    state_.screen.ShowGets(gets);
+  }
+  return true;
+}
+
+bool DatabaseWork::EnterRecord(const std::vector<std::string>& hints) {
+  const RecordValues before = values_;
+  const int firstPage = state_.pageno;
+  for (;;) {
+    SayRec();
+    ShowStatus();
+    const int row = state_.PromptRow;
+    state_.screen.ClearRows(row, row + 1);
+    const size_t hint = std::min<size_t>(static_cast<size_t>(state_.pageno - 1), hints.size() - 1);
+    state_.screen.Say(row, 0, hints[hint], kWN);
+    if (!EnterScreen(values_, d_.screens[ScreenIndex(values_)])) {
+      values_ = before;  // Esc: nothing of this entry stays
+      state_.pageno = firstPage;
+      SayRec();
+      ShowStatus();
+      return false;
+    }
+    if (!Page(state_.pageno, 1, state_.PageMax)) return true;
+  }
+}
+
+bool DatabaseWork::Duplicate(const RecordValues& values, const std::vector<RecordValues>& added,
+                             size_t self) {
+  const std::string record = EncodeRecord(*d_.layout, values);
+  const std::string key = db_->KeyOf(record);
+  for (size_t i = 0; i < added.size(); ++i) {
+    if (i != self && !added[i].deleted && db_->KeyOf(EncodeRecord(*d_.layout, added[i])) == key)
+      return true;
+  }
+  if (!db_->HasIndex()) return false;
+  const uint32_t at = db_->RecNo();
+  // A numeric key is sought by its value, a text key by all its characters.
+  const db::FieldLayout& first = d_.layout->fields[0];
+  std::string sought = key;
+  if (db_->index()->numeric()) sought = record.substr(1, first.width);
+  bool found = db_->Seek(sought) && db_->KeyOf(db_->Record()) == key;
+  if (at != 0) db_->Goto(at);
+  return found;
+}
+
+void DatabaseWork::AddRecords() {
+  const int preparingRow = d_.preparingRow;
+  SayLine(state_, preparingRow,
+          "Preparing temporary file \"" + state_.dbTEMP + "\" to add records...");
+  state_.screen.console().Present();
+  std::vector<RecordValues> added;
+  {
+    table::Result<table::Table> temporary =
+        table::PrepareTemporary(state_.env, state_.dbTEMP, db_->structure());
+    if (!temporary) {
+      ShowFailure(temporary.error());
+      return;
+    }
+    bool another = true;
+    while (another) {
+      values_ = BlankRecord(*d_.layout);
+      if (d_.startNewRecord) d_.startNewRecord(values_);
+      const size_t position = added.size();
+      added.push_back(values_);
+      state_.recnum = state_.LastRec + static_cast<uint32_t>(position) + 1;
+      addMark_ = "*BLANK*  ";
+      state_.pageno = 1;
+      screenShown_.reset();
+      for (;;) {
+        EnterRecord(d_.addHints);
+        // The add tests: a rejected record is marked and never appended.
+        std::string message;
+        if (d_.keyMissing(values_)) {
+          message = d_.keyMissingMessage;
+        } else if (Duplicate(values_, added, position)) {
+          message = d_.duplicateMessage;
+        }
+        values_.deleted = !message.empty();
+        addMark_ = values_.deleted ? "*DELETED*" : "         ";
+        ShowStatus();
+        added[position] = values_;
+        const std::string record = EncodeRecord(*d_.layout, values_);
+        const bool stored = temporary->RecordCount() > position
+                                ? temporary->WriteRecord(static_cast<uint32_t>(position) + 1, record)
+                                : temporary->Append({record});
+        if (!stored) {
+          ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added");
+          addMark_.clear();
+          return;
+        }
+        const int row = state_.PromptRow;
+        state_.screen.ClearRows(row, row + 1);
+        if (!message.empty()) state_.screen.Say(row, 0, message, kWN);
+        state_.screen.Say(row + 1, 0, "ADD RECORD: : {A}dd another record  {E}dit  {F}inished ",
+                          kWN);
+        state_.screen.PlaceCursor(row + 1, 11);
+        const int key = GetKey(state_, "AEF");
+        EchoKey(state_, row + 1, 11, key);
+        if (key == 'E') {
+          state_.pageno = 1;
+          continue;
+        }
+        another = key == 'A';
+        break;
+      }
+    }
+    addMark_.clear();
+    if (!temporary->Sync()) {
+      ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added");
+      return;
+    }
+  }
+  const int row = state_.PromptRow;
+  state_.screen.ClearRows(row, row + 1);
+  SayLine(state_, row,
+          "Appending new records from temporary file \"" + state_.dbTEMP + "\"...");
+  state_.screen.console().Present();
+  table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
+  if (!appended) ShowFailure(appended.error());
+  state_.LastRec = db_->RecordCount();
+  state_.env.Remove(state_.dbTEMP);  // its records are in the table now, or reported
+}
+
+void DatabaseWork::EditView(bool startAtTop) {
+  if (state_.LastRec == 0) {
+    // The attorney database holds one record, made blank on first use.
+    if (!db_->Append({EncodeRecord(*d_.layout, BlankRecord(*d_.layout))})) {
+      ShowFailure(state_.dbFILE + " could not be extended");
+      return;
+    }
+    state_.LastRec = db_->RecordCount();
+  }
+  if (startAtTop) {
+    db_->Top();
+    state_.pageno = 1;
+  }
+  screenShown_.reset();
+  LoadAndShow();
+  messageShown_ = false;
+  for (;;) {
+    ShowEditPrompt();
+    const int key = GetKey(state_, d_.editKeys);
+    EchoKey(state_, state_.PromptRow + 1, 11, key);
+    const uint32_t old = db_->RecNo();
+    state_.oldrecnum = old;
+    switch (key) {
+      case 'F':
+        return;
+      case 'E': {
+        if (EnterRecord(d_.editHints)) {
+          if (!db_->Replace(EncodeRecord(*d_.layout, values_))) {
+            ShowFailure(state_.dbFILE + " could not be written; the change is not kept");
+            LoadAndShow();
+          }
+        }
+        break;
+      }
+      case 'N':
+        if (!db_->Next()) SayEOF(state_, *db_, state_.PromptRow, PastEnd::kEnd, old), messageShown_ = true;
+        LoadAndShow();
+        break;
+      case 'P':
+        if (!db_->Previous())
+          SayEOF(state_, *db_, state_.PromptRow, PastEnd::kBeginning, old), messageShown_ = true;
+        LoadAndShow();
+        break;
+      case 'G':
+        DoGOTO(state_, *db_, state_.PromptRow);
+        LoadAndShow();
+        break;
+      case entry::code::kDel:
+        if (d_.menu && !values_.deleted) {  // the attorney's one record is never removed
+          if (db_->SetDeleted(true))
+            values_.deleted = true;
+          else
+            ShowFailure(state_.dbFILE + " could not be written; the record is not marked");
+        }
+        break;
+      case entry::code::kPgDn:
+      case entry::code::kPgUp:
+        if (Page(state_.pageno, key == entry::code::kPgDn ? 1 : -1, state_.PageMax)) SayRec();
+        break;
+      default:
+        if (d_.extraEditKey) d_.extraEditKey(*this, key);
+        break;
+    }
+    ShowStatus();
+  }
+}
+
+void DatabaseWork::ConfirmDeletions(bool afterAdd) {
+  if (!db_ || db_->RecordCount() == 0) return;
+  std::vector<uint32_t> marked;
+  {
+    bool fromTop = true;
+    while (db_->Locate([](std::string_view r) { return !r.empty() && r[0] == '*'; }, fromTop)) {
+      marked.push_back(db_->RecNo());
+      fromTop = false;
+    }
+  }
+  if (marked.empty()) return;
+  const Confirmation& c = d_.confirmation;
+  std::vector<std::string> kept;  // records the user keeps marked
+  bool anyConfirmed = false;
+  for (uint32_t recno : marked) {
+    if (!db_->Goto(recno)) continue;
+    const RecordValues values = DecodeRecord(*d_.layout, db_->Record());
+    state_.screen.ClearScreen();
+    const std::string& heading =
+        !afterAdd && !c.headingAfterBrowse.empty() ? c.headingAfterBrowse : c.heading;
+    state_.screen.Say(c.headingRow, 0, heading, kWN);
+    for (const ConfirmationLine& line : c.lines)
+      state_.screen.Say(line.row, 0, line.label + line.value(values), kWN);
+    state_.screen.Say(23, 0, "OK to permanently delete this record? (y/n)", kWN);
+    state_.screen.PlaceCursor(23, 44);
+    const int key = GetKey(state_, "YN\r");
+    EchoKey(state_, 23, 44, key);
+    if (key == 'Y') {
+      anyConfirmed = true;
+    } else {
+      kept.push_back(db_->Record());
+    }
+  }
+  if (!anyConfirmed) return;
+  // The pack removes every marked record: those the user keeps are unmarked
+  // for it and marked again after it.
+  for (const std::string& record : kept) {
+    const std::string body = record.substr(1);
+    if (db_->Locate([&](std::string_view r) { return r.substr(1) == body && r[0] == '*'; }, true))
+      db_->SetDeleted(false);
+  }
+  state_.screen.ClearRows(19, 24);
+  SayLine(state_, 21, c.removal);
+  state_.screen.console().Present();
+  Pack();
+  for (const std::string& record : kept) {
+    const std::string body = record.substr(1);
+    if (db_->Locate([&](std::string_view r) { return r.substr(1) == body && r[0] != '*'; }, true))
+      db_->SetDeleted(true);
+  }
+}
+
+void DatabaseWork::Pack() {
+  const int row = 22;  // under the removal message on row 21
+  auto say = [&](const std::string& message) {
+    SayLine(state_, row, message);
+    state_.screen.console().Present();
+  };
+  std::string error;
+  if (!db_->Pack(error, say)) {
+    SayLine(state_, row, "The file could not be packed.");
+    state_.screen.Say(row + 1, 0, error.substr(0, 80), kWN);
+    state_.screen.Say(row + 2, 0, "Press any key to continue.", kWN);
+    state_.screen.ReadCode();
+  }
+  state_.LastRec = db_->RecordCount();
+}
+
+}  // namespace tq::tqdata

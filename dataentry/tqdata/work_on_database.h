@@ -1,0 +1,71 @@
+// The work on one database, the same for all five: open it (building a
+// missing index), its menu, adding records through the temporary file, the
+// edit/view loop, the confirmation of records marked for deletion and the
+// pack. Everything that differs between the databases comes from its
+// DatabaseDescription.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dataentry/table/database.h"
+#include "dataentry/tqdata/database_description.h"
+#include "dataentry/tqdata/program_state.h"
+#include "dataentry/tqdata/record_values.h"
+
+namespace tq::tqdata {
+
+class DatabaseWork {
+ public:
+  DatabaseWork(ProgramState& state, const DatabaseDescription& description)
+      : state_(state), d_(description) {}
+
+  // The database procedure (ATTORNEY, COURTS, ...): returns to the main menu.
+  void Run();
+
+  // What the databases' own procedures (the forms' browse and searches) use.
+  ProgramState& state() { return state_; }
+  const DatabaseDescription& description() const { return d_; }
+  table::Database& db() { return *db_; }
+  RecordValues& values() { return values_; }
+  // The current record into values(), and shown: the screen drawn anew when
+  // its layout differs from the one on the screen.
+  void LoadAndShow();
+  void DrawRecordScreen();
+  void SayRec();
+  void ShowStatus();
+  // The edit/view loop on the current record.
+  void EditView(bool startAtTop);
+  // A message that the next prompt leaves standing on the prompt row.
+  void ShowMessage(const std::string& text, uint8_t attribute = entry::colour::kWN);
+  // Shows a failure of the table on the prompt row and waits for a key.
+  void ShowFailure(const std::string& text);
+  // Asks for every record marked for deletion whether to remove it; packs
+  // when one is confirmed.
+  void ConfirmDeletions(bool afterAdd);
+
+ private:
+  bool Open();
+  void RunMenu();
+  void AddRecords();
+  // Edits values() screen by screen; false (values as they were) on Esc.
+  bool EnterRecord(const std::vector<std::string>& hints);
+  bool EnterScreen(RecordValues& values, const RecordScreen& screen);
+  bool Duplicate(const RecordValues& values, const std::vector<RecordValues>& added,
+                 size_t self);
+  void Pack();
+  void ShowEditPrompt();
+  size_t ScreenIndex(const RecordValues& values) const;
+  std::vector<entry::Get> GetsOf(const RecordScreen& screen, RecordValues& values) const;
+
+  ProgramState& state_;
+  const DatabaseDescription& d_;
+  std::optional<table::Database> db_;
+  RecordValues values_;
+  std::optional<size_t> screenShown_;
+  bool messageShown_ = false;
+  std::string addMark_;  // while adding: the mark of the new record
+};
+
+}  // namespace tq::tqdata

@@ -1,0 +1,189 @@
+// A whole tqdata session in memory: tables in a MemoryEnv, keys from a
+// script on the in-memory console, and the screen as it stood at every key
+// read, for comparison with the golden 80 x 25 grids in screens/.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/layouts.h"
+#include "dataentry/entry/entry.h"
+#include "dataentry/table/database.h"
+#include "dataentry/table/dbf_format.h"
+#include "dataentry/table/file_env.h"
+#include "dataentry/tqdata/main_menu.h"
+#include "dataentry/tqdata/program_state.h"
+#include "dataentry/tqdata/record_values.h"
+#include "platform/cp437.h"
+#include "platform/memory_console.h"
+
+namespace tq::tqdata::testing {
+
+// Keys written as text: plain characters, and names in braces for the others
+// ("{Enter}", "{PgDn}", "{CtrlW}", "{Del}", "{Esc}", "{Up}", "{Down}",
+// "{Home}", "{End}", "{Left}", "{Right}", "{Ins}", "{BS}", "{^C}" for a raw
+// control byte, "{^Y}" ...).
+inline std::vector<KeyRecord> Script(std::string_view text) {
+  std::vector<KeyRecord> keys;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '{' || i + 1 == text.size()) {
+      keys.push_back(MemoryConsole::Key(static_cast<uint8_t>(text[i])));
+      continue;
+    }
+    const size_t end = text.find('}', i);
+    const std::string name(text.substr(i + 1, end - i - 1));
+    i = end;
+    uint16_t code = 0;
+    if (name.size() == 2 && name[0] == '^') code = static_cast<uint16_t>(name[1] & 0x1F);
+    else if (name == "Enter") code = key::kEnter;
+    else if (name == "Esc") code = key::kEsc;
+    else if (name == "BS") code = key::kBackspace;
+    else if (name == "PgDn") code = key::kPgDn;
+    else if (name == "PgUp") code = key::kPgUp;
+    else if (name == "Del") code = key::kDel;
+    else if (name == "Up") code = key::kUp;
+    else if (name == "Down") code = key::kDown;
+    else if (name == "Left") code = key::kLeft;
+    else if (name == "Right") code = key::kRight;
+    else if (name == "Home") code = key::kHome;
+    else if (name == "End") code = key::kEnd;
+    else if (name == "Ins") code = 0x152;
+    else if (name == "CtrlW") code = 23;
+    else if (name == "{") code = '{';
+    else ADD_FAILURE() << "unknown key name " << name;
+    keys.push_back(MemoryConsole::Key(code));
+  }
+  return keys;
+}
+
+// The 80 x 25 grid as UTF-8 lines, trailing blanks dropped.
+inline std::string GridText(const ScreenMemory& screen) {
+  std::string out;
+  for (int row = 0; row < kScreenRows; ++row) {
+    std::string line;
+    int lastNonBlank = -1;
+    std::vector<std::string> cells;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const uint8_t c = screen.At(column, row).character;
+      std::string cell;
+      AppendUtf8(cell, c == 0 ? U' ' : Cp437ToUnicode(c));
+      if (c != ' ' && c != 0) lastNonBlank = column;
+      cells.push_back(cell);
+    }
+    for (int column = 0; column <= lastNonBlank; ++column) line += cells[column];
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Compares the grid with screens/<name>.txt; with TQ_UPDATE_GOLDEN set, writes
+// the file instead (for a person to read and check before committing it).
+inline void ExpectGolden(const ScreenMemory& screen, const std::string& name) {
+  const std::string path = std::string(TQ_GOLDEN_DIR) + "/" + name + ".txt";
+  const std::string actual = GridText(screen);
+  if (std::getenv("TQ_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no golden grid " << path << " (run with TQ_UPDATE_GOLDEN=1 and check it)";
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(actual, expected.str()) << "screen " << name;
+}
+
+// The text of one row, 80 characters.
+inline std::string Row(const ScreenMemory& screen, int row) {
+  std::string text;
+  for (int column = 0; column < kScreenColumns; ++column)
+    text.push_back(static_cast<char>(screen.At(column, row).character));
+  return text;
+}
+
+inline uint8_t AttributeAt(const ScreenMemory& screen, int row, int column) {
+  return screen.At(column, row).attribute;
+}
+
+class Office {
+ public:
+  Office() : screen_(console_), state_(screen_, env_) {
+    console_.OnKeyRead([this](const MemoryConsole& c) { reads_.push_back(c.Screen()); });
+  }
+
+  table::MemoryEnv& env() { return env_; }
+  MemoryConsole& console() { return console_; }
+  ProgramState& state() { return state_; }
+
+  // An empty table of the layout (its index is made on first open).
+  void CreateTable(const db::TableLayout& layout, const std::vector<RecordValues>& records = {}) {
+    std::string bytes = table::EncodeHeader(table::StructureOf(layout),
+                                            static_cast<uint32_t>(records.size()), env_.Today());
+    for (const RecordValues& r : records) bytes += EncodeRecord(layout, r);
+    bytes.push_back('\x1A');
+    env_.SetFile(layout.fileName, bytes);
+  }
+  void CreateAllTables() {
+    for (const db::TableLayout* layout : db::kAllTables) CreateTable(*layout);
+  }
+
+  // Runs the main menu on the keys; the script must end it (with "0").
+  void Run(std::string_view keys) {
+    console_.AddKeys(Script(keys));
+    RunMainMenu(state_);
+    EXPECT_EQ(console_.KeysLeft(), 0u) << "keys left over";
+  }
+
+  // The screen when the n-th key (from 0) was read.
+  const ScreenMemory& AtRead(size_t n) const { return reads_.at(n); }
+  const std::vector<ScreenMemory>& Reads() const { return reads_; }
+  const ScreenMemory& Now() const { return console_.Screen(); }
+
+  // The records of a table, in physical order, as the front end reads them.
+  std::vector<RecordValues> Records(const db::TableLayout& layout) {
+    std::vector<RecordValues> out;
+    table::Result<table::Table> t = table::Table::Open(env_, layout.fileName, false);
+    if (!t) {
+      ADD_FAILURE() << t.error();
+      return out;
+    }
+    for (uint32_t i = 1; i <= t->RecordCount(); ++i) {
+      std::string record;
+      t->ReadRecord(i, record);
+      out.push_back(DecodeRecord(layout, record));
+    }
+    return out;
+  }
+
+ private:
+  table::MemoryEnv env_;
+  MemoryConsole console_;
+  entry::EntryScreen screen_;
+  ProgramState state_;
+  std::vector<ScreenMemory> reads_;
+};
+
+// A record of the layout with the given character fields, in field order
+// (numbers from their text).
+inline RecordValues Values(const db::TableLayout& layout, const std::vector<std::string>& fields,
+                           bool deleted = false) {
+  RecordValues v = BlankRecord(layout);
+  for (size_t i = 0; i < fields.size() && i < layout.fields.size(); ++i) {
+    if (layout.fields[i].type == db::FieldType::kNumeric) {
+      v.number[i] = std::atof(fields[i].c_str());
+    } else {
+      v.text[i] = fields[i];
+      v.text[i].resize(layout.fields[i].width, ' ');
+    }
+  }
+  v.deleted = deleted;
+  return v;
+}
+
+inline std::string Trim(std::string_view text) { return std::string(TrimmedRight(text)); }
+
+}  // namespace tq::tqdata::testing

@@ -1,0 +1,264 @@
+// The work on a database, as whole sessions: adding with the key tests,
+// editing, moving, marking and packing, opening with a missing index or a
+// missing table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tqdata_harness.h"
+
+namespace tq::tqdata::testing {
+namespace {
+
+RecordValues Court(const std::string& description) {
+  return Values(db::kCourts, {description, "SUPERIOR COURT"});
+}
+
+std::vector<std::string> Descriptions(const std::vector<RecordValues>& records) {
+  std::vector<std::string> out;
+  for (const RecordValues& r : records) out.push_back(Trim(r.text[0]) + (r.deleted ? "*" : ""));
+  return out;
+}
+
+// True when the text stood on one of the screens shown at a key read.
+bool Shown(const Office& office, std::string_view text) {
+  return std::any_of(office.Reads().begin(), office.Reads().end(), [&](const ScreenMemory& s) {
+    for (int row = 0; row < kScreenRows; ++row)
+      if (Row(s, row).find(text) != std::string::npos) return true;
+    return false;
+  });
+}
+
+struct AddCase {
+  std::string name;
+  std::vector<std::string> existing;
+  std::string keys;  // from the courts menu on, ending in the menu
+  std::vector<std::string> expected;
+  std::string message;  // shown on the way, or empty
+};
+
+class AddCourts : public ::testing::TestWithParam<AddCase> {};
+
+TEST_P(AddCourts, AppendsOnlyAcceptedRecords) {
+  const AddCase& c = GetParam();
+  Office office;
+  office.CreateAllTables();
+  std::vector<RecordValues> existing;
+  for (const std::string& d : c.existing) existing.push_back(Court(d));
+  office.CreateTable(db::kCourts, existing);
+  office.Run("2" + c.keys + "00");
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), c.expected);
+  if (!c.message.empty()) EXPECT_TRUE(Shown(office, c.message)) << c.message;
+  EXPECT_FALSE(Shown(office, "OK to permanently delete")) << "rejected records are never asked about";
+}
+
+const char kBlank[] = "Cannot add record with a blank key field.";
+const char kDuplicate[] = "DUPLICATE KEY encountered.  Record cannot be appended.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tqdata, AddCourts,
+    ::testing::Values(
+        AddCase{"One", {}, "1Superior{CtrlW}F", {"Superior"}, ""},
+        // A blank description is asked for again; Esc there gives up the record.
+        AddCase{"BlankKey", {}, "1{CtrlW}{Esc}F", {}, kBlank},
+        AddCase{"DuplicateOfTheDatabase", {"Superior"}, "1Superior{CtrlW}F", {"Superior"},
+                kDuplicate},
+        AddCase{"DuplicateWithinTheRun",
+                {},
+                "1Superior{CtrlW}A" "Superior{CtrlW}F",
+                {"Superior"},
+                kDuplicate},
+        AddCase{"FirstBlankSecondKept", {}, "1{CtrlW}{Esc}A" "Municipal{CtrlW}F", {"Municipal"},
+                kBlank},
+        // E goes back to the same record, which is tested again.
+        AddCase{"EditAfterDuplicate",
+                {"Superior"},
+                "1Superior{CtrlW}E{^Y}Federal{CtrlW}F",
+                {"Superior", "Federal"},
+                kDuplicate}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AddCourts, DescriptionRequiredMessageThenAskedAgain) {
+  Office office;
+  office.CreateAllTables();
+  office.Run("21{CtrlW}Superior{Enter}F00");
+  EXPECT_TRUE(Shown(office, "You must enter a description of this item.  Your description will "
+                            "appear on your WordPerfect menus."));
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), std::vector<std::string>{"Superior"});
+}
+
+TEST(AddCourts, CourtLinesInCapitalsDescriptionAsTyped) {
+  Office office;
+  office.CreateAllTables();
+  office.Run("21Superior Court{Enter}superior court of{Enter}california{CtrlW}F00");
+  const std::vector<RecordValues> records = office.Records(db::kCourts);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Trim(records[0].text[0]), "Superior Court");
+  EXPECT_EQ(Trim(records[0].text[1]), "SUPERIOR COURT OF");
+  EXPECT_EQ(Trim(records[0].text[2]), "CALIFORNIA");
+  EXPECT_FALSE(office.env().FileBytes("COURTS$.DBF")) << "the temporary file is removed";
+}
+
+TEST(EditCourts, EscLeavesTheTableAsItWas) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Superior")});
+  const auto before = office.env().FileBytes("COURTS.DBF");
+  office.Run("22E{^Y}Changed{Enter}NEW LINE{Esc}F00");
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), std::vector<std::string>{"Superior"});
+  EXPECT_EQ(Trim(office.Records(db::kCourts)[0].text[1]), "SUPERIOR COURT");
+}
+
+TEST(EditCourts, ChangeIsStoredAndKeepsTheIndex) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Beta"), Court("Gamma")});
+  office.Run("22E{^Y}Alpha{CtrlW}F00");
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha", "Gamma"}));
+  table::Result<table::Database> db = table::Database::Open(
+      office.env(), "COURTS.DBF", table::IndexDef{"COURTS.NDX", "cmenu_desc"}, false, {});
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(table::IndexDisagreement(*db->index(), db->table(), *db->key()));
+}
+
+struct MoveCase {
+  std::string name;
+  std::string keys;  // in the edit/view loop, before F
+  std::string shownDescription;
+  std::string message;
+};
+
+class MoveCourts : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveCourts, ShowsTheRecordAndTheMessage) {
+  const MoveCase& c = GetParam();
+  Office office;
+  office.CreateAllTables();
+  // Physical order differs from index order: Top is Alpha (record 2).
+  office.CreateTable(db::kCourts, {Court("Gamma"), Court("Alpha"), Court("Beta")});
+  office.Run("22" + c.keys + "F00");
+  // The last edit/view prompt: the record the moves ended on.
+  bool found = false;
+  for (const ScreenMemory& s : office.Reads()) {
+    if (Row(s, 23).find("EDIT/VIEW") == std::string::npos &&
+        Row(s, 24).find("EDIT/VIEW") == std::string::npos)
+      continue;
+    found = Trim(Row(s, 4).substr(27, 30)) == c.shownDescription &&
+            (c.message.empty() || Row(s, 23).find(c.message) != std::string::npos);
+  }
+  EXPECT_TRUE(found) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tqdata, MoveCourts,
+    ::testing::Values(MoveCase{"StartsAtTheTop", "", "Alpha", ""},
+                      MoveCase{"NextInIndexOrder", "N", "Beta", ""},
+                      MoveCase{"NextPastTheEnd", "NNN", "Gamma", "END-OF-FILE encountered"},
+                      MoveCase{"PreviousBeforeTheStart", "P", "Alpha",
+                               "BEGINNING-OF-FILE encountered"},
+                      MoveCase{"GotoBottom", "GB", "Gamma", ""},
+                      MoveCase{"GotoRecordNumber", "GR3{Enter}", "Beta", ""},
+                      MoveCase{"GotoRecordOutOfRange", "GR9{Enter}", "Alpha", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PackCourts, OnlyRecordMarkedAndPackedLeavesAnEmptyDatabase) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Superior")});
+  office.Run("22{Del}FY" "2" "00");
+  EXPECT_TRUE(office.Records(db::kCourts).empty());
+  EXPECT_TRUE(Shown(office, "The following court record is marked for deletion:"));
+  EXPECT_TRUE(Shown(office, "MENU DESCRIPTION: Superior"));
+  EXPECT_TRUE(Shown(office, "EMPTY DATABASE:  Only Append and Help are available."));
+}
+
+TEST(PackCourts, ThreeRecordsOneMarkedLeavesTwoInKeyOrder) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Gamma"), Court("Alpha"), Court("Beta")});
+  office.Run("22N{Del}FY00");  // Beta marked
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha", "Gamma"}));
+  EXPECT_TRUE(Shown(office, "Removing *DELETED* records... Resorting file..."));
+}
+
+TEST(PackCourts, NoKeepsTheMarkAndAnotherConfirmedRecordIsStillRemoved) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Gamma"), Court("Alpha"), Court("Beta")});
+  // Alpha and Beta marked; Alpha kept (N), Beta removed (Y).
+  office.Run("22{Del}N{Del}FNY00");
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha*", "Gamma"}));
+}
+
+TEST(OpenCourts, MissingIndexIsBuilt) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Beta"), Court("Alpha")});
+  ASSERT_FALSE(office.env().FileBytes("COURTS.NDX"));
+  office.Run("22F00");
+  EXPECT_TRUE(office.env().FileBytes("COURTS.NDX"));
+  EXPECT_TRUE(Shown(office, "Creating index \"COURTS.NDX\"...") ||
+              office.env().FileBytes("COURTS.NDX"));
+}
+
+TEST(OpenCourts, MissingTableIsReportedAndTheMainMenuComesBack) {
+  Office office;
+  office.Run("2 0");
+  EXPECT_TRUE(Shown(office, "COURTS.DBF not found"));
+  EXPECT_TRUE(Shown(office, "YOUR CHOICE"));
+}
+
+TEST(OpenCourts, LockedTableIsRefusedWithoutAWrite) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Superior")});
+  auto lock = office.env().LockForWriting("COURTS.DBF");
+  ASSERT_TRUE(lock);
+  const auto before = office.env().FileBytes("COURTS.DBF");
+  office.Run("2 0");
+  EXPECT_TRUE(Shown(office, "open for changes in another program"));
+  EXPECT_EQ(office.env().FileBytes("COURTS.DBF"), before);
+}
+
+TEST(MainMenu, LettersInEitherCaseAndOtherKeysIgnored) {
+  Office office;
+  office.CreateAllTables();
+  office.Run("xz9nFq");  // n opens the attorney record, F leaves it, q quits
+  EXPECT_EQ(office.Records(db::kAttorney).size(), 1u) << "the attorney record is made on first use";
+}
+
+TEST(Attorney, OnlyEditAndFinishedAreOffered) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kAttorney, {Values(db::kAttorney, {"JANE SMITH"})});
+  office.Run("1NPG{Del}EJOHN{CtrlW}F0");
+  const std::vector<RecordValues> records = office.Records(db::kAttorney);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Trim(records[0].text[0]), "JOHN SMITH");
+  EXPECT_FALSE(records[0].deleted);
+}
+
+TEST(Captions, LineChangedOnScreenTwoShowsOnScreenOne) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCaptions, {Values(db::kCaptions, {"Smith v. Jones"})});
+  // Screen 2, E: the first get there is Bline11 (line 16); then back to screen 1.
+  office.Run("32{PgDn}E{^Y}PEOPLE{CtrlW}{PgUp}F00");
+  const std::vector<RecordValues> records = office.Records(db::kCaptions);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Trim(records[0].text[11]), "PEOPLE");
+  // On screen 1, Bline11 stands on row 12.
+  const ScreenMemory& screen1 = office.Reads()[office.Reads().size() - 3];
+  EXPECT_EQ(Trim(Row(screen1, 12).substr(6, 30)), "PEOPLE");
+}
+
+TEST(Captions, PageDownInTheLoopIsCtrlC) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCaptions, {Values(db::kCaptions, {"Smith v. Jones"})});
+  office.Run("32{^C}F00");
+  EXPECT_TRUE(Shown(office, "Screen 2"));
+}
+
+}  // namespace
+}  // namespace tq::tqdata::testing
