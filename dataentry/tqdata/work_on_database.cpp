@@ -156,8 +156,19 @@ void DatabaseWork::LoadAndShow() {
 }
 
 void DatabaseWork::ShowMessage(const std::string& text, uint8_t attribute) {
-  state_.screen.ClearToEnd(state_.PromptRow);
-  state_.screen.Say(state_.PromptRow, 0, text.substr(0, 80), attribute);
+  const int row = state_.PromptRow;
+  state_.screen.ClearRows(row, row + 1);
+  // A message longer than the row goes on at the next row, broken at a blank.
+  size_t cut = text.size();
+  if (cut > 80) {
+    const size_t blank = text.rfind(' ', 80);
+    cut = blank == std::string::npos || blank == 0 ? 80 : blank;
+  }
+  state_.screen.Say(row, 0, text.substr(0, cut), attribute);
+  if (cut < text.size()) {
+    const size_t rest = text.find_first_not_of(' ', cut);
+    if (rest != std::string::npos) state_.screen.Say(row + 1, 0, text.substr(rest, 80), attribute);
+  }
   messageShown_ = true;
 }
 
@@ -168,6 +179,7 @@ void DatabaseWork::ShowEditPrompt() {
     state_.screen.Say(row, d_.editPromptColumn, d_.editPromptFirst, kWN);
   }
   messageShown_ = false;
+  // The second line always stands: the key is typed between its colons.
   state_.screen.ClearToEnd(row + 1);
   state_.screen.Say(row + 1, 0, d_.editPromptSecond, kWN);
   state_.screen.PlaceCursor(row + 1, 11);

@@ -49,8 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"captions_menu", "300", 1, false},
                       GoldenCase{"attorney_edit", "1F0", 1, true},
                       GoldenCase{"court_edit", "22F00", 2, true},
-                      GoldenCase{"court_add", "21{CtrlW}F00", 2, false},
-                      GoldenCase{"court_add_prompt", "21{CtrlW}F00", 3, false},
+                      GoldenCase{"court_add", "21{CtrlW}{Esc}F00", 2, false},
+                      GoldenCase{"court_add_prompt", "21{CtrlW}{Esc}F00", 4, false},
+                      GoldenCase{"court_description_required", "21{CtrlW}{Esc}F00", 3, false},
                       GoldenCase{"caption_screen1", "32F00", 2, true},
                       GoldenCase{"caption_screen2", "32{PgDn}F00", 3, true},
                       GoldenCase{"court_confirmation", "22{Del}FN00", 4, true},
@@ -92,9 +93,9 @@ TEST(StatusLine, RecordNumberInSixDigitsAndTheMark) {
   office.CreateTable(db::kCourts, courts);
   // Bottom is record 7; Del marks it; the confirmation keeps it.
   office.Run("22GB{Del}FN00");
-  EXPECT_EQ(Row(office.AtRead(5), 0).substr(0, 14), "Record: 000007");
-  EXPECT_EQ(Row(office.AtRead(5), 0).substr(50, 9), "         ");
-  EXPECT_EQ(Row(office.AtRead(6), 0).substr(50, 9), "*DELETED*");
+  EXPECT_EQ(Row(office.AtRead(4), 0).substr(0, 14), "Record: 000007");
+  EXPECT_EQ(Row(office.AtRead(4), 0).substr(50, 9), "         ");
+  EXPECT_EQ(Row(office.AtRead(5), 0).substr(50, 9), "*DELETED*");
 }
 
 }  // namespace

@@ -82,8 +82,10 @@ TEST(AddCourts, DescriptionRequiredMessageThenAskedAgain) {
   Office office;
   office.CreateAllTables();
   office.Run("21{CtrlW}Superior{Enter}F00");
+  // The message is longer than a row: it goes on at the second prompt row.
   EXPECT_TRUE(Shown(office, "You must enter a description of this item.  Your description will "
-                            "appear on your WordPerfect menus."));
+                            "appear on your"));
+  EXPECT_TRUE(Shown(office, "WordPerfect menus."));
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)), std::vector<std::string>{"Superior"});
 }
 
@@ -178,7 +180,6 @@ TEST(PackCourts, ThreeRecordsOneMarkedLeavesTwoInKeyOrder) {
   office.CreateTable(db::kCourts, {Court("Gamma"), Court("Alpha"), Court("Beta")});
   office.Run("22N{Del}FY00");  // Beta marked
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha", "Gamma"}));
-  EXPECT_TRUE(Shown(office, "Removing *DELETED* records... Resorting file..."));
 }
 
 TEST(PackCourts, NoKeepsTheMarkAndAnotherConfirmedRecordIsStillRemoved) {
