@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# End-to-end cases of the installed tqdata in tmux, alone and started by
+# tquill51. Usage: tqdata_e2e.sh CASE, with TQ_PREFIX naming the install prefix.
+set -euo pipefail
+
+case_name=${1:?case}
+prefix=${TQ_PREFIX:?TQ_PREFIX names the install prefix}
+tqdata="$prefix/bin/tqdata"
+tquill51="$prefix/bin/tquill51"
+for p in "$tqdata" "$tquill51" "$prefix/bin/tqtable"; do
+  [ -x "$p" ] || { echo "$p is not installed (run cmake --install first)" >&2; exit 1; }
+done
+
+source "$(dirname "$0")/tmux_session.sh"
+
+# The five empty databases with their indexes.
+"$prefix/bin/tqtable" create "$office" >/dev/null
+
+# Types text literally into the program.
+type_text() { tmx send-keys -t run -l "$1"; }
+key() { tmx send-keys -t run "$@"; }
+
+case "$case_name" in
+  help)
+    "$tqdata" --help >"$work/help.txt" </dev/null
+    grep -q "Esc .*cancel" "$work/help.txt" || fail "the help does not say what Esc does"
+    if "$tqdata" --bogus >/dev/null 2>"$work/err.txt"; then fail "an unknown argument was taken"; fi
+    grep -q "no arguments" "$work/err.txt" || fail "no message for an unknown argument"
+    ;;
+
+  add_court_through_front_end)
+    configuration
+    start "$tquill51"
+    wait_for "YOUR CHOICE"
+    key 2
+    wait_for "Courts Database"
+    key 1
+    wait_for "Press {Ctrl-W} to Exit"
+    type_text "Federal Court"
+    key Enter
+    type_text "united states district court"
+    key C-w
+    wait_for "ADD RECORD:"
+    key F
+    wait_for "Courts Database"
+    key 0
+    wait_for "Enter Data"
+    key 0
+    wait_exit 0
+    expect_sane_terminal
+    court=$(host_file "$office" -CRT1.PF)
+    [ -n "$court" ] || fail "no court primary file after the rewrite"
+    wpd2text "$court" | grep -q "UNITED STATES DISTRICT COURT" || fail "the court's lines are not in -CRT1.PF"
+    # Macro text is one 16-bit word per character.
+    /usr/bin/python3 - "$office" <<'PY' || fail "the court is on no menu page"
+import pathlib, sys
+word = "Federal Court".encode("utf-16-le")
+pages = [p for p in pathlib.Path(sys.argv[1]).iterdir() if p.suffix.upper() == ".WPM"]
+sys.exit(0 if any(word in p.read_bytes() for p in pages) else 1)
+PY
+    ;;
+
+  ctrl_c_pages_down)
+    /usr/bin/python3 - "$office/CAPTIONS.DBF" <<'PY' || fail "could not add a caption"
+import sys
+import dbf
+t = dbf.Table(sys.argv[1])
+t.open(mode=dbf.READ_WRITE)
+t.append({"bmenu_desc": "Smith v. Jones", "bline1": "JOHN SMITH,"})
+t.close()
+PY
+    rm -f "$office/CAPTIONS.NDX"
+    start "$tqdata"
+    wait_for "YOUR CHOICE"
+    key 3
+    wait_for "Captions Database"
+    key 2
+    wait_for "SCREEN ONE OF TWO"
+    key C-c
+    wait_for "Screen 2"
+    key C-r
+    wait_for "SCREEN ONE OF TWO"
+    key F
+    wait_for "Captions Database"
+    key 0
+    wait_for "Enter Data"
+    key q
+    wait_exit 0
+    expect_sane_terminal
+    ;;
+
+  sigterm_restores)
+    start "$tqdata"
+    wait_for "YOUR CHOICE"
+    pid=$(pgrep -n -f "$tqdata" || true)
+    [ -n "$pid" ] || fail "tqdata is not running"
+    kill -TERM "$pid"
+    wait_exit 143
+    expect_sane_terminal
+    ;;
+
+  *)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "ok: $case_name"
