@@ -2,19 +2,35 @@
 # Builds and installs the programs into a private prefix, prepares a demo
 # office in ./demo-office (its own drive C: with C:\TQUILL\, the product
 # directory, and two form folders), runs tquill51 there with every database
-# option and lists what it wrote.
+# option and lists what it wrote; then, in a terminal, starts tquill51 there
+# for the whole loop (the data-entry program, then the rewrites). The build's
+# output goes to log files whose names it prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-bash scripts/install-packages.sh
-
 build="$root/build-demo"
 prefix="$build/prefix"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build "$build"
-cmake --install "$build" >/dev/null
+logs="$build/logs"
+mkdir -p "$logs"
+step() {
+  local name=$1 log="$logs/$1.log"
+  shift
+  printf '%-10s ' "$name"
+  if "$@" >"$log" 2>&1; then
+    echo "ok      ($log)"
+  else
+    echo "FAILED  ($log)"
+    tail -n 40 "$log"
+    exit 1
+  fi
+}
+
+step packages bash scripts/install-packages.sh
+step configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX="$prefix"
+step build cmake --build "$build"
+step install cmake --install "$build"
 
 office="$root/demo-office"
 driveC="$office/c"
@@ -31,7 +47,12 @@ tqtable="$prefix/bin/tqtable"
 if [ -x "$tqtable" ] && "$tqtable" create "$product" >/dev/null 2>&1; then
   for pair in ATTORNEY.DBF:attorney COURTS.DBF:courts CAPTIONS.DBF:captions \
     FORMS.DBF:forms SIGS.DBF:sigs; do
-    "$tqtable" import "$product/${pair%%:*}" <"$root/demo/data/${pair#*:}.csv"
+    "$tqtable" import "$product/${pair%%:*}" <"$root/demo/data/${pair#*:}.csv" >>"$logs/office.log"
+  done
+  # The indexes tqdata opens the tables with.
+  for triple in COURTS:cmenu_desc CAPTIONS:BMENU_DESC FORMS:form_num "SIGS:sig_type + smenu_desc"; do
+    "$tqtable" reindex "$product/${triple%%:*}.DBF" "$product/${triple%%:*}.NDX" "${triple#*:}" \
+      >>"$logs/office.log"
   done
   "$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" \
     "$templates/Report.FMT" --no-tables
@@ -65,4 +86,14 @@ if command -v wpd2text >/dev/null; then
   wpd2text "$(find "$product" -maxdepth 1 -iname TqForms.RPT)" | sed 's/^/  /'
 fi
 echo
-echo "Start tqdata or 'tquill51' itself from $product with TQ_DRIVE_C=$driveC to try more."
+start="cd $product && TQ_DRIVE_C=$driveC $prefix/bin/tquill51"
+if [ -t 0 ] && [ -t 1 ]; then
+  echo "Starting tquill51 in C:\\TQUILL\\ for the whole loop: choose a database, add or edit"
+  echo "records, quit with 0; the WordPerfect files of what changed are then rewritten."
+  echo "(Press Enter to start, Ctrl-C to stop here.)"
+  read -r _
+  (cd "$product" && TQ_DRIVE_C="$driveC" "$prefix/bin/tquill51") || true
+  echo "To run it again: $start"
+else
+  echo "To work in the office, in a terminal: $start"
+fi

@@ -1,27 +1,60 @@
 #!/usr/bin/env bash
 # Builds everything with address and undefined-behaviour sanitizers, installs
 # it into a private prefix and runs every test (unit, integration, terminal).
+# Prints a short summary; the full output of each step goes to a log file
+# whose name it prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh
 build=${BUILD_DIR:-build-test}
 prefix="$PWD/$build/prefix"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON -DTQ_WERROR=ON \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DTQ_TEST_PREFIX="$prefix"
-cmake --build "$build"
-cmake --install "$build" >/dev/null
+logs="$PWD/$build/logs"
+mkdir -p "$logs"
+
+# Runs a step with its output in a log; on failure shows the log's end.
+step() {
+  local name=$1 log="$logs/$1.log"
+  shift
+  printf '%-10s ' "$name"
+  if "$@" >"$log" 2>&1; then
+    echo "ok      ($log)"
+  else
+    echo "FAILED  ($log)"
+    tail -n 40 "$log"
+    exit 1
+  fi
+}
+
+step packages bash scripts/install-packages.sh
+step configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON \
+  -DTQ_WERROR=ON -DCMAKE_INSTALL_PREFIX="$prefix" -DTQ_TEST_PREFIX="$prefix"
+step build cmake --build "$build"
+step install cmake --install "$build"
+
 # The fuzz targets still build, and each survives a short fixed-seed run.
 fuzzbuild="$PWD/${FUZZ_BUILD_DIR:-build-fuzz}"
-cmake -S . -B "$fuzzbuild" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTQ_FUZZ=ON -DTQ_TESTS=OFF >/dev/null
-cmake --build "$fuzzbuild" >/dev/null
-fuzzwork=$(mktemp -d)
-trap 'rm -rf "$fuzzwork"' EXIT
-for target in "$fuzzbuild"/fuzz/*_fuzz; do
-  (cd "$fuzzwork" && "$target" -seed=1 -runs=2000 >"$fuzzwork/$(basename "$target").log" 2>&1) ||
-    { cat "$fuzzwork/$(basename "$target").log"; echo "fuzz target $(basename "$target") failed" >&2; exit 1; }
-done
-echo "fuzz targets: all ran 2000 inputs without a finding"
+fuzz() {
+  cmake -S . -B "$fuzzbuild" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTQ_FUZZ=ON -DTQ_TESTS=OFF
+  cmake --build "$fuzzbuild"
+  local work target
+  work=$(mktemp -d)
+  for target in "$fuzzbuild"/fuzz/*_fuzz; do
+    echo "== $(basename "$target")"
+    (cd "$work" && "$target" -seed=1 -runs=2000 2>&1) ||
+      { echo "fuzz target $(basename "$target") failed"; rm -rf "$work"; return 1; }
+  done
+  rm -rf "$work"
+  echo "fuzz targets: all ran 2000 inputs without a finding"
+}
+step fuzz fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+printf '%-10s ' tests
+if ctest --test-dir "$build" --output-on-failure -j "$(nproc)" >"$logs/tests.log" 2>&1; then
+  echo "ok      ($logs/tests.log)"
+  grep -E '^[0-9]+% tests passed' "$logs/tests.log"
+else
+  echo "FAILED  ($logs/tests.log)"
+  sed -n '/The following tests FAILED/,$p' "$logs/tests.log"
+  exit 1
+fi
