@@ -92,7 +92,8 @@ PY
   sigterm_restores)
     start "$tqdata"
     wait_for "YOUR CHOICE"
-    pid=$(pgrep -n -f "$tqdata" || true)
+    # The program is the child of the pane's small shell.
+    pid=$(pgrep -P "$(tmx display -p -t run '#{pane_pid}')" || true)
     [ -n "$pid" ] || fail "tqdata is not running"
     kill -TERM "$pid"
     wait_exit 143

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "tqdata_harness.h"
 
@@ -48,7 +50,9 @@ TEST_P(AddCourts, AppendsOnlyAcceptedRecords) {
   office.CreateTable(db::kCourts, existing);
   office.Run("2" + c.keys + "00");
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)), c.expected);
-  if (!c.message.empty()) EXPECT_TRUE(Shown(office, c.message)) << c.message;
+  if (!c.message.empty()) {
+    EXPECT_TRUE(Shown(office, c.message)) << c.message;
+  }
   EXPECT_FALSE(Shown(office, "OK to permanently delete")) << "rejected records are never asked about";
 }
 
@@ -107,8 +111,7 @@ TEST(EditCourts, EscLeavesTheTableAsItWas) {
   office.CreateTable(db::kCourts, {Court("Superior")});
   const auto before = office.env().FileBytes("COURTS.DBF");
   office.Run("22E{^Y}Changed{Enter}NEW LINE{Esc}F00");
-  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), std::vector<std::string>{"Superior"});
-  EXPECT_EQ(Trim(office.Records(db::kCourts)[0].text[1]), "SUPERIOR COURT");
+  EXPECT_EQ(office.env().FileBytes("COURTS.DBF"), before) << "not a byte of the table changed";
 }
 
 TEST(EditCourts, ChangeIsStoredAndKeepsTheIndex) {
@@ -202,24 +205,54 @@ TEST(OpenCourts, MissingIndexIsBuilt) {
               office.env().FileBytes("COURTS.NDX"));
 }
 
-TEST(OpenCourts, MissingTableIsReportedAndTheMainMenuComesBack) {
-  Office office;
-  office.Run("2 0");
-  EXPECT_TRUE(Shown(office, "COURTS.DBF not found"));
-  EXPECT_TRUE(Shown(office, "YOUR CHOICE"));
-}
+struct RefusedCase {
+  std::string name;
+  std::function<std::unique_ptr<table::FileLock>(Office&)> prepare;
+  std::string message;
+};
 
-TEST(OpenCourts, LockedTableIsRefusedWithoutAWrite) {
+class RefusedTables : public ::testing::TestWithParam<RefusedCase> {};
+
+// A table the engine refuses: its message on the prompt row, a key, the main
+// menu again, and not a byte written.
+TEST_P(RefusedTables, ShowTheMessageAndWriteNothing) {
+  const RefusedCase& c = GetParam();
   Office office;
   office.CreateAllTables();
   office.CreateTable(db::kCourts, {Court("Superior")});
-  auto lock = office.env().LockForWriting("COURTS.DBF");
-  ASSERT_TRUE(lock);
+  auto lock = c.prepare(office);
   const auto before = office.env().FileBytes("COURTS.DBF");
   office.Run("2 0");
-  EXPECT_TRUE(Shown(office, "open for changes in another program"));
+  EXPECT_TRUE(Shown(office, c.message)) << c.name;
+  EXPECT_TRUE(Row(office.Now(), 17).find("YOUR CHOICE") != std::string::npos);
   EXPECT_EQ(office.env().FileBytes("COURTS.DBF"), before);
+  EXPECT_FALSE(office.env().FileBytes("COURTS$.DBF"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tqdata, RefusedTables,
+    ::testing::Values(
+        RefusedCase{"Missing",
+                    [](Office& o) {
+                      o.env().Remove("COURTS.DBF");
+                      return nullptr;
+                    },
+                    "COURTS.DBF not found"},
+        RefusedCase{"Locked", [](Office& o) { return o.env().LockForWriting("COURTS.DBF"); },
+                    "open for changes in another program"},
+        RefusedCase{"ReadOnly",
+                    [](Office& o) {
+                      o.env().SetReadOnly("COURTS.DBF", true);
+                      return nullptr;
+                    },
+                    "COURTS.DBF cannot be opened for writing (read-only?)"},
+        RefusedCase{"Damaged",
+                    [](Office& o) {
+                      o.env().SetFile("COURTS.DBF", std::string(40, '\xFF'));
+                      return nullptr;
+                    },
+                    "COURTS.DBF is not a dBASE III table"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(MainMenu, LettersInEitherCaseAndOtherKeysIgnored) {
   Office office;
