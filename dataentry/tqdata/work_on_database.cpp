@@ -391,14 +391,19 @@ void DatabaseWork::EditView(bool startAtTop) {
 
 void DatabaseWork::ConfirmDeletions(bool afterAdd) {
   if (!db_ || db_->RecordCount() == 0) return;
+  // One pass over the file in large blocks finds the marked records; they
+  // are asked about in index order.
+  std::vector<std::pair<std::string, uint32_t>> found;
+  db_->table().ForEachRecord([&](uint32_t recno, std::string_view record) {
+    if (!record.empty() && record[0] == '*') found.emplace_back(db_->KeyOf(record), recno);
+  });
+  const bool numeric = db_->HasIndex() && db_->index()->numeric();
+  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    const int c = table::CompareKeys(numeric, a.first, b.first);
+    return c != 0 ? c < 0 : a.second < b.second;
+  });
   std::vector<uint32_t> marked;
-  {
-    bool fromTop = true;
-    while (db_->Locate([](std::string_view r) { return !r.empty() && r[0] == '*'; }, fromTop)) {
-      marked.push_back(db_->RecNo());
-      fromTop = false;
-    }
-  }
+  for (const auto& entry : found) marked.push_back(entry.second);
   if (marked.empty()) return;
   const Confirmation& c = d_.confirmation;
   std::vector<std::string> kept;  // records the user keeps marked
