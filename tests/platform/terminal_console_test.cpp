@@ -98,8 +98,10 @@ class PtyTerminal {
 };
 
 std::unique_ptr<TerminalConsole> OpenOn(PtyTerminal& pty, const char* type = "xterm-256color",
-                                        bool noColour = false, int stdoutFd = -1) {
+                                        bool noColour = false, int stdoutFd = -1,
+                                        bool raw = false) {
   TerminalOptions o;
+  o.raw = raw;
   o.inFd = pty.slave();
   o.outFd = pty.slave();
   o.stdoutFd = stdoutFd >= 0 ? stdoutFd : pty.slave();
@@ -389,6 +391,97 @@ TEST(TerminalConsole, LeavingFullScreenGivesTheTerminalBackAsItWas) {
   const std::string again = pty.Take();
   EXPECT_TRUE(Contains(again, "\x1b[?1049h"));
   EXPECT_TRUE(Contains(again, "Q"));
+}
+
+// --- Raw mode (the data-entry program) ---------------------------------------
+
+constexpr tcflag_t kRawOffLocal = ISIG | ICANON | IEXTEN | ECHO;
+constexpr tcflag_t kRawOffInput = IXON | ICRNL;
+
+TEST(TerminalConsole, RawModeHandsTheDriversKeysToTheProgram) {
+  PtyTerminal pty(25, 80);
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  ASSERT_NE(before.c_lflag & ISIG, 0u);
+  ASSERT_NE(before.c_iflag & ICRNL, 0u);
+  {
+    auto console = OpenOn(pty, "xterm-256color", false, -1, true);
+    ASSERT_NE(console, nullptr);
+    console->EnterFullScreen();
+    // And again after a spell in line mode: curses goes back to raw, not cbreak.
+    console->LeaveFullScreen();
+    console->EnterFullScreen();
+    termios during{};
+    tcgetattr(pty.slave(), &during);
+    // Asserted: with the driver still in charge the reads below would wait.
+    ASSERT_EQ(during.c_lflag & kRawOffLocal, 0u);
+    ASSERT_EQ(during.c_iflag & kRawOffInput, 0u);
+    // Interrupt, stop, suspend, start, literal next, word and line erase, CR:
+    // with the driver's hands off, each arrives as its byte.
+    pty.Type("\x03\x13\x1a\x11\x16\x17\x15\r");
+    for (uint16_t code : {3, 19, 26, 17, 22, 23, 21, 13}) {
+      EXPECT_EQ(console->ReadKey().code, code);
+    }
+    console->LeaveFullScreen();
+    // A key read in line mode is raw too.
+    pty.Type("\x03");
+    EXPECT_EQ(console->ReadKey().code, 3);
+  }
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// A child opens the raw console on a fresh pty, enters full-screen mode and
+// ends by `signal`; returns how it ended, with the pty's modes afterwards.
+struct Ending {
+  int status = 0;
+  termios before{}, after{};
+};
+
+Ending RawChildEndsBy(int signal) {
+  Ending e;
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return e;
+  tcgetattr(slave, &e.before);
+  pid_t pid = fork();
+  if (pid == 0) {
+    TerminalOptions o;
+    o.inFd = o.outFd = o.stdoutFd = slave;
+    o.terminalType = "xterm-256color";
+    o.raw = true;
+    auto console = TerminalConsole::Open(o);
+    if (!console) _exit(100);
+    console->EnterFullScreen();
+    raise(signal);
+    _exit(99);
+  }
+  // Drained while the child runs, so that its drawing never blocks.
+  while (waitpid(pid, &e.status, WNOHANG) == 0) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) {
+      char buf[4096];
+      if (read(master, buf, sizeof buf) <= 0) break;
+    }
+  }
+  tcgetattr(slave, &e.after);
+  close(slave);
+  close(master);
+  return e;
+}
+
+TEST(TerminalConsole, RawTerminalIsGivenBackWhenTheProgramIsKilledOrCrashes) {
+  for (int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    const Ending e = RawChildEndsBy(signal);
+    ASSERT_TRUE(WIFSIGNALED(e.status)) << signal << " status " << e.status;
+    EXPECT_EQ(WTERMSIG(e.status), signal);
+    EXPECT_EQ(e.after.c_lflag, e.before.c_lflag) << signal;
+    EXPECT_EQ(e.after.c_iflag, e.before.c_iflag) << signal;
+  }
 }
 
 TEST(TerminalConsole, CtrlEnterIsAskedForWhereTheTerminalKnowsHow) {
