@@ -1,6 +1,7 @@
 // tquill51: the front end, started in the product directory. Wires the real
 // console (which owns the break handling), the command tail, the child process
 // and the rewrites into the run sequence.
+#include <cstdlib>
 #include <iostream>
 
 #include "frontend/configuration.h"
@@ -15,9 +16,14 @@
 #include "wpoutput/launchers.h"
 
 int main(int argc, char** argv) {
-  std::unique_ptr<tq::Console> console = tq::OpenConsole();
   const std::string tail = tq::CaptureCommandTail(argc, argv);
-  tq::Session session(*console, tq::HasOption(tail, "NOCOLOR"));
+  const bool noColour = tq::HasOption(tail, "NOCOLOR");
+  // NOCOLOR is the monochrome display: through NO_COLOR the terminal renders
+  // attributes as a monochrome adapter does, and the data-entry program
+  // started from here inherits it.
+  if (noColour) setenv("NO_COLOR", "1", 1);
+  std::unique_ptr<tq::Console> console = tq::OpenConsole();
+  tq::Session session(*console, noColour);
 
   tq::ConfigurationRecord configuration;
   tq::SetDefaultPaths(configuration);

@@ -12,6 +12,9 @@ namespace {
 // handlers that read it are installed or after they are removed.
 std::atomic<BreakHandler*> activeHandler{nullptr};
 static_assert(std::atomic<BreakHandler*>::is_always_lock_free);
+
+// The signals of a crash, in the order of BreakHandler::oldCrash_.
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 }  // namespace
 
 BreakHandler::BreakHandler(int ttyFd) : ttyFd_(ttyFd) {
@@ -26,16 +29,23 @@ BreakHandler::BreakHandler(int ttyFd) : ttyFd_(ttyFd) {
   sigaddset(&action.sa_mask, SIGINT);
   sigaddset(&action.sa_mask, SIGTERM);
   sigaddset(&action.sa_mask, SIGHUP);
+  for (int signal : kCrashSignals) sigaddset(&action.sa_mask, signal);
   action.sa_flags = 0;
   sigaction(SIGINT, &action, &oldInt_);
   sigaction(SIGTERM, &action, &oldTerm_);
   sigaction(SIGHUP, &action, &oldHup_);
+  for (size_t i = 0; i < kCrashSignals.size(); ++i) {
+    sigaction(kCrashSignals[i], &action, &oldCrash_[i]);
+  }
 }
 
 BreakHandler::~BreakHandler() {
   sigaction(SIGINT, &oldInt_, nullptr);
   sigaction(SIGTERM, &oldTerm_, nullptr);
   sigaction(SIGHUP, &oldHup_, nullptr);
+  for (size_t i = 0; i < kCrashSignals.size(); ++i) {
+    sigaction(kCrashSignals[i], &oldCrash_[i], nullptr);
+  }
   activeHandler.store(previous_);
 }
 
@@ -62,7 +72,9 @@ void BreakHandler::RestoreTerminal() const {
 void BreakHandler::OnSignal(int signal) {
   if (const BreakHandler* h = activeHandler.load()) h->RestoreTerminal();
   if (signal == SIGINT) _exit(0);
-  // End by the same signal: default action, unblocked, raised again.
+  // End by the same signal: default action, unblocked, raised again. A crash
+  // raised by the hardware would come back by itself on return, but raising
+  // it here also ends one sent with kill or abort().
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

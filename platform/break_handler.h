@@ -5,9 +5,13 @@
 //            normally, as DOS does)
 //   SIGTERM, SIGHUP
 //            restore, then end by the same signal, so the parent sees why
+//   SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL
+//            a crash: restore, then end by the same signal with its default
+//            action (a core dump where the system keeps them)
 //   exit()   restore when full-screen mode is still on
 //
-// Curses stays in cbreak mode (not raw), so Ctrl-C raises SIGINT. A signal
+// The front end keeps curses in cbreak mode, so Ctrl-C raises SIGINT; the
+// data-entry program runs the terminal raw, where Ctrl-C is a key. A signal
 // handler cannot be given its data, so the one active handler is reached
 // through a static pointer; everything the handler does is async-signal-safe
 // (tcsetattr and write of data saved beforehand, never endwin).
@@ -62,6 +66,7 @@ class BreakHandler {
   struct sigaction oldInt_ {};
   struct sigaction oldTerm_ {};
   struct sigaction oldHup_ {};
+  std::array<struct sigaction, 5> oldCrash_{};
 };
 
 }  // namespace tq

@@ -116,8 +116,19 @@ class Console {
   virtual void ReclaimTerminal() = 0;
 };
 
+// How a program wants its terminal.
+struct ConsoleOptions {
+  // Full-screen mode with the terminal raw: no signal keys, flow control,
+  // literal-next or line editing, and Enter as 13, so that Ctrl-C, Ctrl-S,
+  // Ctrl-Z, Ctrl-Q, Ctrl-V, Ctrl-W and Ctrl-U reach the program as keys (the
+  // xBase keys PgDn, Left, Ctrl-Left ...). Without it the terminal is in
+  // cbreak mode, where Ctrl-C ends the program.
+  bool raw = false;
+};
+
 // The terminal console on the controlling terminal, or a console that draws
 // nothing when there is none.
 std::unique_ptr<Console> OpenConsole();
+std::unique_ptr<Console> OpenConsole(const ConsoleOptions& options);
 
 }  // namespace tq

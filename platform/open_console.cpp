@@ -10,6 +10,10 @@
 namespace tq {
 
 std::unique_ptr<Console> OpenConsole() {
+  return OpenConsole(ConsoleOptions{});
+}
+
+std::unique_ptr<Console> OpenConsole(const ConsoleOptions& consoleOptions) {
   // The controlling terminal, not standard input or output: both may be
   // redirected while the user still sits at the terminal.
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -19,6 +23,7 @@ std::unique_ptr<Console> OpenConsole() {
   options.outFd = fd;
   options.stdoutFd = STDOUT_FILENO;
   options.ownsFds = true;
+  options.raw = consoleOptions.raw;
   const char* term = std::getenv("TERM");
   options.terminalType = term ? term : "";
   const char* noColour = std::getenv("NO_COLOR");

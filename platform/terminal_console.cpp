@@ -72,12 +72,24 @@ void UseUtf8Characters() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// The terminal in cbreak mode for a key read in line mode, put back after.
+// What raw mode turns off beyond cbreak: the keys the terminal driver would
+// take for itself (interrupt, quit, suspend, stop and start, literal next) and
+// the line discipline's carriage-return translation.
+void MakeRaw(termios& t) {
+  t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | IEXTEN | ECHO);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+}
+
+// The terminal in cbreak (or raw) mode for a key read in line mode, put back
+// after.
 class LineModeKeyRead {
  public:
-  explicit LineModeKeyRead(int fd) : fd_(fd) {
+  LineModeKeyRead(int fd, bool raw) : fd_(fd) {
     if (tcgetattr(fd_, &saved_) != 0) return;
     termios t = saved_;
+    if (raw) MakeRaw(t);
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
     t.c_cc[VMIN] = 1;
@@ -175,9 +187,25 @@ void TerminalConsole::StartCurses() {
     return;
   }
   set_term(curses_);
-  cbreak();  // not raw: Ctrl-C must still raise SIGINT
+  // The front end wants Ctrl-C to raise SIGINT (cbreak); the data-entry
+  // program takes it as a key (raw).
+  if (options_.raw) {
+    raw();
+  } else {
+    cbreak();
+  }
   noecho();
   nonl();
+  if (options_.raw) {
+    // Curses' raw mode leaves some of it to the terminal's defaults; set all of
+    // it, then make it the mode curses goes back to after an endwin.
+    termios t{};
+    if (tcgetattr(options_.inFd, &t) == 0) {
+      MakeRaw(t);
+      tcsetattr(options_.inFd, TCSANOW, &t);
+    }
+    def_prog_mode();
+  }
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);  // sends the keypad-mode sequence; the keys are decoded here
   set_escdelay(KeyDecoder::kEscapeDelayMs);
@@ -442,7 +470,7 @@ void TerminalConsole::ReclaimTerminal() {
 
 KeyRecord TerminalConsole::ReadKey() {
   if (fullScreen_) return WaitForKey();
-  LineModeKeyRead cbreak(options_.inFd);
+  LineModeKeyRead lineMode(options_.inFd, options_.raw);
   return WaitForKey();
 }
 

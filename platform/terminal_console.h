@@ -3,7 +3,8 @@
 // standard output stays on file descriptor 1, so that it can be redirected.
 //
 // Line mode is curses not active: the terminal is as the shell left it.
-// Full-screen mode is curses active (cbreak, no echo, nonl, keypad mode);
+// Full-screen mode is curses active (cbreak, or raw when asked for; no echo,
+// nonl, keypad mode);
 // leaving it (endwin) gives the terminal back as it was. The screen memory is
 // shown as CP437 glyphs; PC attributes become colour pairs (16 or more
 // colours: one pair per foreground and background; 8 colours: bold for the
@@ -38,6 +39,7 @@ struct TerminalOptions {
   bool ownsFds = false;      // close inFd and outFd at the end
   std::string terminalType;  // as TERM names it
   bool noColour = false;     // NO_COLOR is set
+  bool raw = false;          // see ConsoleOptions::raw
 };
 
 class TerminalConsole final : public Console {

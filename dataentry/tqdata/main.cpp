@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
     std::cerr << "tqdata takes no arguments (tqdata --help tells what it does)\n";
     return 2;
   }
-  std::unique_ptr<tq::Console> console = tq::OpenConsole();
+  // Raw, so that Ctrl-C, Ctrl-S and Ctrl-Z are the keys PgDn, Left and
+  // Ctrl-Left, never an interrupt, a freeze or a suspend.
+  std::unique_ptr<tq::Console> console = tq::OpenConsole(tq::ConsoleOptions{.raw = true});
   if (!console->HasTerminal()) {
     std::cerr << "tqdata needs a terminal: it is a full-screen program\n";
     return 1;

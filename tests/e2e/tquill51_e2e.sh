@@ -136,6 +136,32 @@ case "$case_name" in
     [ -n "$(host_file "$office" Gt-FRMPg.WPM)" ] || fail "no page-finder macro"
     ;;
 
+  nocolor)
+    # A data-entry program that notes what it was given and fails, so the
+    # error box (frame 70h, text 09h) shows.
+    printf '#!/bin/sh\necho "[$NO_COLOR]" >"%s"\nexit 1\n' "$work/child-env" >"$office/TQDATA.EXE"
+    chmod +x "$office/TQDATA.EXE"
+    configuration
+    start "$program" nocolor
+    wait_for "Error trying to run tqdata.exe. Error No. 1"
+    # Monochrome: reverse, underline and bold, never a colour.
+    tmx capture-pane -p -e -t run >"$work/capture"
+    /usr/bin/python3 - "$work/capture" <<'PY' || fail "the screen is not monochrome"
+import re, sys
+seen = set()
+for params in re.findall(r'\x1b\[([0-9;]*)m', open(sys.argv[1], encoding='utf-8').read()):
+    for p in (params or '0').split(';'):
+        seen.add(int(p or 0))
+colours = {p for p in seen if 30 <= p <= 38 or 40 <= p <= 48 or 90 <= p <= 107}
+if colours or not {4, 7} <= seen:
+    print('SGR parameters seen:', sorted(seen))
+    sys.exit(1)
+PY
+    tmx send-keys -t run Escape
+    wait_exit 0
+    [ "$(cat "$work/child-env")" = "[1]" ] || fail "the child saw NO_COLOR=$(cat "$work/child-env")"
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 2

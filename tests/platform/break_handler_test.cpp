@@ -76,8 +76,8 @@ TEST_F(BreakHandlerTest, CtrlCRestoresAndEndsWithExitCode0) {
   EXPECT_EQ(o.lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
 }
 
-TEST_F(BreakHandlerTest, TerminationAndHangUpRestoreAndEndBySignal) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+TEST_F(BreakHandlerTest, TerminationHangUpAndCrashesRestoreAndEndBySignal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
     Outcome o = RunChild(signal, true, true);
     ASSERT_TRUE(WIFSIGNALED(o.status)) << signal;
     EXPECT_EQ(WTERMSIG(o.status), signal);
@@ -119,17 +119,19 @@ TEST_F(BreakHandlerTest, ExitWhileFullScreenRestores) {
 }
 
 TEST_F(BreakHandlerTest, DestroyedHandlerPutsTheOldDispositionsBack) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
-  {
-    BreakHandler handler(-1);
-    struct sigaction during {};
-    sigaction(SIGINT, nullptr, &during);
-    EXPECT_NE(during.sa_handler, before.sa_handler);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    struct sigaction before {};
+    sigaction(signal, nullptr, &before);
+    {
+      BreakHandler handler(-1);
+      struct sigaction during {};
+      sigaction(signal, nullptr, &during);
+      EXPECT_NE(during.sa_handler, before.sa_handler) << signal;
+    }
+    struct sigaction after {};
+    sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << signal;
   }
-  struct sigaction after {};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 }  // namespace

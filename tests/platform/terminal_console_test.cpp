@@ -98,8 +98,10 @@ class PtyTerminal {
 };
 
 std::unique_ptr<TerminalConsole> OpenOn(PtyTerminal& pty, const char* type = "xterm-256color",
-                                        bool noColour = false, int stdoutFd = -1) {
+                                        bool noColour = false, int stdoutFd = -1,
+                                        bool raw = false) {
   TerminalOptions o;
+  o.raw = raw;
   o.inFd = pty.slave();
   o.outFd = pty.slave();
   o.stdoutFd = stdoutFd >= 0 ? stdoutFd : pty.slave();
@@ -291,6 +293,89 @@ TEST(TerminalConsole, NoColorGivesTheMonochromeDisplay) {
   EXPECT_TRUE(Contains(underline, "[4m") || Contains(underline, ";4m")) << underline;
 }
 
+// A monochrome display as the monochrome adapter shows attributes: 70h
+// reverse, foreground 1 underlined, bit 3 bold, 00h and 08h nothing visible;
+// no cell ever in a colour. pyte replays the output and reports each cell.
+constexpr const char* kPyteMonochromeCheck = R"(
+import sys, pyte
+screen = pyte.Screen(80, 25)
+stream = pyte.ByteStream(screen)
+stream.feed(open(sys.argv[1], 'rb').read())
+bad = 0
+for line in open(sys.argv[2]):
+    c, r, ch, bold, under, rev = line.split()
+    cell = screen.buffer[int(r)][int(c)]
+    got = (ord(cell.data), int(cell.bold), int(cell.underscore), int(cell.reverse), cell.fg, cell.bg)
+    want = (int(ch), int(bold), int(under), int(rev), 'default', 'default')
+    if got != want:
+        print('cell', c, r, got, '!=', want); bad += 1
+        if bad > 10: break
+print('OK' if bad == 0 else 'BAD')
+)";
+
+std::string RunPython(const char* script, const std::string& sent, const std::string& table) {
+  char dir[] = "/tmp/tq-pyte-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return "no temporary folder";
+  const std::string base = dir;
+  std::ofstream(base + "/sent", std::ios::binary) << sent;
+  std::ofstream(base + "/table") << table;
+  std::ofstream(base + "/check.py") << script;
+  const std::string command =
+      "/usr/bin/python3 " + base + "/check.py " + base + "/sent " + base + "/table 2>&1";
+  std::string result;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) result += buf;
+    pclose(p);
+  }
+  std::system(("rm -rf " + base).c_str());
+  return result;
+}
+
+TEST(TerminalConsole, MonochromeDisplayShowsAttributesAsTheMonochromeAdapter) {
+  // NO_COLOR on a colour terminal, and a terminal without colours.
+  for (auto [type, noColour] : {std::pair{"xterm-256color", true}, {"vt100", false}}) {
+    PtyTerminal pty(25, 80);
+    auto console = OpenOn(pty, type, noColour);
+    ASSERT_NE(console, nullptr) << type;
+    ASSERT_FALSE(console->IsColourDisplay()) << type;
+    ScreenMemory& s = console->Screen();
+    // Every attribute once, on the letter A; then the program's own pairs in
+    // the order a screen puts them side by side.
+    for (int a = 0; a < 256; ++a) s.At(a % 80, a / 80) = Cell{'A', static_cast<uint8_t>(a)};
+    const uint8_t kPairs[] = {0x07, 0x70, 0x09, 0x0F, 0x70, 0x01, 0x07, 0x78, 0x1F, 0x70, 0x0E};
+    for (int i = 0; i < static_cast<int>(std::size(kPairs)); ++i) {
+      s.At(i, 10) = Cell{'B', kPairs[i]};
+    }
+    console->EnterFullScreen();
+    std::string sent = pty.Take();
+    // Changed cells drawn again over the old ones.
+    for (int i = 0; i < static_cast<int>(std::size(kPairs)); ++i) {
+      s.At(20 + i, 10) = Cell{'C', kPairs[std::size(kPairs) - 1 - i]};
+    }
+    console->Present();
+    sent += pty.Take();
+
+    std::string table;
+    for (int row = 0; row < 24; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        const Cell& c = s.At(column, row);
+        const int a = c.attribute;
+        const bool reverse = (a & 0x77) == 0x70;
+        const bool hidden = (a & 0x77) == 0x00;
+        const bool underline = !reverse && (a & 0x07) == 0x01;
+        const char shown = hidden ? ' ' : static_cast<char>(c.character);
+        table += std::to_string(column) + " " + std::to_string(row) + " " +
+                 std::to_string(static_cast<int>(shown)) + " " + ((a & 0x08) ? "1" : "0") + " " +
+                 (underline ? "1" : "0") + " " + (reverse ? "1" : "0") + "\n";
+      }
+    }
+    const std::string result = RunPython(kPyteMonochromeCheck, sent, table);
+    if (result.find("No module named") != std::string::npos) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "OK\n") << type;
+  }
+}
+
 TEST(TerminalConsole, SmallTerminalShowsTheNoticeAndSurvivesResizes) {
   PtyTerminal pty(20, 60);
   auto console = OpenOn(pty);
@@ -389,6 +474,97 @@ TEST(TerminalConsole, LeavingFullScreenGivesTheTerminalBackAsItWas) {
   const std::string again = pty.Take();
   EXPECT_TRUE(Contains(again, "\x1b[?1049h"));
   EXPECT_TRUE(Contains(again, "Q"));
+}
+
+// --- Raw mode (the data-entry program) ---------------------------------------
+
+constexpr tcflag_t kRawOffLocal = ISIG | ICANON | IEXTEN | ECHO;
+constexpr tcflag_t kRawOffInput = IXON | ICRNL;
+
+TEST(TerminalConsole, RawModeHandsTheDriversKeysToTheProgram) {
+  PtyTerminal pty(25, 80);
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  ASSERT_NE(before.c_lflag & ISIG, 0u);
+  ASSERT_NE(before.c_iflag & ICRNL, 0u);
+  {
+    auto console = OpenOn(pty, "xterm-256color", false, -1, true);
+    ASSERT_NE(console, nullptr);
+    console->EnterFullScreen();
+    // And again after a spell in line mode: curses goes back to raw, not cbreak.
+    console->LeaveFullScreen();
+    console->EnterFullScreen();
+    termios during{};
+    tcgetattr(pty.slave(), &during);
+    // Asserted: with the driver still in charge the reads below would wait.
+    ASSERT_EQ(during.c_lflag & kRawOffLocal, 0u);
+    ASSERT_EQ(during.c_iflag & kRawOffInput, 0u);
+    // Interrupt, stop, suspend, start, literal next, word and line erase, CR:
+    // with the driver's hands off, each arrives as its byte.
+    pty.Type("\x03\x13\x1a\x11\x16\x17\x15\r");
+    for (uint16_t code : {3, 19, 26, 17, 22, 23, 21, 13}) {
+      EXPECT_EQ(console->ReadKey().code, code);
+    }
+    console->LeaveFullScreen();
+    // A key read in line mode is raw too.
+    pty.Type("\x03");
+    EXPECT_EQ(console->ReadKey().code, 3);
+  }
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// A child opens the raw console on a fresh pty, enters full-screen mode and
+// ends by `signal`; returns how it ended, with the pty's modes afterwards.
+struct Ending {
+  int status = 0;
+  termios before{}, after{};
+};
+
+Ending RawChildEndsBy(int signal) {
+  Ending e;
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return e;
+  tcgetattr(slave, &e.before);
+  pid_t pid = fork();
+  if (pid == 0) {
+    TerminalOptions o;
+    o.inFd = o.outFd = o.stdoutFd = slave;
+    o.terminalType = "xterm-256color";
+    o.raw = true;
+    auto console = TerminalConsole::Open(o);
+    if (!console) _exit(100);
+    console->EnterFullScreen();
+    raise(signal);
+    _exit(99);
+  }
+  // Drained while the child runs, so that its drawing never blocks.
+  while (waitpid(pid, &e.status, WNOHANG) == 0) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) {
+      char buf[4096];
+      if (read(master, buf, sizeof buf) <= 0) break;
+    }
+  }
+  tcgetattr(slave, &e.after);
+  close(slave);
+  close(master);
+  return e;
+}
+
+TEST(TerminalConsole, RawTerminalIsGivenBackWhenTheProgramIsKilledOrCrashes) {
+  for (int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    const Ending e = RawChildEndsBy(signal);
+    ASSERT_TRUE(WIFSIGNALED(e.status)) << signal << " status " << e.status;
+    EXPECT_EQ(WTERMSIG(e.status), signal);
+    EXPECT_EQ(e.after.c_lflag, e.before.c_lflag) << signal;
+    EXPECT_EQ(e.after.c_iflag, e.before.c_iflag) << signal;
+  }
 }
 
 TEST(TerminalConsole, CtrlEnterIsAskedForWhereTheTerminalKnowsHow) {
