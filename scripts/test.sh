@@ -10,19 +10,7 @@ prefix="$PWD/$build/prefix"
 logs="$PWD/$build/logs"
 mkdir -p "$logs"
 
-# Runs a step with its output in a log; on failure shows the log's end.
-step() {
-  local name=$1 log="$logs/$1.log"
-  shift
-  printf '%-10s ' "$name"
-  if "$@" >"$log" 2>&1; then
-    echo "ok      ($log)"
-  else
-    echo "FAILED  ($log)"
-    tail -n 40 "$log"
-    exit 1
-  fi
-}
+source scripts/lib/steps.sh
 
 step packages bash scripts/install-packages.sh
 step configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_SANITIZE=ON \
