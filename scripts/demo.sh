@@ -36,12 +36,12 @@ tqtable="$prefix/bin/tqtable"
 if [ -x "$tqtable" ] && "$tqtable" create "$product" >/dev/null 2>&1; then
   for pair in ATTORNEY.DBF:attorney COURTS.DBF:courts CAPTIONS.DBF:captions \
     FORMS.DBF:forms SIGS.DBF:sigs; do
-    "$tqtable" import "$product/${pair%%:*}" <"$root/demo/data/${pair#*:}.csv" >>"$logs/office.log"
+    "$tqtable" import "$product/${pair%%:*}" <"$root/demo/data/${pair#*:}.csv" >>"$logs/office.log" 2>&1
   done
   # The indexes tqdata opens the tables with.
   for triple in COURTS:cmenu_desc CAPTIONS:BMENU_DESC FORMS:form_num "SIGS:sig_type + smenu_desc"; do
     "$tqtable" reindex "$product/${triple%%:*}.DBF" "$product/${triple%%:*}.NDX" "${triple#*:}" \
-      >>"$logs/office.log"
+      >>"$logs/office.log" 2>&1
   done
   "$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" \
     "$templates/Report.FMT" --no-tables
@@ -59,11 +59,13 @@ echo "Running: tquill51 COURTS CAPTIONS FORMS SIGNATURES ATTORNEY in C:\\TQUILL\
 marker="$build/demo-started"
 touch "$marker"
 (cd "$product" && TQ_DRIVE_C="$driveC" "$prefix/bin/tquill51" COURTS CAPTIONS FORMS SIGNATURES \
-  ATTORNEY)
-
-echo
-echo "Files written by tquill51:"
-(cd "$driveC" && find . -type f -newer "$marker" | sed 's|^\./|C:\\|; s|/|\\|g' | sort)
+  ATTORNEY) >"$logs/rewrite.log" 2>&1
+(cd "$driveC" && find . -type f -newer "$marker" | sed 's|^\./|C:\\|; s|/|\\|g' | sort) \
+  >"$logs/written.txt"
+macros=$(grep -ci '\.WPM$' "$logs/written.txt" || true)
+primaries=$(grep -ci '\.PF$' "$logs/written.txt" || true)
+echo "tquill51 wrote $macros macros, $primaries primary files and the forms report"
+echo "  (the list: $logs/written.txt)"
 echo
 echo "Forms that received the signature hook:"
 (cd "$driveC" && for f in FORMS/*.WP FORMS/LETTERS/*.WP; do
