@@ -506,9 +506,20 @@ TEST(TerminalConsole, RawModeHandsTheDriversKeysToTheProgram) {
       EXPECT_EQ(console->ReadKey().code, code);
     }
     console->LeaveFullScreen();
-    // A key read in line mode is raw too.
-    pty.Type("\x03");
-    EXPECT_EQ(console->ReadKey().code, 3);
+    // A key read in line mode is raw too. Typed once the read has switched the
+    // driver off: before that, the driver would take the byte for itself.
+    std::thread typist([&pty] {
+      termios t{};
+      for (int i = 0; i < 500; ++i) {
+        tcgetattr(pty.slave(), &t);
+        if (!(t.c_lflag & ISIG)) break;
+        std::this_thread::sleep_for(2ms);
+      }
+      pty.Type("\x03");
+    });
+    const KeyRecord lineModeKey = console->ReadKey();
+    typist.join();
+    EXPECT_EQ(lineModeKey.code, 3);
   }
   termios after{};
   tcgetattr(pty.slave(), &after);
