@@ -159,9 +159,10 @@ GetBuffer::KeyEffect GetBuffer::ApplyKey(int code, bool insert) {
       return KeyEffect::kEdited;
     }
     if (!IsEditable(cursor_)) return KeyEffect::kNone;
-    const std::optional<char> accepted =
-        numeric_ ? (c == '-' || (c >= '0' && c <= '9') ? std::optional<char>(c) : std::nullopt)
-                 : picture_.Accept(cursor_, c, false);
+    const bool digitOrSign = c == '-' || (c >= '0' && c <= '9');
+    const std::optional<char> accepted = numeric_
+                                             ? (digitOrSign ? std::optional<char>(c) : std::nullopt)
+                                             : picture_.Accept(cursor_, c);
     if (!accepted) return KeyEffect::kNone;  // refused silently
     if (clearOnDigit_) {
       BlankFrom(0);

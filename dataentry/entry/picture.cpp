@@ -70,7 +70,7 @@ bool Picture::IsEditable(int position) const {
   }
 }
 
-std::optional<char> Picture::Accept(int position, char c, bool numeric) const {
+std::optional<char> Picture::Accept(int position, char c) const {
   const char cased = capitals ? Capital(c) : c;
   switch (At(position)) {
     case '\0':
@@ -79,10 +79,10 @@ std::optional<char> Picture::Accept(int position, char c, bool numeric) const {
     case '!':
       return Capital(c);
     case '9':
-      if (IsDigit(c) || (numeric && c == '-')) return c;
+      if (IsDigit(c)) return c;
       return std::nullopt;
     case '#':
-      if (IsDigit(c) || c == '-' || (!numeric && (c == ' ' || c == '+' || c == '.'))) return c;
+      if (IsDigit(c) || c == ' ' || c == '+' || c == '-' || c == '.') return c;
       return std::nullopt;
     case 'A':
       if (IsLetter(c)) return cased;

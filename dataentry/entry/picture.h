@@ -22,9 +22,10 @@ struct Picture {
     return position >= 0 && position < static_cast<int>(mask.size()) ? mask[position] : '\0';
   }
   bool IsEditable(int position) const;
-  // The character as the position stores it (capitals applied), or nullopt
-  // when the position refuses it. `numeric` lets digit positions take a sign.
-  std::optional<char> Accept(int position, char c, bool numeric) const;
+  // The character as the position of a character get stores it (capitals
+  // applied), or nullopt when the position refuses it. Numeric gets take
+  // digits and the sign in every digit position and judge that themselves.
+  std::optional<char> Accept(int position, char c) const;
 };
 
 // The layout of a numeric get from its template: width and decimals ("99.999":

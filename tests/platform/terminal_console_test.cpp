@@ -506,9 +506,20 @@ TEST(TerminalConsole, RawModeHandsTheDriversKeysToTheProgram) {
       EXPECT_EQ(console->ReadKey().code, code);
     }
     console->LeaveFullScreen();
-    // A key read in line mode is raw too.
-    pty.Type("\x03");
-    EXPECT_EQ(console->ReadKey().code, 3);
+    // A key read in line mode is raw too. Typed once the read has switched the
+    // driver off: before that, the driver would take the byte for itself.
+    std::thread typist([&pty] {
+      termios t{};
+      for (int i = 0; i < 500; ++i) {
+        tcgetattr(pty.slave(), &t);
+        if (!(t.c_lflag & ISIG)) break;
+        std::this_thread::sleep_for(2ms);
+      }
+      pty.Type("\x03");
+    });
+    const KeyRecord lineModeKey = console->ReadKey();
+    typist.join();
+    EXPECT_EQ(lineModeKey.code, 3);
   }
   termios after{};
   tcgetattr(pty.slave(), &after);
@@ -665,8 +676,9 @@ TEST(TerminalConsole, RedirectedStandardOutputGetsTheRawBytes) {
 
 // OpenConsole in a new session: with `terminalType` null, no controlling
 // terminal at all; otherwise a pty made the controlling terminal, TERM and
-// NO_COLOR set as given. Returns 1 for a terminal, plus 2 for colours.
-int OpenConsoleInNewSession(const char* terminalType, const char* noColour) {
+// NO_COLOR set as given. Returns 1 for a terminal, plus 2 for colours, plus 4
+// when `raw` asked for a raw terminal and full-screen mode has one.
+int OpenConsoleInNewSession(const char* terminalType, const char* noColour, bool raw = false) {
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -681,8 +693,16 @@ int OpenConsoleInNewSession(const char* terminalType, const char* noColour) {
     } else {
       unsetenv("NO_COLOR");
     }
-    auto console = OpenConsole();
-    _exit((console->HasTerminal() ? 1 : 0) | (console->IsColourDisplay() ? 2 : 0));
+    auto console = raw ? OpenConsole(ConsoleOptions{.raw = true}) : OpenConsole();
+    int result = (console->HasTerminal() ? 1 : 0) | (console->IsColourDisplay() ? 2 : 0);
+    if (raw && console->HasTerminal()) {
+      // Full-screen mode in the mode asked for: 4 when the driver's keys are off.
+      console->EnterFullScreen();
+      termios t{};
+      const int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+      if (tty >= 0 && tcgetattr(tty, &t) == 0 && !(t.c_lflag & ISIG)) result |= 4;
+    }
+    _exit(result);
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -696,6 +716,7 @@ TEST(OpenConsole, PicksTheBackend) {
   EXPECT_EQ(OpenConsoleInNewSession("xterm-256color", ""), 3);  // empty NO_COLOR does not count
   EXPECT_EQ(OpenConsoleInNewSession("vt100", nullptr), 1);      // no colours: monochrome
   EXPECT_EQ(OpenConsoleInNewSession("dumb", nullptr), 0);       // cannot draw a screen
+  EXPECT_EQ(OpenConsoleInNewSession("xterm-256color", nullptr, true), 7);  // raw asked for
 }
 
 TEST(NullConsole, DrawsNothingAndNeverBlocks) {
