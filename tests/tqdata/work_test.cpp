@@ -48,7 +48,9 @@ TEST_P(AddCourts, AppendsOnlyAcceptedRecords) {
   office.CreateTable(db::kCourts, existing);
   office.Run("2" + c.keys + "00");
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)), c.expected);
-  if (!c.message.empty()) EXPECT_TRUE(Shown(office, c.message)) << c.message;
+  if (!c.message.empty()) {
+    EXPECT_TRUE(Shown(office, c.message)) << c.message;
+  }
   EXPECT_FALSE(Shown(office, "OK to permanently delete")) << "rejected records are never asked about";
 }
 
