@@ -163,8 +163,10 @@ void Browse::Scroll(bool up) {
 
 void Browse::Help() {
   const ScreenMemory saved = state_.screen.memory();
-  state_.screen.Frame(3, 13, 20, 66, true, kNW);
-  for (int row = 4; row <= 19; ++row) state_.screen.Repeat(row, 14, ' ', 52, kNW);
+  // One column wider than (3, 13) to (20, 66): the longest line is 53
+  // characters, one more than that window holds inside its frame.
+  state_.screen.Frame(3, 13, 20, 67, true, kNW);
+  for (int row = 4; row <= 19; ++row) state_.screen.Repeat(row, 14, ' ', 53, kNW);
   for (int i = 0; i < 13; ++i) state_.screen.Say(5 + i, 14, kHelpLines[i], kNW);
   state_.screen.ReadCode();
   state_.screen.memory() = saved;
