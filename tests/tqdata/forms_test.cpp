@@ -326,6 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"3.000"},
                 "",
                 "A.WP"},
+        // The description typed anew is checked again: blanks are not taken.
+        AddCase{"DescriptionTildeThenBlank",
+                {},
+                "1~{Enter}{^Y}A.WP{Enter}3{Enter}{CtrlW}{^Y}{Enter}Motion{Enter}F",
+                {"3.000"},
+                "You must enter a description of this item.",
+                "A.WP"},
         AddCase{"DescriptionTilde",
                 {},
                 "1Mo~tion{Enter}{^Y}A.WP{Enter}3{Enter}{CtrlW}{^Y}Motion{Enter}F",
@@ -412,18 +419,22 @@ TEST(LocateForms, ContinuesThroughTheFindsToTheEnd) {
   EXPECT_EQ(NumberShown(*last), "2.500") << "the record current before the search";
 }
 
-TEST(LocateForms, NoStopsOnTheFind) {
+// N, n and Enter at "Continue? (y/n)" stay on the find.
+class LocateStops : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LocateStops, OnTheFind) {
   Office office;
   office.CreateAllTables();
   office.CreateTable(db::kForms, FiveForms());
-  office.Run(
-      "42L3310{Enter}0"
-      "NF00");
+  office.Run("42L3310{Enter}0" + GetParam() + "F00");
   const ScreenMemory* last = LastWith(office, 23, "EDIT/VIEW");
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(NumberShown(*last), "12.500");
   EXPECT_EQ(Row(*last, 0).substr(0, 14), "Record: 000001");
 }
+
+INSTANTIATE_TEST_SUITE_P(Tqdata, LocateStops, ::testing::Values("N", "n", "{Enter}"),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(LocateForms, NothingFoundEndsOnTheRecordOfBefore) {
   Office office;
