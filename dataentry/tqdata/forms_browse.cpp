@@ -305,9 +305,12 @@ void Browse::Run() {
         db_.Goto(rows_[row_]);
         work_.EditView(false);
         state_.screen.ClearScreen();
+        // From the first row's record again; one that the edit took out of
+        // the isolated records gives way to the next listed one.
         db_.Goto(rows_[0]);
+        if (!Accepts(db_.Record()) && !Step(true)) LastListed();
         FillFromCurrent();
-        row_ = std::min(row_, static_cast<int>(rows_.size()) - 1);
+        row_ = std::max(0, std::min(row_, static_cast<int>(rows_.size()) - 1));
         pagePaint = true;
         break;
       case 'G':

@@ -200,7 +200,10 @@ std::string FOR_EXPR(DatabaseWork& work) {
     if (!phrase) return "";
     expr += *phrase;
     state.screen.ClearToEnd(19);
-    state.screen.Say(19, 0, ("Condition: " + expr).substr(0, 80), kWN);
+    // A condition longer than the row shows its end, the part just built.
+    const std::string shown = "Condition: " + expr;
+    state.screen.Say(
+        19, 0, shown.size() <= 80 ? shown : "Condition: ..." + expr.substr(expr.size() - 66), kWN);
     std::optional<int> connector;
     for (;;) {
       connector = AskDigit(state, 24, "Enter CONNECTOR #");

@@ -531,6 +531,22 @@ INSTANTIATE_TEST_SUITE_P(
         IsolateCase{"EscKeepsTheList", "33{Esc}", kAllFive}),
     [](const auto& info) { return info.param.name; });
 
+TEST(IsolateForms, ConditionLongerThanTheRowShowsItsEnd) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kForms, FiveForms());
+  office.Run(
+      "43I17deposition{Enter}2"
+      "57deposition{Enter}2"
+      "27WP{Enter}0F00");
+  const ScreenMemory* s = LastWith(office, 24, "Enter CONNECTOR #");
+  ASSERT_NE(s, nullptr);
+  const std::string shown = Trim(Row(*s, 19));
+  EXPECT_EQ(shown.substr(0, 14), "Condition: ...");
+  EXPECT_EQ(shown.substr(shown.size() - 31), "FULL_DESC .OR. \"WP\" $ FILE_NAME");
+  EXPECT_EQ(Listed(LastBrowse(office)), kAllFive);
+}
+
 // ---------------------------------------------------------------------------
 // The browse list.
 
@@ -662,6 +678,19 @@ TEST(BrowseForms, EditsTheHighlightedRecord) {
   const ScreenMemory& back = LastBrowse(office);
   EXPECT_EQ(Trim(Row(back, 4).substr(9, 30)), "Answer to complaint");
   EXPECT_EQ(Highlighted(back), kListTop + 2);
+}
+
+TEST(BrowseForms, EditTakingTheTopRecordOutOfTheIsolatedOnesListsTheNext) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kForms, FiveForms());
+  // Forms above 10: 12.500 and 20.000; 12.500 becomes 5.000 in the edit.
+  office.Run(
+      "43I3310{Enter}0E"
+      "E{Enter}{Enter}5{Enter}{CtrlW}F"
+      "F00");
+  EXPECT_EQ(Listed(LastBrowse(office)), std::vector<std::string>{"20.000"});
+  EXPECT_EQ(Highlighted(LastBrowse(office)), kListTop);
 }
 
 TEST(BrowseForms, HelpWindowClosesAtTheNextKey) {
