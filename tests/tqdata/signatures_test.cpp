@@ -188,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "p{CtrlW}F",
                 {"P Smith"},
                 kInvalid},
+        AddCase{"NameWithTilde",
+                {},
+                "1Sm~ith{Enter}P"
+                "{^Y}Smith{Enter}{CtrlW}F",
+                {"P Smith"},
+                "A name cannot hold '~'"},
         AddCase{
             "BlankName", {}, "1{Enter}P{CtrlW}F", {}, "Cannot add record with a blank key field."}),
     [](const auto& info) { return info.param.name; });
