@@ -261,8 +261,8 @@ case "$case_name" in
     tmx send-keys -t run C-w
     wait_for "EDIT/VIEW"
     tmx send-keys -t run F
-    wait_for "Motion to compel"
-    [[ "$(screen)" == *"BROWSE:"* ]] || fail "not back in the browse"
+    wait_for "BROWSE:"
+    [[ "$(screen)" == *"Motion to compel"* ]] || fail "the browse does not show the change"
     tmx send-keys -t run F
     wait_for "Forms Database"
     tmx send-keys -t run 0
