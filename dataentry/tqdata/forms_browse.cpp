@@ -163,8 +163,10 @@ void Browse::Scroll(bool up) {
 
 void Browse::Help() {
   const ScreenMemory saved = state_.screen.memory();
-  state_.screen.Frame(3, 13, 20, 66, true, kNW);
-  for (int row = 4; row <= 19; ++row) state_.screen.Repeat(row, 14, ' ', 52, kNW);
+  // One column wider than (3, 13) to (20, 66): the longest line is 53
+  // characters, one more than that window holds inside its frame.
+  state_.screen.Frame(3, 13, 20, 67, true, kNW);
+  for (int row = 4; row <= 19; ++row) state_.screen.Repeat(row, 14, ' ', 53, kNW);
   for (int i = 0; i < 13; ++i) state_.screen.Say(5 + i, 14, kHelpLines[i], kNW);
   state_.screen.ReadCode();
   state_.screen.memory() = saved;
@@ -303,9 +305,12 @@ void Browse::Run() {
         db_.Goto(rows_[row_]);
         work_.EditView(false);
         state_.screen.ClearScreen();
+        // From the first row's record again; one that the edit took out of
+        // the isolated records gives way to the next listed one.
         db_.Goto(rows_[0]);
+        if (!Accepts(db_.Record()) && !Step(true)) LastListed();
         FillFromCurrent();
-        row_ = std::min(row_, static_cast<int>(rows_.size()) - 1);
+        row_ = std::max(0, std::min(row_, static_cast<int>(rows_.size()) - 1));
         pagePaint = true;
         break;
       case 'G':

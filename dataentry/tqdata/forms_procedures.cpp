@@ -150,10 +150,9 @@ std::optional<std::string> FOR_PHRA(ProgramState& state, const table::Structure&
       op = *asked;
       break;
     }
-    state.screen.Say(kQueryRow + 1, 20,
-                     "Enter 1 to " + std::to_string(operators) + " for this field.", kWN);
+    // On the value's row, which the operator's entry does not clear.
+    SayLine(state, kQueryRow + 2, "Enter 1 to " + std::to_string(operators) + " for this field.");
   }
-  state.screen.ClearToEnd(kQueryRow + 1, 19);
   state.screen.ClearRows(kQueryRow + 2, kQueryRow + 3);
   state.screen.Say(kQueryRow + 2, 0, "Enter VALUE to compare", kWN);
   std::string value;
@@ -201,7 +200,10 @@ std::string FOR_EXPR(DatabaseWork& work) {
     if (!phrase) return "";
     expr += *phrase;
     state.screen.ClearToEnd(19);
-    state.screen.Say(19, 0, ("Condition: " + expr).substr(0, 80), kWN);
+    // A condition longer than the row shows its end, the part just built.
+    const std::string shown = "Condition: " + expr;
+    state.screen.Say(
+        19, 0, shown.size() <= 80 ? shown : "Condition: ..." + expr.substr(expr.size() - 66), kWN);
     std::optional<int> connector;
     for (;;) {
       connector = AskDigit(state, 24, "Enter CONNECTOR #");

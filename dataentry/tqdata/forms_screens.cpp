@@ -46,7 +46,8 @@ RecordScreen FormScreen() {
        "A menu description cannot hold '~': it would end the WordPerfect menu's text.", kWN},
       {kFile, [](RecordValues& v) { return !FileNameProblem(v.text[kFile]); },
        "The file name cannot hold \\, /, :, '..' or '~'.  Enter the name as it stands in a "
-       "form path.", kWN},
+       "form path.",
+       kWN},
       {kSig,
        [](RecordValues& v) {
          char& c = v.text[kSig][0];
@@ -54,8 +55,6 @@ RecordScreen FormScreen() {
          return c == 'P' || c == 'L' || c == 'N';
        },
        "Please enter P, L or N.", kWN},
-      {kFull, [](RecordValues& v) { return v.text[kFull].find('~') == std::string::npos; },
-       "The remarks cannot hold '~'.", kWN},
   };
   return s;
 }

@@ -31,7 +31,10 @@ RecordScreen ScreenOne() {
       Say(20, 34, "Screen 1 of 2", kRN),
   };
   s.fields = {{kName, 8, 36, "!" + Run('X', 24)}, {kType, 16, 51, "!"}};
-  s.checks = {{kType,
+  // The name is the text of a WordPerfect signature menu, which "~" would end.
+  s.checks = {{kName, [](RecordValues& v) { return v.text[kName].find('~') == std::string::npos; },
+               "A name cannot hold '~': it would end the WordPerfect menu's text.", kWN},
+              {kType,
                [](RecordValues& v) {
                  char& c = v.text[kType][0];
                  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

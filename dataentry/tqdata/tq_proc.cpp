@@ -89,6 +89,7 @@ bool DoLOCATE(ProgramState& state, table::Database& db, int row,
               const std::function<void()>& show) {
   SayLine(state, row, "Locating...");
   state.screen.ClearToEnd(row + 1);
+  state.screen.console().Present();  // a long search shows it before the first find
   bool fromTop = true;
   for (;;) {
     if (!db.Locate(accepts, fromTop)) {

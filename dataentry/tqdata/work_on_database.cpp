@@ -188,19 +188,29 @@ void DatabaseWork::ShowEditPrompt() {
 bool DatabaseWork::EnterScreen(RecordValues& values, const RecordScreen& screen) {
   std::vector<entry::Get> gets = GetsOf(screen, values);
   if (state_.screen.Read(gets).escaped()) return false;
-  for (const EntryCheck& check : screen.checks) {
-    while (!check.accepts(values)) {
-      ShowMessage(check.message, check.attribute);
-      messageShown_ = false;
-      std::vector<entry::Get> one;
-      for (size_t i = 0; i < screen.fields.size(); ++i) {
-        if (screen.fields[i].field == check.field) one.push_back(gets[i]);
-      }
-      if (one.empty()) break;
-      if (state_.screen.Read(one).escaped()) return false;
+  // After a field was asked for again every check runs again: a description
+  // typed anew for one check may fail another (a "~" replaced by blanks).
+  size_t next = 0;
+  while (next < screen.checks.size()) {
+    const EntryCheck& check = screen.checks[next];
+    if (check.accepts(values)) {
+      ++next;
+      continue;
     }
-    state_.screen.ShowGets(gets);
+    ShowMessage(check.message, check.attribute);
+    messageShown_ = false;
+    std::vector<entry::Get> one;
+    for (size_t i = 0; i < screen.fields.size(); ++i) {
+      if (screen.fields[i].field == check.field) one.push_back(gets[i]);
+    }
+    if (one.empty()) {
+      ++next;
+      continue;
+    }
+    if (state_.screen.Read(one).escaped()) return false;
+    next = 0;
   }
+  state_.screen.ShowGets(gets);  // a letter a check folded to a capital
   return true;
 }
 

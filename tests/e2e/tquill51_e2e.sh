@@ -136,6 +136,7 @@ case "$case_name" in
     [ -n "$(host_file "$office" Gt-FRMPg.WPM)" ] || fail "no page-finder macro"
     ;;
 
+
   nocolor)
     # A data-entry program that notes what it was given and fails, so the
     # error box (frame 70h, text 09h) shows.
@@ -160,6 +161,63 @@ PY
     tmx send-keys -t run Escape
     wait_exit 0
     [ "$(cat "$work/child-env")" = "[1]" ] || fail "the child saw NO_COLOR=$(cat "$work/child-env")"
+    ;;
+
+  tqdata_forms)
+    # The real data-entry program: isolate, edit a form in the browse, quit;
+    # the front end then rewrites the forms menu and the forms report.
+    configuration
+    cp "$prefix/share/tquill51/Report.FMT" "$office/"
+    "$prefix/bin/tqtable" create "$office" >/dev/null
+    printf 'FORM_NUM,FMENU_DESC,FILE_NAME,NEED_SIG\n%s\n%s\n%s\n' \
+      '1,Complaint,COMPLNT.WP,N' '12.5,Motion,MOTION.WP,N' '20,Interrogatories,INTERR.WP,N' |
+      "$prefix/bin/tqtable" import "$office/FORMS.DBF" >/dev/null
+    for name in COMPLNT.WP MOTION.WP INTERR.WP; do printf 'form' >"$work/c/FORMS/$name"; done
+    # Stamps well before the run, so that the change is seen at any clock resolution.
+    touch -d '2020-01-01 10:00' "$office"/*.DBF "$office"/*.NDX
+    start "$program"
+    wait_for "Enter Data"
+    tmx send-keys -t run 4
+    wait_for "Forms Database"
+    tmx send-keys -t run 3
+    wait_for "BROWSE:"
+    tmx send-keys -t run I
+    wait_for "Enter FIELD #"
+    tmx send-keys -t run 3
+    wait_for "Enter OPERATOR #"
+    tmx send-keys -t run 3
+    wait_for "Enter VALUE to compare"
+    tmx send-keys -t run -l 10
+    tmx send-keys -t run Enter
+    wait_for "Enter CONNECTOR #"
+    tmx send-keys -t run 0
+    wait_for "BROWSE:"
+    listed=$(screen)
+    [[ "$listed" == *"Motion"* && "$listed" == *"Interrogatories"* ]] || fail "isolated list"
+    [[ "$listed" != *"Complaint"* ]] || fail "form 1.000 listed after isolating > 10"
+    tmx send-keys -t run E
+    wait_for "EDIT/VIEW"
+    tmx send-keys -t run E
+    wait_for "Press {Ctrl-W} to Exit"
+    tmx send-keys -t run C-y
+    tmx send-keys -t run -l 'Motion to compel'
+    tmx send-keys -t run C-w
+    wait_for "EDIT/VIEW"
+    tmx send-keys -t run F
+    wait_for "BROWSE:"
+    [[ "$(screen)" == *"Motion to compel"* ]] || fail "the browse does not show the change"
+    tmx send-keys -t run F
+    wait_for "Forms Database"
+    tmx send-keys -t run 0
+    wait_for "Enter Data"
+    tmx send-keys -t run 0
+    wait_exit 0
+    report=$(host_file "$office" TqForms.RPT)
+    [ -n "$report" ] || fail "no forms report"
+    wpd2text "$report" | grep -q "Motion to compel" || fail "the report lacks the change"
+    # The menu page's text is in two-byte characters.
+    tr -d '\000' <"$(host_file "$office" -FRM1.WPM)" | grep -qa "Motion to compel" ||
+      fail "the forms menu page lacks the change"
     ;;
 
   *)
