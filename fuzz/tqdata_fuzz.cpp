@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < left; ++i) {
     const uint8_t b = p[i];
     // Bytes from F0h on stand for the keys without a character.
-    static constexpr uint16_t kSpecial[] = {0x147, 0x148, 0x149, 0x14B, 0x14D, 0x14F,
-                                            0x150, 0x151, 0x152, 0x153, 0x173, 0x174,
-                                            0x175, 0x13B, 0x10F, 0x1B};
+    static constexpr uint16_t kSpecial[] = {0x147, 0x148, 0x149, 0x14B, 0x14D, 0x14F, 0x150, 0x151,
+                                            0x152, 0x153, 0x173, 0x174, 0x175, 0x13B, 0x10F, 0x1B};
     keys.push_back(MemoryConsole::Key(b >= 0xF0 ? kSpecial[b - 0xF0] : b));
   }
   MemoryConsole console(keys);

@@ -29,7 +29,8 @@ RecordScreen AttorneyScreen() {
 }
 
 DatabaseDescription Make() {
-  static_assert(FieldNumber(db::kAttorney, "ALINE1") == 0 && FieldNumber(db::kAttorney, "ALINE13") == 12);
+  static_assert(FieldNumber(db::kAttorney, "ALINE1") == 0 &&
+                FieldNumber(db::kAttorney, "ALINE13") == 12);
   DatabaseDescription d;
   d.layout = &db::kAttorney;
   d.procedure = "ATTORNEY";

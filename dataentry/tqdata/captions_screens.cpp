@@ -76,23 +76,25 @@ DatabaseDescription Make() {
   RecordScreen one = ScreenOne();
   // The description is asked for again, as on the courts screen, so that a
   // caption never reaches the menus without one.
-  one.checks.push_back({kDesc, [](RecordValues& v) { return !IsBlank(v.text[kDesc]); },
-                        kDescriptionRequired, kWN});
+  one.checks.push_back(
+      {kDesc, [](RecordValues& v) { return !IsBlank(v.text[kDesc]); }, kDescriptionRequired, kWN});
   d.screens = {std::move(one), ScreenTwo()};
   d.editPromptFirst = "             {N}ext record  {P}revious record  {Del}       {PgUp}";
   d.editPromptSecond = "EDIT/VIEW : :  {E}dit         {G}o to            {PgDn}      {F}inished";
   d.editKeys = std::string("EGNPF") + char(entry::code::kDel) + char(entry::code::kPgDn) +
                char(entry::code::kPgUp);
-  d.addHints = {"Press {Ctrl-W} to Exit first of two screens.", "Press {Ctrl-W} to Exit this record"};
-  d.editHints = {"Press {Ctrl-W} to Exit first of two screens", "Press {Ctrl-W} to Exit this record"};
+  d.addHints = {"Press {Ctrl-W} to Exit first of two screens.",
+                "Press {Ctrl-W} to Exit this record"};
+  d.editHints = {"Press {Ctrl-W} to Exit first of two screens",
+                 "Press {Ctrl-W} to Exit this record"};
   d.keyMissing = DescriptionBlank;
   d.keyMissingMessage = kBlankKey;
   d.duplicateMessage = kDuplicateKey;
   d.confirmation = {
       .heading = "The following type of case is marked for deletion:",
       .headingRow = 19,
-      .lines = {{21, "     Menu description: ",
-                 [](const RecordValues& v) { return v.text[kDesc]; }}},
+      .lines = {{21,
+                 "     Menu description: ", [](const RecordValues& v) { return v.text[kDesc]; }}},
       .removal = kRemoveAny,
   };
   return d;

@@ -36,8 +36,8 @@ RecordScreen CourtScreen() {
   s.draw.insert(s.draw.end(), instructions.begin(), instructions.end());
   s.fields.push_back({kDesc, 4, 27, ""});
   for (int i = 0; i < 5; ++i) s.fields.push_back({kLine1 + i, 8 + i, 10, "@!"});
-  s.checks.push_back({kDesc, [](RecordValues& v) { return !IsBlank(v.text[kDesc]); },
-                      kDescriptionRequired, kWN});
+  s.checks.push_back(
+      {kDesc, [](RecordValues& v) { return !IsBlank(v.text[kDesc]); }, kDescriptionRequired, kWN});
   return s;
 }
 
@@ -60,8 +60,7 @@ DatabaseDescription Make() {
   d.confirmation = {
       .heading = "The following court record is marked for deletion:",
       .headingRow = 19,
-      .lines = {{21, "MENU DESCRIPTION: ",
-                 [](const RecordValues& v) { return v.text[kDesc]; }}},
+      .lines = {{21, "MENU DESCRIPTION: ", [](const RecordValues& v) { return v.text[kDesc]; }}},
       .removal = "Removing *DELETED* records... Resorting file...",
   };
   return d;

@@ -41,7 +41,9 @@ inline DrawItem Box(int top, int left, int bottom, int right, bool doubleLine,
   return {DrawItem::Kind::kFrame, top, left, "", attribute, bottom, right, doubleLine};
 }
 // `count` copies of a character, as the screens' rules and blanks are written.
-inline std::string Run(char character, int count) { return std::string(count, character); }
+inline std::string Run(char character, int count) {
+  return std::string(count, character);
+}
 
 void Draw(entry::EntryScreen& screen, const std::vector<DrawItem>& items);
 

@@ -32,7 +32,8 @@ inline constexpr const char* kDescriptionRequired =
     "You must enter a description of this item.  Your description will appear on your "
     "WordPerfect menus.";
 inline constexpr const char* kBlankKey = "Cannot add record with a blank key field.";
-inline constexpr const char* kDuplicateKey = "DUPLICATE KEY encountered.  Record cannot be appended.";
+inline constexpr const char* kDuplicateKey =
+    "DUPLICATE KEY encountered.  Record cannot be appended.";
 inline constexpr const char* kRemoveAny = "Removing any *DELETED* records... Resorting file...";
 }  // namespace screens
 

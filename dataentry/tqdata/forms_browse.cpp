@@ -129,12 +129,12 @@ void Browse::DrawRow(int index) {
 
 void Browse::FOR_DISP() {
   state_.screen.ClearRows(kHeadingRow, rowBOTTOM);
-  state_.screen.Say(kHeadingRow, 0,
-                    std::string("Record#  ") +
-                        (pancol_ == 1
-                             ? "FORM MENU DESCRIPTION -------- FILE NAME -- FORM NO.-TYPE SIG"
-                             : "COMMENTS --------------------------------------------------------"),
-                    kWN);
+  state_.screen.Say(
+      kHeadingRow, 0,
+      std::string("Record#  ") +
+          (pancol_ == 1 ? "FORM MENU DESCRIPTION -------- FILE NAME -- FORM NO.-TYPE SIG"
+                        : "COMMENTS --------------------------------------------------------"),
+      kWN);
   for (int i = 0; i < skipRECS; ++i) DrawRow(i);
   if (!rows_.empty()) db_.Goto(rows_[row_]);
 }

@@ -53,11 +53,24 @@ std::string EdgeLine(char left, char fill, char right, int width) {
   return std::string(1, left) + std::string(static_cast<size_t>(width - 2), fill) + right;
 }
 
-constexpr std::string_view kFieldLines[] = {
-    "",       "  #. Field", "",  "  1. Form's menu description", "",
-    "  2. Form's file name", "", "  3. Form number", "", "  4. Type signature on form",
-    "      ( P, L, or N )", "", "  5. Comments on form in forms", "         database", "",
-    "  Example: Entering '3,3,10,0'", "  locates form numbers > 10.", ""};
+constexpr std::string_view kFieldLines[] = {"",
+                                            "  #. Field",
+                                            "",
+                                            "  1. Form's menu description",
+                                            "",
+                                            "  2. Form's file name",
+                                            "",
+                                            "  3. Form number",
+                                            "",
+                                            "  4. Type signature on form",
+                                            "      ( P, L, or N )",
+                                            "",
+                                            "  5. Comments on form in forms",
+                                            "         database",
+                                            "",
+                                            "  Example: Entering '3,3,10,0'",
+                                            "  locates form numbers > 10.",
+                                            ""};
 // The row of each field's line within the left frame, by field number.
 constexpr int kFieldLine[] = {0, 4, 6, 8, 10, 13};
 
@@ -99,7 +112,7 @@ void DrawIsolateScreen(ProgramState& state, int hilitedField) {
         break;
       default: {
         static constexpr std::string_view kOperatorLines[] = {
-            "  1. Equal", "  2. Not equal", "  3. Greater than", "  4. Greater or equal",
+            "  1. Equal",     "  2. Not equal",     "  3. Greater than", "  4. Greater or equal",
             "  5. Less than", "  6. Less or equal", "  7. Contains"};
         static constexpr std::string_view kConnectorLines[] = {"  0. <finished>", "  1. AND",
                                                                "  2. OR"};

@@ -62,14 +62,10 @@ RecordScreen FormScreen() {
 DatabaseMenu FormsMenu() {
   DatabaseMenu menu;
   menu.draw = {
-      Box(6, 20, 18, 56, true),
-      Say(6, 31, Run(' ', 16)),
-      Say(6, 32, "Forms Database"),
-      Say(9, 30, "0 - Finished w/ Forms"),
-      Say(11, 30, "1 - Add new records"),
-      Say(13, 30, "2 - Edit/View records"),
-      Say(15, 30, "3 - Browse records"),
-      Say(18, 30, Run(' ', 19)),
+      Box(6, 20, 18, 56, true),           Say(6, 31, Run(' ', 16)),
+      Say(6, 32, "Forms Database"),       Say(9, 30, "0 - Finished w/ Forms"),
+      Say(11, 30, "1 - Add new records"), Say(13, 30, "2 - Edit/View records"),
+      Say(15, 30, "3 - Browse records"),  Say(18, 30, Run(' ', 19)),
       Say(18, 32, "YOUR CHOICE : :"),
   };
   menu.keys = "0123FAEB";

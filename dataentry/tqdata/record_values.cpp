@@ -52,14 +52,17 @@ std::string EncodeRecord(const db::TableLayout& layout, const RecordValues& valu
       const int n = std::snprintf(buffer, sizeof buffer, "%*.*f", int{field.width},
                                   int{field.decimals}, values.number[i]);
       // A value too wide for the field is stored as dBASE does: asterisks.
-      std::string digits = n == field.width ? std::string(buffer, n) : std::string(field.width, '*');
+      std::string digits =
+          n == field.width ? std::string(buffer, n) : std::string(field.width, '*');
       record.replace(offset, field.width, digits);
     }
   }
   return record;
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 std::string_view TrimmedRight(std::string_view text) {
   const size_t end = text.find_last_not_of(' ');

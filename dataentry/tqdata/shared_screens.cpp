@@ -28,6 +28,8 @@ DatabaseMenu StandardMenu(const std::string& title, int sideLines, const std::st
   return menu;
 }
 
-bool DescriptionBlank(const RecordValues& values) { return IsBlank(values.text[0]); }
+bool DescriptionBlank(const RecordValues& values) {
+  return IsBlank(values.text[0]);
+}
 
 }  // namespace tq::tqdata::screens

@@ -54,10 +54,12 @@ RecordScreen LetterScreen() {
   s.draw.push_back(Say(2, 9, "* LETTER SIGNATURE FORM *"));
   ScreenNote(s);
   s.draw.push_back(
-      Say(4, 1, Run(' ', 19) + "Would you please make an appointment at your first" + Run(' ', 8), kNW));
-  s.draw.push_back(Say(
-      5, 1, Run(' ', 9) + "convenience.  Your deposition is scheduled for October 26." + Run(' ', 10),
-      kNW));
+      Say(4, 1, Run(' ', 19) + "Would you please make an appointment at your first" + Run(' ', 8),
+          kNW));
+  s.draw.push_back(
+      Say(5, 1,
+          Run(' ', 9) + "convenience.  Your deposition is scheduled for October 26." + Run(' ', 10),
+          kNW));
   s.draw.push_back(
       Say(6, 1, Run(' ', 9) + "We need to discuss your case before then." + Run(' ', 27), kNW));
   for (int row = 7; row <= 20; ++row) {
@@ -89,7 +91,8 @@ RecordScreen PleadingScreen() {
   RecordScreen s;
   s.draw.push_back(Say(2, 9, "* PLEADING SIGNATURE FORM *"));
   ScreenNote(s);
-  s.draw.push_back(Say(4, 1, PleadingRow(3, "motion should be granted.  Respectfully submitted,"), kNW));
+  s.draw.push_back(
+      Say(4, 1, PleadingRow(3, "motion should be granted.  Respectfully submitted,"), kNW));
   s.draw.push_back(Say(5, 1, PleadingRow(0, ""), kNW));
   s.draw.push_back(Say(6, 1, PleadingRow(4, "     Dated: October 26, 1986"), kNW));
   s.draw.push_back(Say(7, 1, PleadingRow(0, ""), kNW));
@@ -99,7 +102,8 @@ RecordScreen PleadingScreen() {
     s.draw.push_back(Say(row, 75, std::string(1, kSV) + "  ", kNW));
   }
   s.draw.push_back(Box(10, 0, 17, 27, false));
-  const std::string lines[] = {"   Type the signature as  ", "  you want it to appear.  ",
+  const std::string lines[] = {"   Type the signature as  ",
+                               "  you want it to appear.  ",
                                Run(' ', 26),
                                "  The last line should    ",
                                std::string("  end with ") + '"' + "Attorney(s)   ",
@@ -129,7 +133,9 @@ DatabaseDescription Make() {
                char(entry::code::kPgUp);
   d.addHints = d.editHints = {"Press {Ctrl-W} to Exit first of two screens",
                               "Press {Ctrl-W} to Exit this record"};
-  d.keyMissing = [](const RecordValues& v) { return IsBlank(v.text[kName]) || IsBlank(v.text[kType]); };
+  d.keyMissing = [](const RecordValues& v) {
+    return IsBlank(v.text[kName]) || IsBlank(v.text[kType]);
+  };
   d.keyMissingMessage = kBlankKey;
   d.duplicateMessage = kDuplicateKey;
   d.confirmation = {

@@ -78,7 +78,8 @@ bool GotoRec(ProgramState& state, table::Database& db, int row) {
   state.screen.Say(row + 1, 17, "{ 1 to ", kWN);
   state.screen.Say(row + 1, 24, SixDigits(state.LastRec) + " } + {Return}", kWN);
   double number = 0;
-  std::vector<entry::Get> gets{{.row = row, .column = 20, .picture = "@Z 9999999", .number = &number}};
+  std::vector<entry::Get> gets{
+      {.row = row, .column = 20, .picture = "@Z 9999999", .number = &number}};
   if (state.screen.Read(gets).escaped()) return false;
   if (number < 1 || number > state.LastRec) return false;
   return db.Goto(static_cast<uint32_t>(number));

@@ -13,7 +13,8 @@ namespace {
 // The digit that a menu key stands for: the keys are the digits, then the
 // letters for them in the same order.
 int MenuDigit(std::string_view keys, int key) {
-  const size_t digits = std::count_if(keys.begin(), keys.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const size_t digits =
+      std::count_if(keys.begin(), keys.end(), [](char c) { return c >= '0' && c <= '9'; });
   const size_t at = keys.find(static_cast<char>(key));
   if (at == std::string_view::npos) return -1;
   return static_cast<int>(at < digits ? at : at - digits);
@@ -214,7 +215,7 @@ bool DatabaseWork::EnterScreen(RecordValues& values, const RecordScreen& screen)
   return true;
 }
 
-bool DatabaseWork::EnterRecord(const std::vector<std::string>& hints) {
+bool DatabaseWork::EnterRecord(const std::vector<std::string>& hints, const std::string& message) {
   const RecordValues before = values_;
   const int firstPage = state_.pageno;
   for (;;) {
@@ -223,7 +224,12 @@ bool DatabaseWork::EnterRecord(const std::vector<std::string>& hints) {
     const int row = state_.PromptRow;
     state_.screen.ClearRows(row, row + 1);
     const size_t hint = std::min<size_t>(static_cast<size_t>(state_.pageno - 1), hints.size() - 1);
-    state_.screen.Say(row, 0, hints[hint], kWN);
+    if (message.empty()) {
+      state_.screen.Say(row, 0, hints[hint], kWN);
+    } else {  // why the record is asked for again, above the hint
+      state_.screen.Say(row, 0, message.substr(0, 80), kWN);
+      state_.screen.Say(row + 1, 0, hints[hint], kWN);
+    }
     if (!EnterScreen(values_, d_.screens[ScreenIndex(values_)])) {
       values_ = before;  // Esc: nothing of this entry stays
       state_.pageno = firstPage;
@@ -236,7 +242,7 @@ bool DatabaseWork::EnterRecord(const std::vector<std::string>& hints) {
 }
 
 bool DatabaseWork::Duplicate(const RecordValues& values, const std::vector<RecordValues>& added,
-                             size_t self) {
+                             size_t self, uint32_t exceptRecno) {
   const std::string record = EncodeRecord(*d_.layout, values);
   const std::string key = db_->KeyOf(record);
   for (size_t i = 0; i < added.size(); ++i) {
@@ -245,13 +251,27 @@ bool DatabaseWork::Duplicate(const RecordValues& values, const std::vector<Recor
   }
   if (!db_->HasIndex()) return false;
   const uint32_t at = db_->RecNo();
-  // A numeric key is sought by its value, a text key by all its characters.
-  const db::FieldLayout& first = d_.layout->fields[0];
+  // A numeric key is sought by its value, a text key by all its characters;
+  // records with the key follow one another in the index.
   std::string sought = key;
-  if (db_->index()->numeric()) sought = record.substr(1, first.width);
-  bool found = db_->Seek(sought) && db_->KeyOf(db_->Record()) == key;
+  if (db_->index()->numeric()) sought = record.substr(1, d_.layout->fields[0].width);
+  bool found = false;
+  for (bool more = db_->Seek(sought); more && db_->KeyOf(db_->Record()) == key;
+       more = db_->Next()) {
+    if (db_->RecNo() != exceptRecno) {
+      found = true;
+      break;
+    }
+  }
   if (at != 0) db_->Goto(at);
   return found;
+}
+
+std::string DatabaseWork::KeyProblem(const std::vector<RecordValues>& added, size_t self,
+                                     uint32_t exceptRecno) {
+  if (d_.keyMissing && d_.keyMissing(values_)) return d_.keyMissingMessage;
+  if (Duplicate(values_, added, self, exceptRecno)) return d_.duplicateMessage;
+  return "";
 }
 
 void DatabaseWork::AddRecords() {
@@ -280,22 +300,19 @@ void DatabaseWork::AddRecords() {
       for (;;) {
         EnterRecord(d_.addHints);
         // The add tests: a rejected record is marked and never appended.
-        std::string message;
-        if (d_.keyMissing(values_)) {
-          message = d_.keyMissingMessage;
-        } else if (Duplicate(values_, added, position)) {
-          message = d_.duplicateMessage;
-        }
+        const std::string message = KeyProblem(added, position, 0);
         values_.deleted = !message.empty();
         addMark_ = values_.deleted ? "*DELETED*" : "         ";
         ShowStatus();
         added[position] = values_;
         const std::string record = EncodeRecord(*d_.layout, values_);
-        const bool stored = temporary->RecordCount() > position
-                                ? temporary->WriteRecord(static_cast<uint32_t>(position) + 1, record)
-                                : temporary->Append({record});
+        const bool stored =
+            temporary->RecordCount() > position
+                ? temporary->WriteRecord(static_cast<uint32_t>(position) + 1, record)
+                : temporary->Append({record});
         if (!stored) {
-          ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added");
+          ShowFailure(state_.dbTEMP +
+                      " could not be written; the records of this run are not added");
           addMark_.clear();
           return;
         }
@@ -323,8 +340,7 @@ void DatabaseWork::AddRecords() {
   }
   const int row = state_.PromptRow;
   state_.screen.ClearRows(row, row + 1);
-  SayLine(state_, row,
-          "Appending new records from temporary file \"" + state_.dbTEMP + "\"...");
+  SayLine(state_, row, "Appending new records from temporary file \"" + state_.dbTEMP + "\"...");
   state_.screen.console().Present();
   table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
   if (!appended) ShowFailure(appended.error());
@@ -358,7 +374,28 @@ void DatabaseWork::EditView(bool startAtTop) {
       case 'F':
         return;
       case 'E': {
-        if (EnterRecord(d_.editHints)) {
+        // A change that leaves the key blank or gives it to another record
+        // is refused as an added record would be: the menus would list the
+        // record twice, or an item without a name. The user enters again or
+        // cancels with Esc. A record whose key stays as it was is never held
+        // up, so that older data can still be edited.
+        const std::string oldKey = db_->KeyOf(db_->Record());
+        const bool missingBefore = d_.keyMissing(DecodeRecord(*d_.layout, db_->Record()));
+        auto problemOf = [&] {
+          if (!missingBefore && d_.keyMissing(values_)) return d_.keyMissingMessage;
+          if (db_->KeyOf(EncodeRecord(*d_.layout, values_)) != oldKey &&
+              Duplicate(values_, {}, 0, db_->RecNo()))
+            return d_.duplicateMessage;
+          return std::string();
+        };
+        bool entered = EnterRecord(d_.editHints);
+        for (std::string problem; entered && !(problem = problemOf()).empty();) {
+          state_.pageno = 1;
+          entered = EnterRecord(d_.editHints, problem);
+        }
+        if (!entered) {
+          LoadAndShow();  // Esc: the record as the table holds it
+        } else {
           if (!db_->Replace(EncodeRecord(*d_.layout, values_))) {
             ShowFailure(state_.dbFILE + " could not be written; the change is not kept");
             LoadAndShow();
@@ -367,7 +404,8 @@ void DatabaseWork::EditView(bool startAtTop) {
         break;
       }
       case 'N':
-        if (!db_->Next()) SayEOF(state_, *db_, state_.PromptRow, PastEnd::kEnd, old), messageShown_ = true;
+        if (!db_->Next())
+          SayEOF(state_, *db_, state_.PromptRow, PastEnd::kEnd, old), messageShown_ = true;
         LoadAndShow();
         break;
       case 'P':

@@ -50,10 +50,16 @@ class DatabaseWork {
   void RunMenu();
   void AddRecords();
   // Edits values() screen by screen; false (values as they were) on Esc.
-  bool EnterRecord(const std::vector<std::string>& hints);
+  // With a message, it stands above the hint (why the record is asked for
+  // again).
+  bool EnterRecord(const std::vector<std::string>& hints, const std::string& message = "");
   bool EnterScreen(RecordValues& values, const RecordScreen& screen);
-  bool Duplicate(const RecordValues& values, const std::vector<RecordValues>& added,
-                 size_t self);
+  // Another record with the key of `values`: among those added in this run
+  // (but `self`) or in the table (but record `exceptRecno`).
+  bool Duplicate(const RecordValues& values, const std::vector<RecordValues>& added, size_t self,
+                 uint32_t exceptRecno);
+  // The add tests' message for values(), or empty when the key is sound.
+  std::string KeyProblem(const std::vector<RecordValues>& added, size_t self, uint32_t exceptRecno);
   void Pack();
   void ShowEditPrompt();
   size_t ScreenIndex(const RecordValues& values) const;

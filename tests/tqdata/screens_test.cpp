@@ -65,12 +65,12 @@ TEST(ScreenColours, FramesAndLabelsInWhiteOnBlackFieldsAndPaperInBlackOnWhite) {
   office.CreateTable(db::kAttorney, {Values(db::kAttorney, {"JANE SMITH"})});
   office.Run("22F01F0");
   const ScreenMemory& menu = office.AtRead(0);
-  EXPECT_EQ(AttributeAt(menu, 3, 20), kWN);   // main menu frame
-  EXPECT_EQ(AttributeAt(menu, 7, 30), kWN);   // an item
+  EXPECT_EQ(AttributeAt(menu, 3, 20), kWN);  // main menu frame
+  EXPECT_EQ(AttributeAt(menu, 7, 30), kWN);  // an item
   const ScreenMemory& court = office.AtRead(2);
-  EXPECT_EQ(AttributeAt(court, 2, 25), kWN);   // description frame
-  EXPECT_EQ(AttributeAt(court, 4, 27), kNW);   // the description field
-  EXPECT_EQ(AttributeAt(court, 4, 56), kNW);   // ... to its last position
+  EXPECT_EQ(AttributeAt(court, 2, 25), kWN);  // description frame
+  EXPECT_EQ(AttributeAt(court, 4, 27), kNW);  // the description field
+  EXPECT_EQ(AttributeAt(court, 4, 56), kNW);  // ... to its last position
   EXPECT_EQ(AttributeAt(court, 4, 57), kWN);
   EXPECT_EQ(AttributeAt(court, 8, 3), kNW);    // the paper margin
   EXPECT_EQ(AttributeAt(court, 8, 10), kNW);   // a court line

@@ -39,23 +39,40 @@ inline std::vector<KeyRecord> Script(std::string_view text) {
     const std::string name(text.substr(i + 1, end - i - 1));
     i = end;
     uint16_t code = 0;
-    if (name.size() == 2 && name[0] == '^') code = static_cast<uint16_t>(name[1] & 0x1F);
-    else if (name == "Enter") code = key::kEnter;
-    else if (name == "Esc") code = key::kEsc;
-    else if (name == "BS") code = key::kBackspace;
-    else if (name == "PgDn") code = key::kPgDn;
-    else if (name == "PgUp") code = key::kPgUp;
-    else if (name == "Del") code = key::kDel;
-    else if (name == "Up") code = key::kUp;
-    else if (name == "Down") code = key::kDown;
-    else if (name == "Left") code = key::kLeft;
-    else if (name == "Right") code = key::kRight;
-    else if (name == "Home") code = key::kHome;
-    else if (name == "End") code = key::kEnd;
-    else if (name == "Ins") code = 0x152;
-    else if (name == "CtrlW") code = 23;
-    else if (name == "{") code = '{';
-    else ADD_FAILURE() << "unknown key name " << name;
+    if (name.size() == 2 && name[0] == '^')
+      code = static_cast<uint16_t>(name[1] & 0x1F);
+    else if (name == "Enter")
+      code = key::kEnter;
+    else if (name == "Esc")
+      code = key::kEsc;
+    else if (name == "BS")
+      code = key::kBackspace;
+    else if (name == "PgDn")
+      code = key::kPgDn;
+    else if (name == "PgUp")
+      code = key::kPgUp;
+    else if (name == "Del")
+      code = key::kDel;
+    else if (name == "Up")
+      code = key::kUp;
+    else if (name == "Down")
+      code = key::kDown;
+    else if (name == "Left")
+      code = key::kLeft;
+    else if (name == "Right")
+      code = key::kRight;
+    else if (name == "Home")
+      code = key::kHome;
+    else if (name == "End")
+      code = key::kEnd;
+    else if (name == "Ins")
+      code = 0x152;
+    else if (name == "CtrlW")
+      code = 23;
+    else if (name == "{")
+      code = '{';
+    else
+      ADD_FAILURE() << "unknown key name " << name;
     keys.push_back(MemoryConsole::Key(code));
   }
   return keys;
@@ -184,6 +201,8 @@ inline RecordValues Values(const db::TableLayout& layout, const std::vector<std:
   return v;
 }
 
-inline std::string Trim(std::string_view text) { return std::string(TrimmedRight(text)); }
+inline std::string Trim(std::string_view text) {
+  return std::string(TrimmedRight(text));
+}
 
 }  // namespace tq::tqdata::testing

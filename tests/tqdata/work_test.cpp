@@ -53,7 +53,8 @@ TEST_P(AddCourts, AppendsOnlyAcceptedRecords) {
   if (!c.message.empty()) {
     EXPECT_TRUE(Shown(office, c.message)) << c.message;
   }
-  EXPECT_FALSE(Shown(office, "OK to permanently delete")) << "rejected records are never asked about";
+  EXPECT_FALSE(Shown(office, "OK to permanently delete"))
+      << "rejected records are never asked about";
 }
 
 const char kBlank[] = "Cannot add record with a blank key field.";
@@ -65,14 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"One", {}, "1Superior{CtrlW}F", {"Superior"}, ""},
         // A blank description is asked for again; Esc there gives up the record.
         AddCase{"BlankKey", {}, "1{CtrlW}{Esc}F", {}, kBlank},
-        AddCase{"DuplicateOfTheDatabase", {"Superior"}, "1Superior{CtrlW}F", {"Superior"},
-                kDuplicate},
+        AddCase{
+            "DuplicateOfTheDatabase", {"Superior"}, "1Superior{CtrlW}F", {"Superior"}, kDuplicate},
         AddCase{"DuplicateWithinTheRun",
                 {},
-                "1Superior{CtrlW}A" "Superior{CtrlW}F",
+                "1Superior{CtrlW}A"
+                "Superior{CtrlW}F",
                 {"Superior"},
                 kDuplicate},
-        AddCase{"FirstBlankSecondKept", {}, "1{CtrlW}{Esc}A" "Municipal{CtrlW}F", {"Municipal"},
+        AddCase{"FirstBlankSecondKept",
+                {},
+                "1{CtrlW}{Esc}A"
+                "Municipal{CtrlW}F",
+                {"Municipal"},
                 kBlank},
         // E goes back to the same record, which is tested again.
         AddCase{"EditAfterDuplicate",
@@ -87,8 +93,9 @@ TEST(AddCourts, DescriptionRequiredMessageThenAskedAgain) {
   office.CreateAllTables();
   office.Run("21{CtrlW}Superior{Enter}F00");
   // The message is longer than a row: it goes on at the second prompt row.
-  EXPECT_TRUE(Shown(office, "You must enter a description of this item.  Your description will "
-                            "appear on your"));
+  EXPECT_TRUE(Shown(office,
+                    "You must enter a description of this item.  Your description will "
+                    "appear on your"));
   EXPECT_TRUE(Shown(office, "WordPerfect menus."));
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)), std::vector<std::string>{"Superior"});
 }
@@ -119,7 +126,8 @@ TEST(EditCourts, ChangeIsStoredAndKeepsTheIndex) {
   office.CreateAllTables();
   office.CreateTable(db::kCourts, {Court("Beta"), Court("Gamma")});
   office.Run("22E{^Y}Alpha{CtrlW}F00");
-  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha", "Gamma"}));
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)),
+            (std::vector<std::string>{"Alpha", "Gamma"}));
   table::Result<table::Database> db = table::Database::Open(
       office.env(), "COURTS.DBF", table::IndexDef{"COURTS.NDX", "cmenu_desc"}, false, {});
   ASSERT_TRUE(db);
@@ -170,7 +178,10 @@ TEST(PackCourts, OnlyRecordMarkedAndPackedLeavesAnEmptyDatabase) {
   Office office;
   office.CreateAllTables();
   office.CreateTable(db::kCourts, {Court("Superior")});
-  office.Run("22{Del}FY" "2" "00");
+  office.Run(
+      "22{Del}FY"
+      "2"
+      "00");
   EXPECT_TRUE(office.Records(db::kCourts).empty());
   EXPECT_TRUE(Shown(office, "The following court record is marked for deletion:"));
   EXPECT_TRUE(Shown(office, "MENU DESCRIPTION: Superior"));
@@ -182,7 +193,8 @@ TEST(PackCourts, ThreeRecordsOneMarkedLeavesTwoInKeyOrder) {
   office.CreateAllTables();
   office.CreateTable(db::kCourts, {Court("Gamma"), Court("Alpha"), Court("Beta")});
   office.Run("22N{Del}FY00");  // Beta marked
-  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha", "Gamma"}));
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)),
+            (std::vector<std::string>{"Alpha", "Gamma"}));
 }
 
 TEST(PackCourts, NoKeepsTheMarkAndAnotherConfirmedRecordIsStillRemoved) {
@@ -191,7 +203,8 @@ TEST(PackCourts, NoKeepsTheMarkAndAnotherConfirmedRecordIsStillRemoved) {
   office.CreateTable(db::kCourts, {Court("Gamma"), Court("Alpha"), Court("Beta")});
   // Alpha and Beta marked; Alpha kept (N), Beta removed (Y).
   office.Run("22{Del}N{Del}FNY00");
-  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha*", "Gamma"}));
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)),
+            (std::vector<std::string>{"Alpha*", "Gamma"}));
 }
 
 TEST(OpenCourts, MissingIndexIsBuilt) {
@@ -231,27 +244,27 @@ TEST_P(RefusedTables, ShowTheMessageAndWriteNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tqdata, RefusedTables,
-    ::testing::Values(
-        RefusedCase{"Missing",
-                    [](Office& o) {
-                      o.env().Remove("COURTS.DBF");
-                      return nullptr;
-                    },
-                    "COURTS.DBF not found"},
-        RefusedCase{"Locked", [](Office& o) { return o.env().LockForWriting("COURTS.DBF"); },
-                    "open for changes in another program"},
-        RefusedCase{"ReadOnly",
-                    [](Office& o) {
-                      o.env().SetReadOnly("COURTS.DBF", true);
-                      return nullptr;
-                    },
-                    "COURTS.DBF cannot be opened for writing (read-only?)"},
-        RefusedCase{"Damaged",
-                    [](Office& o) {
-                      o.env().SetFile("COURTS.DBF", std::string(40, '\xFF'));
-                      return nullptr;
-                    },
-                    "COURTS.DBF is not a dBASE III table"}),
+    ::testing::Values(RefusedCase{"Missing",
+                                  [](Office& o) {
+                                    o.env().Remove("COURTS.DBF");
+                                    return nullptr;
+                                  },
+                                  "COURTS.DBF not found"},
+                      RefusedCase{"Locked",
+                                  [](Office& o) { return o.env().LockForWriting("COURTS.DBF"); },
+                                  "open for changes in another program"},
+                      RefusedCase{"ReadOnly",
+                                  [](Office& o) {
+                                    o.env().SetReadOnly("COURTS.DBF", true);
+                                    return nullptr;
+                                  },
+                                  "COURTS.DBF cannot be opened for writing (read-only?)"},
+                      RefusedCase{"Damaged",
+                                  [](Office& o) {
+                                    o.env().SetFile("COURTS.DBF", std::string(40, '\xFF'));
+                                    return nullptr;
+                                  },
+                                  "COURTS.DBF is not a dBASE III table"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MainMenu, LettersInEitherCaseAndOtherKeysIgnored) {
@@ -292,6 +305,62 @@ TEST(Captions, PageDownInTheLoopIsCtrlC) {
   office.CreateTable(db::kCaptions, {Values(db::kCaptions, {"Smith v. Jones"})});
   office.Run("32{^C}F00");
   EXPECT_TRUE(Shown(office, "Screen 2"));
+}
+
+}  // namespace
+}  // namespace tq::tqdata::testing
+
+namespace tq::tqdata::testing {
+namespace {
+
+struct EditKeyCase {
+  std::string name;
+  std::vector<std::string> existing;  // physical order; the loop starts at the first in key order
+  std::string keys;                   // in the edit/view loop, before F
+  std::vector<std::string> expected;
+  std::string message;
+};
+
+class EditKeys : public ::testing::TestWithParam<EditKeyCase> {};
+
+// An edit is held to the add tests when it changes the key: a duplicate or a
+// blank key is asked for again, Esc leaves the record as it was.
+TEST_P(EditKeys, AKeyChangedToADuplicateOrBlankIsAskedForAgain) {
+  const EditKeyCase& c = GetParam();
+  Office office;
+  office.CreateAllTables();
+  std::vector<RecordValues> existing;
+  for (const std::string& d : c.existing) existing.push_back(Court(d));
+  office.CreateTable(db::kCourts, existing);
+  office.Run("22" + c.keys + "F00");
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), c.expected);
+  if (!c.message.empty()) {
+    EXPECT_TRUE(Shown(office, c.message)) << c.message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tqdata, EditKeys,
+    ::testing::Values(EditKeyCase{"DuplicateThenEsc",
+                                  {"Alpha", "Beta"},
+                                  "E{^Y}Beta{CtrlW}{Esc}",
+                                  {"Alpha", "Beta"},
+                                  kDuplicate},
+                      EditKeyCase{"DuplicateThenAnotherName",
+                                  {"Alpha", "Beta"},
+                                  "E{^Y}Beta{CtrlW}{^Y}Gamma{CtrlW}",
+                                  {"Gamma", "Beta"},
+                                  kDuplicate},
+                      EditKeyCase{"BlankedThenEsc", {"Alpha"}, "E{^Y}{CtrlW}{Esc}", {"Alpha"}, ""}),
+    [](const auto& info) { return info.param.name; });
+
+// Older data with a key twice: the other fields can still be edited.
+TEST(EditKeys, KeyKeptAmongOldDuplicatesStoresTheOtherField) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Alpha"), Court("Alpha")});
+  office.Run("22E{Enter}{^Y}NEW{CtrlW}F00");
+  EXPECT_EQ(Trim(office.Records(db::kCourts)[0].text[1]), "NEW");
 }
 
 }  // namespace
