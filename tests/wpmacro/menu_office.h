@@ -31,7 +31,7 @@ inline void SetPathText(PathText& path, std::string_view value) {
 }
 
 class MenuOfficeTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { MakeOffice("TQUILL"); }
   void TearDown() override {
     fs::current_path(oldCwd_);

@@ -32,6 +32,20 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// The run ended by TqMenu's {QUIT}, having typed the merge of the expected
+// file and no other keystroke (or none at all).
+void ExpectOutcome(const MenuOfficeTest::Run& run, const KeyCase& c) {
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+  if (c.merged) {
+    EXPECT_EQ(run.typed, MenuOfficeTest::MergeKeys(*c.merged));
+  } else {
+    EXPECT_EQ(run.typed, wpm::Words{});
+  }
+  if (c.shown) {
+    EXPECT_TRUE(MenuOfficeTest::EverShows(run, c.shown)) << c.shown;
+  }
+}
+
 class CourtsMenu : public MenuOfficeTest, public ::testing::WithParamInterface<KeyCase> {
  protected:
   void SetUp() override {
@@ -47,15 +61,7 @@ class CourtsMenu : public MenuOfficeTest, public ::testing::WithParamInterface<K
 TEST_P(CourtsMenu, KeysToTheMergedFile) {
   const KeyCase& c = GetParam();
   const Run run = RunMacro("C:\\TQUILL\\GetCRT", c.keys);
-  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
-  if (c.merged) {
-    EXPECT_EQ(run.typed, MergeKeys(*c.merged));  // and no stray keystroke
-  } else {
-    EXPECT_EQ(run.typed, wpm::Words{});
-  }
-  if (c.shown) {
-    EXPECT_TRUE(EverShows(run, c.shown)) << c.shown;
-  }
+  ExpectOutcome(run, c);
 }
 
 const wpm::Words kCancel = {wpm::kCancelKey};
@@ -133,15 +139,7 @@ class FormsMenu : public MenuOfficeTest, public ::testing::WithParamInterface<Ke
 TEST_P(FormsMenu, KeysToTheMergedFile) {
   const KeyCase& c = GetParam();
   const Run run = RunMacro("C:\\TQUILL\\GetForm", c.keys);
-  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
-  if (c.merged) {
-    EXPECT_EQ(run.typed, MergeKeys(*c.merged));
-  } else {
-    EXPECT_EQ(run.typed, wpm::Words{});
-  }
-  if (c.shown) {
-    EXPECT_TRUE(EverShows(run, c.shown)) << c.shown;
-  }
+  ExpectOutcome(run, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
