@@ -186,7 +186,9 @@ std::string ScaledFirstNumber(std::span<const char> number) {
     while (scaled.size() - dot - 1 < 3) scaled += '0';
     scaled.erase(dot, 1);
   }
-  if (scaled.size() > kMenuNumberSize) scaled.resize(kMenuNumberSize);
+  // Not cut to the number's six characters: "1001" must bound as 1001000, or
+  // every page after the fiftieth would bound below the pages before it and
+  // the page finder would send numbers to the wrong page.
   return scaled;
 }
 

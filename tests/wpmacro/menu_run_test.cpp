@@ -101,6 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
                           "C:\\TQUILL\\-CRT41.PF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Past fifty pages the page finder's bounds have seven digits.
+TEST_F(MenuOfficeTest, ALongMenuFindsEveryPage) {
+  std::vector<DbfRecord> courts;
+  for (int i = 1; i <= 1005; ++i) courts.push_back(Court("Court " + std::to_string(i)));
+  WriteDatabase("COURTS.DBF", db::kCourts, courts);
+  RewriteContext context = Context();
+  ASSERT_EQ(RewriteCourts(context), RewriteResult::kDone);
+  for (const char* choice : {"999", "1000", "1001", "1005", "21"}) {
+    const Run run = RunMacro("C:\\TQUILL\\GetCRT", Lines({choice}));
+    ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+    EXPECT_EQ(run.typed, MergeKeys("C:\\TQUILL\\-CRT" + std::string(choice) + ".PF")) << choice;
+  }
+}
+
 TEST_F(MenuOfficeTest, AccentedAndTildeDescriptionsShowWholeAndChooseRight) {
   WriteDatabase("COURTS.DBF", db::kCourts,
                 {Court("QU\x90"

@@ -314,7 +314,7 @@ TEST_F(PageFinderMacro, MissingMacroIsNotCreatedByALaterPage) {
   EXPECT_TRUE(Has(Product(), "c-CRT2.wpm"));
 }
 
-TEST(ScaledFirstNumber, ThousandthsInASixCharacterField) {
+TEST(ScaledFirstNumber, Thousandths) {
   struct Case {
     std::string number;
     std::string scaled;
@@ -323,12 +323,13 @@ TEST(ScaledFirstNumber, ThousandthsInASixCharacterField) {
       {"21", "21000"},
       {"1.5", "1500"},
       {"12.25", "12250"},
-      {"1234", "123400"},
+      // Not cut to six characters, so that long menus keep their order.
+      {"1234", "1234000"},
       {"", "000"},
       {"      ", "99999"},
       {"99.999", "99999"},
       {"1", "1000"},
-      {"123456", "123456"},
+      {"123456", "123456000"},
       {".5", "500"},
       {"1.", "1000"},
       {"1.2345", "12345"},
@@ -346,7 +347,16 @@ TEST(ScaledFirstNumber, ThousandthsInASixCharacterField) {
     std::copy(c.number.begin(), c.number.end(), field.begin());
     const std::string scaled = ScaledFirstNumber(field);
     EXPECT_EQ(scaled, c.scaled) << '"' << c.number << '"';
-    EXPECT_LE(scaled.size(), 6u);
+  }
+}
+
+// Each page's bound must exceed the last's, whatever the number of digits.
+TEST(ScaledFirstNumber, BoundsOfLongMenusKeepTheirOrder) {
+  for (const uint32_t first : {981u, 1001u, 9981u, 10001u, 99981u, 100001u, 999981u}) {
+    std::array<char, 6> field{};
+    const std::string text = std::to_string(first);
+    std::copy(text.begin(), text.end(), field.begin());
+    EXPECT_EQ(ScaledFirstNumber(field), std::to_string(uint64_t{first} * 1000)) << first;
   }
 }
 
