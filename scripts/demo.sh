@@ -25,20 +25,17 @@ mkdir -p "$product"
 templates="$prefix/share/tquill51"
 g++ -std=c++20 -O1 -I"$root" "$root/demo/make_office.cpp" -o "$build/make_office"
 
-# The sample databases: through tqtable when it is installed, otherwise the
-# demo's own generator writes them.
-tqtable="$prefix/bin/tqtable"
-if [ -x "$tqtable" ] && "$tqtable" create "$product" >/dev/null 2>&1; then
-  for pair in ATTORNEY.DBF:attorney COURTS.DBF:courts CAPTIONS.DBF:captions \
-    FORMS.DBF:forms SIGS.DBF:sigs; do
-    "$tqtable" import "$product/${pair%%:*}" <"$root/demo/data/${pair#*:}.csv"
-  done
-  "$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" \
-    "$templates/Report.FMT" --no-tables
-else
-  "$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" "$templates/Report.FMT"
-fi
-cp "$templates/Plead51.FMT" "$templates/Report.FMT" "$product/"
+# The demo's form documents and its Tquill.CFG (paths into its own drive C:),
+# then the office set-up: the five databases with their indexes, the
+# templates and the product macros (it leaves the demo's Tquill.CFG alone);
+# then the sample records.
+"$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" "$templates/Report.FMT" \
+  --no-tables
+TQ_DRIVE_C="$driveC" "$prefix/bin/tqsetup" "$product"
+for pair in ATTORNEY.DBF:attorney COURTS.DBF:courts CAPTIONS.DBF:captions \
+  FORMS.DBF:forms SIGS.DBF:sigs; do
+  "$prefix/bin/tqtable" import "$product/${pair%%:*}" <"$root/demo/data/${pair#*:}.csv"
+done
 # The data-entry program beside the databases, as the front end expects it.
 if [ -x "$prefix/bin/tqdata" ]; then
   ln -sf "$prefix/bin/tqdata" "$product/TQDATA.EXE"
@@ -65,4 +62,5 @@ if command -v wpd2text >/dev/null; then
   wpd2text "$(find "$product" -maxdepth 1 -iname TqForms.RPT)" | sed 's/^/  /'
 fi
 echo
-echo "Start tqdata or 'tquill51' itself from $product with TQ_DRIVE_C=$driveC to try more."
+echo "Start tqdata or 'tquill51' itself from $product with TQ_DRIVE_C=$driveC to try more;"
+echo "'tqmenu courts' (or captions, forms, pleading, letter) there shows a menu as WordPerfect will."
