@@ -193,6 +193,26 @@ TEST_F(MenuOfficeTest, PleadingSignatureThroughTheLauncherAndTheHook) {
   EXPECT_TRUE(EverShows(run, "2  Pld  Doe"));
 }
 
+TEST_F(MenuOfficeTest, LetterSignatureThroughTheLauncherAndAnEmptyMenu) {
+  WriteLauncherMacros(paths_);
+  RewriteContext context = Context();
+  WriteDatabase("SIGS.DBF", db::kSignatures, {Signature("Smith", "P")});
+  ASSERT_EQ(RewriteSignatures(context, 'L'), RewriteResult::kDone);
+  // No letter signature: the menu start macro gives page count 0.
+  Run run = RunMacro("C:\\WP51\\LSig", {});
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+  EXPECT_EQ(RowText(run.last, 24).substr(0, 27), "This menu has no items yet.");
+  EXPECT_EQ(run.typed, (wpm::Words{0x8008, 0x8008, 0x801A}));  // B4LSig's move only
+
+  WriteDatabase("SIGS.DBF", db::kSignatures,
+                {Signature("Smith", "P"), Signature("Jones", "L"), Signature("Brown", "L")});
+  ASSERT_EQ(RewriteSignatures(context, 'L'), RewriteResult::kDone);
+  run = RunMacro("C:\\WP51\\LSig", Lines({"2"}));
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+  EXPECT_EQ(run.typed, Then({0x8008, 0x8008, 0x801A}, MergeKeys("C:\\TQUILL\\LSig2.PF")));
+  EXPECT_TRUE(EverShows(run, "2  Ltr  Brown"));
+}
+
 // The path screen refuses such a path; written anyway, the menus still work.
 TEST_F(MenuOfficeTest, ATildeInTheProductPath) {
   MakeOffice("PROGRA~1");
