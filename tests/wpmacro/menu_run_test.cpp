@@ -184,10 +184,10 @@ TEST_F(MenuOfficeTest, PleadingSignatureThroughTheLauncherAndTheHook) {
   ASSERT_EQ(RewriteSignatures(context, 'P'), RewriteResult::kDone);
   const Run run = RunMacro("C:\\WP51\\PSig", Lines({"2"}));
   ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
-  EXPECT_EQ(run.result.macros,
-            (std::vector<std::string>{"C:\\WP51\\PSig", "TqPath", "C:\\TQUILL\\B4PSig",
-                                      "C:\\TQUILL\\GetPSig", "C:\\TQUILL\\TqMenu",
-                                      "C:\\TQUILL\\PSig1", "GtPSigPg", "C:\\TQUILL\\cPSig1"}));
+  EXPECT_EQ(run.result.macros, (std::vector<std::string>{
+                                   "C:\\WP51\\PSig", "TqPath", "C:\\TQUILL\\B4PSig",
+                                   "C:\\TQUILL\\GetPSig", "C:\\TQUILL\\TqMenu", "C:\\TQUILL\\PSig1",
+                                   "C:\\TQUILL\\GtPSigPg", "C:\\TQUILL\\cPSig1"}));
   // B4PSig goes to the end of the document before the menu.
   EXPECT_EQ(run.typed, Then({0x8008, 0x8008, 0x801A}, MergeKeys("C:\\TQUILL\\PSig2.PF")));
   EXPECT_TRUE(EverShows(run, "2  Pld  Doe"));
@@ -211,6 +211,19 @@ TEST_F(MenuOfficeTest, LetterSignatureThroughTheLauncherAndAnEmptyMenu) {
   ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
   EXPECT_EQ(run.typed, Then({0x8008, 0x8008, 0x801A}, MergeKeys("C:\\TQUILL\\LSig2.PF")));
   EXPECT_TRUE(EverShows(run, "2  Ltr  Brown"));
+}
+
+// WordPerfect's current directory is seldom the product directory.
+TEST_F(MenuOfficeTest, MenusRunFromAnyCurrentDirectory) {
+  std::vector<DbfRecord> courts;
+  for (int i = 1; i <= 30; ++i) courts.push_back(Court("Court " + std::to_string(i)));
+  WriteDatabase("COURTS.DBF", db::kCourts, courts);
+  RewriteContext context = Context();
+  ASSERT_EQ(RewriteCourts(context), RewriteResult::kDone);
+  fs::current_path(root_);
+  const Run run = RunMacro("C:\\TQUILL\\GetCRT", Lines({"25"}));
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+  EXPECT_EQ(run.typed, MergeKeys("C:\\TQUILL\\-CRT25.PF"));
 }
 
 // The path screen refuses such a path; written anyway, the menus still work.
