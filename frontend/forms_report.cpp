@@ -7,6 +7,7 @@
 #include "database/records.h"
 #include "textui/fileops.h"
 #include "textui/text.h"
+#include "wpoutput/safe_text.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {
@@ -33,13 +34,13 @@ void AppendParagraph(OutputFile& report, ReportChunks& chunks) {
   TrimRight(chunks.fileName);
   WriteBytes(report, TextView(chunks.number));
   WriteBytes(report, kReportTab, sizeof kReportTab);
-  WriteBytes(report, TextView(chunks.fileName));
+  WriteDocumentText(report, TextView(chunks.fileName));
   WriteBytes(report, kReportIndent, sizeof kReportIndent);
   if (TextLength(chunks.description) > 0) {
-    WriteBytes(report, TextView(chunks.description));
+    WriteDocumentText(report, TextView(chunks.description));
     WriteBytes(report, "; ");
   }
-  WriteBytes(report, TextView(chunks.comments));
+  WriteDocumentText(report, TextView(chunks.comments));
   WriteBytes(report, "\n\n");
 }
 

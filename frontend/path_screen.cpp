@@ -24,6 +24,16 @@ constexpr std::array<std::string_view, kPathFieldCount> kLabels = {
 constexpr int kValueColumn = 28;
 constexpr int kValueLastColumn = kValueColumn + static_cast<int>(kPathFieldSize) - 1;
 
+// WordPerfect ends a merge code's text at its first '~', and documents have no
+// escape for one, so a path with '~' (a DOS short name such as PROGRA~1) would
+// break every file that names it.
+bool RefuseTilde(Session& session, std::span<const char> path) {
+  if (TextView(path).find('~') == std::string_view::npos) return false;
+  session.SetErrorText("No ~ in a path: WordPerfect ends names there. Use another.");
+  session.ShowErrorBox();
+  return true;
+}
+
 int FieldRow(int field) {
   return 2 * field;
 }
@@ -74,7 +84,7 @@ void RunPathScreen(Session& session, ConfigurationRecord& record) {
       EditText(session, editWindow, path);
       TrimRight(path);
       DrawValues(session, window, record);
-      if (ValidatePath(session, path)) break;
+      if (!RefuseTilde(session, path) && ValidatePath(session, path)) break;
     }
 
     const uint16_t code = session.LastKey.code;

@@ -30,25 +30,23 @@ mkdir -p "$product"
 templates="$prefix/share/tquill51"
 g++ -std=c++20 -O1 -I"$root" "$root/demo/make_office.cpp" -o "$build/make_office"
 
-# The sample databases: through tqtable when it is installed, otherwise the
-# demo's own generator writes them.
-tqtable="$prefix/bin/tqtable"
-if [ -x "$tqtable" ] && "$tqtable" create "$product" >/dev/null 2>&1; then
-  for pair in ATTORNEY.DBF:attorney COURTS.DBF:courts CAPTIONS.DBF:captions \
-    FORMS.DBF:forms SIGS.DBF:sigs; do
-    "$tqtable" import "$product/${pair%%:*}" <"$root/demo/data/${pair#*:}.csv" >>"$logs/office.log" 2>&1
-  done
-  # The indexes tqdata opens the tables with.
-  for triple in COURTS:cmenu_desc CAPTIONS:BMENU_DESC FORMS:form_num "SIGS:sig_type + smenu_desc"; do
-    "$tqtable" reindex "$product/${triple%%:*}.DBF" "$product/${triple%%:*}.NDX" "${triple#*:}" \
-      >>"$logs/office.log" 2>&1
-  done
-  "$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" \
-    "$templates/Report.FMT" --no-tables
-else
-  "$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" "$templates/Report.FMT"
-fi
-cp "$templates/Plead51.FMT" "$templates/Report.FMT" "$product/"
+# The demo's form documents and its Tquill.CFG (paths into its own drive C:),
+# then the office set-up: the five databases with their indexes, the
+# templates and the product macros (it leaves the demo's Tquill.CFG alone);
+# then the sample records.
+"$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" "$templates/Report.FMT" \
+  --no-tables
+TQ_DRIVE_C="$driveC" "$prefix/bin/tqsetup" "$product" >"$logs/office.log" 2>&1
+# The indexes are kept current as the records go in, so tqdata opens them as
+# they stand.
+for pair in ATTORNEY.DBF:attorney COURTS.DBF:courts CAPTIONS.DBF:captions \
+  FORMS.DBF:forms SIGS.DBF:sigs; do
+  table="$product/${pair%%:*}"
+  index=()
+  [ "${pair%%:*}" = ATTORNEY.DBF ] || index=(--index "${table%.DBF}.NDX")
+  "$prefix/bin/tqtable" import "$table" "${index[@]}" <"$root/demo/data/${pair#*:}.csv" \
+    >>"$logs/office.log" 2>&1
+done
 # The data-entry program beside the databases, as the front end expects it.
 if [ -x "$prefix/bin/tqdata" ]; then
   ln -sf "$prefix/bin/tqdata" "$product/TQDATA.EXE"
@@ -88,3 +86,4 @@ if [ -t 0 ] && [ -t 1 ]; then
 else
   echo "To work in the office, in a terminal: $start"
 fi
+echo "'tqmenu courts' (or captions, forms, pleading, letter) there shows a menu as WordPerfect will."

@@ -1,5 +1,6 @@
 #include "wpoutput/launchers.h"
 
+#include "wpoutput/safe_text.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {
@@ -9,7 +10,7 @@ namespace {
 void WriteTqPath(OutputFile& file, const PathText& productPath) {
   WriteMacroWord(file, word::kAssign);
   WriteMacroText(file, "TqPath~");
-  WriteMacroText(file, productPath);
+  WriteMacroData(file, productPath);
   WriteMacroText(file, "~");
   WriteMacroWord(file, word::kReturn);
 }
@@ -35,7 +36,7 @@ void WriteChainTo(OutputFile& file, const PathText& productPath, std::string_vie
   WriteMacroText(file, "TqPath~");
   WriteMacroWord(file, word::kLineBreak);
   WriteMacroWord(file, word::kChain);
-  WriteMacroText(file, productPath);
+  WriteMacroData(file, productPath);
   WriteMacroText(file, target);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "wpoutput/rewrites.h"
+#include "wpoutput/safe_text.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {
@@ -119,10 +120,10 @@ void WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table) {
     WriteMacroWord(file, ColumnWord(k));
     WriteMacroWord(file, RowWord(k));
     WriteMacroWord(file, word::kDisplayCode16);
-    WriteMacroText(file, entry.number);
+    WriteMacroData(file, entry.number);
     if (entry.description[0] != ' ') WriteMacroWord(file, word::kDisplayCode11);
     Text(file, "  ");
-    WriteMacroText(file, entry.description);
+    WriteMacroData(file, entry.description);
   }
   Text(file, "~");
   WriteMacroEnd(file);
@@ -155,11 +156,11 @@ void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPag
     Text(file, "\"");
     WriteMacroWord(file, word::kVariable9);
     Text(file, "\"=\"");
-    WriteMacroText(file, entry.number);
+    WriteMacroData(file, entry.number);
     Text(file, "\"~");
     WriteMacroWord(file, word::kAssign);
     Text(file, "1~");
-    Text(file, fullName);
+    WriteMacroData(file, fullName);
     Text(file, "~");
     WriteMacroWord(file, word::kEndIf);
   }
@@ -185,7 +186,9 @@ std::string ScaledFirstNumber(std::span<const char> number) {
     while (scaled.size() - dot - 1 < 3) scaled += '0';
     scaled.erase(dot, 1);
   }
-  if (scaled.size() > kMenuNumberSize) scaled.resize(kMenuNumberSize);
+  // Not cut to the number's six characters: "1001" must bound as 1001000, or
+  // every page after the fiftieth would bound below the pages before it and
+  // the page finder would send numbers to the wrong page.
   return scaled;
 }
 
@@ -195,7 +198,7 @@ void WriteMenuStart(const WorkingPaths& paths, std::string_view startName, std::
   WriteMacroPrefix(file);
   WriteMacroWord(file, word::kAssign);
   Text(file, "TqPath~");
-  WriteMacroText(file, paths.productPath);
+  WriteMacroData(file, paths.productPath);
   Text(file, "~");
   WriteMacroWord(file, word::kLineBreak);
   WriteMacroWord(file, word::kAssign);

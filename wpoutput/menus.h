@@ -81,8 +81,8 @@ void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPag
                       PageFinder* pageFinder = nullptr);
 
 // The bound of a page-finder clause: the page's first number in thousandths,
-// as text in a 6-character field ("21" -> "21000", "1.5" -> "1500",
-// "1234" -> "123400", six blanks -> "99999", "" -> "000").
+// as text ("21" -> "21000", "1.5" -> "1500", "1234" -> "1234000", six blanks
+// -> "99999", "" -> "000").
 std::string ScaledFirstNumber(std::span<const char> number);
 
 // The menu start macro, once after the last page, in the product path.

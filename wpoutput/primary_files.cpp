@@ -6,6 +6,7 @@
 #include "textui/fileops.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
+#include "wpoutput/safe_text.h"
 
 namespace tq {
 
@@ -42,13 +43,32 @@ void WriteChain(OutputFile& file, const PathText& productPath, std::string_view 
 
 // The client marker goes right behind the first " for " of the line, or at its
 // end; the line keeps its width, and what is pushed past it is lost.
+// Returns where the marker stands, or npos when none of it fits.
 template <size_t W>
-void InsertClientMarker(std::array<char, W>& line) {
+size_t InsertClientMarker(std::array<char, W>& line) {
   std::string text(TextView(line));
   const size_t found = text.find(kForMarkerPlace);
   const size_t at = found == std::string::npos ? text.size() : found + kForMarkerPlace.size();
   text.insert(at, code::View(code::kClientMarker));
   SetText(line, text);
+  return at < W ? at : std::string_view::npos;
+}
+
+// Writes text[from, to) of an attorney line: the pause markers that stand for
+// its "?" and the client marker's two bytes (from `marker` on) as they are,
+// the rest as document text.
+void WriteStartText(OutputFile& file, std::string_view text, size_t from, size_t to,
+                    size_t marker) {
+  size_t run = from;
+  for (size_t i = from; i < to; ++i) {
+    const bool ours = text[i] == static_cast<char>(code::kPauseMarker) ||
+                      (marker != std::string_view::npos && i >= marker && i < marker + 2);
+    if (!ours) continue;
+    WriteDocumentText(file, text.substr(run, i - run));
+    WriteByte(file, static_cast<uint8_t>(text[i]));
+    run = i + 1;
+  }
+  WriteDocumentText(file, text.substr(run, to - run));
 }
 
 }  // namespace
@@ -58,10 +78,10 @@ void WritePausedLine(OutputFile& file, std::span<char> line) {
   while (!rest.empty()) {
     const size_t pause = rest.find('?');
     if (pause == std::string_view::npos) {
-      WriteBytes(file, rest);
+      WriteDocumentText(file, rest);
       return;
     }
-    WriteBytes(file, rest.substr(0, pause));
+    WriteDocumentText(file, rest.substr(0, pause));
     Write(file, code::kInputPrompt);
     rest.remove_prefix(pause + 1);
   }
@@ -74,13 +94,13 @@ void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines
     std::replace(line.begin(), line.begin() + length, '?', static_cast<char>(code::kPauseMarker));
   }
   const size_t last = LastNonEmptyLine(lines);
-  InsertClientMarker(lines[last]);
+  const size_t marker = InsertClientMarker(lines[last]);
 
   if (!CopyFile(session, kPleadingTemplateName, kStartFileName)) return;
   OutputFile file = ReopenAtEnd(kStartFileName);
 
   for (size_t i = 0; i < last; ++i) {
-    WriteBytes(file, TextView(lines[i]));
+    WriteStartText(file, TextView(lines[i]), 0, TextView(lines[i]).size(), std::string_view::npos);
     WriteByte(file, code::kHardReturn);
   }
   Write(file, code::kNarrowMargins);
@@ -88,11 +108,11 @@ void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines
   const std::string_view text = TextView(lines[last]);
   const size_t pause = text.find(static_cast<char>(code::kPauseMarker));
   if (pause == std::string_view::npos) {
-    WriteBytes(file, text);
+    WriteStartText(file, text, 0, text.size(), marker);
   } else {
-    WriteBytes(file, text.substr(0, pause));
+    WriteStartText(file, text, 0, pause, marker);
     Write(file, code::kClientPrompt);
-    WriteBytes(file, text.substr(pause + 1));
+    WriteStartText(file, text, pause + 1, text.size(), marker);
   }
   WriteByte(file, code::kHardReturn);
   Write(file, code::kWideMargins);

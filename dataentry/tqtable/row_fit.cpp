@@ -1,6 +1,7 @@
 #include "dataentry/tqtable/row_fit.h"
 
 #include "dataentry/tqtable/cp437.h"
+#include "dataentry/tqtable/macro_fields.h"
 
 namespace tq::tqtable {
 
@@ -123,6 +124,10 @@ RowFit RowFitter::Fit(const CsvRow& row, size_t rowNumber) const {
     Result<std::string> value = FitValue(field, row[c]);
     if (!value) {
       fit.error = where + ", field " + field.name + ": " + value.error();
+      return fit;
+    }
+    if (std::optional<std::string> refusal = MacroFieldRefusal(field.name, row[c])) {
+      fit.error = where + ", field " + field.name + ": " + *refusal;
       return fit;
     }
     fit.record.replace(field.offset, field.width, *value);

@@ -101,9 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {" 3.000", "Old", "", "OLD.WP", 'P', '*'},
                       " 3.000" + kTab + "OLD.WP" + kIndent + "Old; \n\n"},
         ParagraphCase{"EverythingEmpty", {"", "", "", ""}, kTab + kIndent + "\n\n"},
-        ParagraphCase{"BytesCopiedAsTheyAre",
+        // A byte of 80h or above, or below 20h, would be a function code:
+        // such characters are written as WordPerfect characters; '~' is text.
+        ParagraphCase{"CharactersAsWordPerfectCharacters",
                       {" 4.000", "Caf\x82", "~tilde\x01", "E.WP"},
-                      " 4.000" + kTab + "E.WP" + kIndent + "Caf\x82; ~tilde\x01\n\n"}),
+                      " 4.000" + kTab + "E.WP" + kIndent +
+                          std::string("Caf\xC0\x29\x01\xC0; ~tilde\xC0\x07\x05\xC0\n\n", 21)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormsReportTest, RecordsFollowInFileOrder) {

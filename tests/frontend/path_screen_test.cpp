@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,19 @@ TEST_F(PathScreenTest, AWrongPathKeepsTheFieldAndTheBoxRestoresTheScreen) {
   EXPECT_EQ(snapshots[14].screen.cursorRow, 2);  // still the first field
   EXPECT_EQ(snapshots[14].screen.cells, snapshots[12].screen.cells);
   EXPECT_EQ(TextView(record.WpMacroPath()), "");
+}
+
+TEST_F(PathScreenTest, APathWithATildeIsRefusedEvenWhenItExists) {
+  std::filesystem::create_directories(office.DriveC() / "PROGRA~1");
+  Run(Join({MemoryConsole::Keys({key::kDown, key::kCtrlPgDn}), MemoryConsole::Typed("c:\\progra~1"),
+            MemoryConsole::Keys({key::kF7, key::kEsc, key::kCtrlPgDn}),
+            MemoryConsole::Typed("c:\\tquill"), MemoryConsole::Keys({key::kF7})}));
+  bool shown = false;
+  for (const Snapshot& s : snapshots) {
+    for (const std::string& row : s.text) shown |= row.find("No ~ in a path") != std::string::npos;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(TextView(record.ProductPath()), "C:\\TQUILL\\");
 }
 
 TEST_F(PathScreenTest, AWrongPathCannotBeLeftDownwards) {

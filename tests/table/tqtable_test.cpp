@@ -79,6 +79,9 @@ TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
       {"form_num,need_sig\n3,PL\n", "row 1, field NEED_SIG: 2 characters, the field holds 1"},
       {"form_num,fmenu_desc\n3,\xE2\x82\xAC uro\n", "row 1, field FMENU_DESC"},
       {"form_num,fmenu_desc\n3\n", "row 1 has 1 values for 2 columns"},
+      // A '~' would end the macro text the description or name goes into.
+      {"form_num,fmenu_desc\n3,Ok\n4,Letter ~ fax\n", "row 2, field FMENU_DESC: \"~\""},
+      {"form_num,file_name\n4,LETTER~1.WP\n", "row 1, field FILE_NAME: \"~\""},
       {"form_no,fmenu_desc\n3,x\n", "\"form_no\", names no field"},
       {"form_num,fmenu_desc\n3,\"open\n", "not closed"},
   };
@@ -94,6 +97,14 @@ TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
   EXPECT_EQ(Tq("import " + Path("FORMS.DBF"), cases[0].csv).status, 1);
   EXPECT_FALSE(std::filesystem::exists(office_.path() / "FORMS.NDX"));
   EXPECT_EQ(ReadWhole(office_.path() / "FORMS.DBF"), table);
+}
+
+TEST_F(TqtableTest, ATildeIsKeptWhereNoMacroReadsIt) {
+  ASSERT_EQ(
+      Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc,full_desc\n1,Complaint,see ~ below\n")
+          .status,
+      0);
+  EXPECT_NE(ReadWhole(office_.path() / "FORMS.DBF").find("see ~ below"), std::string::npos);
 }
 
 TEST_F(TqtableTest, CheckTellsWhatIsWrongAndExitsNonZero) {

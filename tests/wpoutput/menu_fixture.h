@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "wpoutput/menus.h"
 #include "wpoutput/rewrites.h"
+#include "wpoutput/safe_text.h"
 #include "wpoutput/working_paths.h"
 #include "wpoutput/wpwriter.h"
 
@@ -36,6 +38,19 @@ inline std::vector<uint8_t> ReadHostFile(const fs::path& path) {
 
 // Macro words as the file holds them, after the 57-byte prefix.
 using Words = std::vector<uint16_t>;
+
+// The CP437 character a word of office data stands for: a text word itself,
+// {~} a tilde, a WordPerfect character its CP437 form; nullopt for any other
+// word (a command, a key, a character CP437 lacks).
+inline std::optional<char> DataCharacter(uint16_t w) {
+  if (w == kLiteralTildeWord) return '~';
+  if (w < 0x100) return static_cast<char>(w);
+  if (w > 0x0CFF) return std::nullopt;
+  const std::optional<uint8_t> b =
+      Cp437Of(WpCharacter{static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w & 0xFF)});
+  if (!b) return std::nullopt;
+  return static_cast<char>(*b);
+}
 
 // Builds expected macro bodies: W(word) for command words, T(text) for text
 // characters, one word each.
@@ -147,8 +162,9 @@ inline std::vector<PageItem> ReadMenuPage(const Words& words) {
   auto at = [&](size_t j) -> uint16_t { return j < words.size() ? words[j] : 0xFFFF; };
   auto text = [&] {
     std::string s;
-    while (i < words.size() && words[i] < 0x100 && !(words[i] == '~' && at(i + 1) == word::kReturn))
-      s += static_cast<char>(words[i++]);
+    // A plain '~' ends the prompt, wherever it stands.
+    while (i < words.size() && words[i] != '~' && DataCharacter(words[i]))
+      s += *DataCharacter(words[i++]);
     return s;
   };
   EXPECT_EQ(at(i++), word::kMenuText);
@@ -195,8 +211,8 @@ inline std::vector<ChoiceClause> ReadChoiceMacro(const Words& words) {
   auto at = [&](size_t j) -> uint16_t { return j < words.size() ? words[j] : 0xFFFF; };
   auto text = [&](uint16_t stop) {
     std::string s;
-    while (i < words.size() && words[i] != stop && words[i] < 0x100)
-      s += static_cast<char>(words[i++]);
+    while (i < words.size() && words[i] != stop && DataCharacter(words[i]))
+      s += *DataCharacter(words[i++]);
     return s;
   };
   while (at(i) == word::kIf) {

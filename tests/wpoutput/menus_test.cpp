@@ -102,15 +102,18 @@ TEST_F(MenuPageMacro, DisplayCodeOnlyBeforeADescriptionThatStartsWithoutABlank) 
   EXPECT_EQ(items[5].text, std::string(32, ' '));
 }
 
-TEST_F(MenuPageMacro, DescriptionsAreWrittenAsTheyStand) {
+// A '~' of a description would end the prompt and play the rest of the page
+// as keys; characters past ASCII would be no WordPerfect characters at all.
+TEST_F(MenuPageMacro, DescriptionsAreShownAsTheyStand) {
   struct Case {
     std::string description;  // 30 bytes
     std::string shown;        // after the two blanks
   };
   const std::vector<Case> cases = {
       {"Tilde ~ inside~               ", "Tilde ~ inside~               "},
-      {std::string("Caf\xE9 \x80\xFF") + std::string(23, ' '),
-       std::string("Caf\xE9 \x80\xFF") + std::string(23, ' ')},
+      // The no-break space FFh has no WordPerfect character.
+      {std::string("Caf\xE9 \x80\xFF\x15") + std::string(22, ' '),
+       std::string("Caf\xE9 \x80?\x15") + std::string(22, ' ')},
       // A text ends at its first NUL: no MacroEnd word inside the page.
       {std::string("Cut\0here", 8) + std::string(22, ' '), "Cut"},
   };
@@ -160,6 +163,24 @@ TEST_F(ChoiceMacro, MapsEachNumberToTheItemsFullName) {
   // An empty position assigns an empty name.
   EXPECT_EQ(clauses[2], (ChoiceClause{"3", ""}));
   EXPECT_EQ(clauses[19], (ChoiceClause{"20", ""}));
+}
+
+// A DOS short name such as LETTER~1.WP must reach variable 1 whole: a plain
+// '~' would end the argument there and type the rest into the document.
+TEST_F(ChoiceMacro, ATildeInANameIsTheLiteralTilde) {
+  SetPath(paths_.currentFormPath, "C:\\FORMS\\");
+  MenuPageTable table = CourtPage(1, 1);
+  Store(table.entries[0].fileName, "LETTER~1.WP");
+  WriteChoiceMacro(paths_, nullptr, table);
+  const Words words = MacroWords(Product(), "c-CRT1.wpm");
+  const Words assign = Body()
+                           .W(word::kAssign)
+                           .T("1~C:\\FORMS\\LETTER")
+                           .W(kLiteralTildeWord)
+                           .T("1.WP~")
+                           .W(word::kEndIf);
+  EXPECT_NE(std::search(words.begin(), words.end(), assign.begin(), assign.end()), words.end());
+  EXPECT_EQ(ReadChoiceMacro(words)[0], (ChoiceClause{"1", "C:\\FORMS\\LETTER~1.WP"}));
 }
 
 TEST_F(ChoiceMacro, EndOfFileMarkInANameEndsTheClauses) {
@@ -293,7 +314,7 @@ TEST_F(PageFinderMacro, MissingMacroIsNotCreatedByALaterPage) {
   EXPECT_TRUE(Has(Product(), "c-CRT2.wpm"));
 }
 
-TEST(ScaledFirstNumber, ThousandthsInASixCharacterField) {
+TEST(ScaledFirstNumber, Thousandths) {
   struct Case {
     std::string number;
     std::string scaled;
@@ -302,12 +323,13 @@ TEST(ScaledFirstNumber, ThousandthsInASixCharacterField) {
       {"21", "21000"},
       {"1.5", "1500"},
       {"12.25", "12250"},
-      {"1234", "123400"},
+      // Not cut to six characters, so that long menus keep their order.
+      {"1234", "1234000"},
       {"", "000"},
       {"      ", "99999"},
       {"99.999", "99999"},
       {"1", "1000"},
-      {"123456", "123456"},
+      {"123456", "123456000"},
       {".5", "500"},
       {"1.", "1000"},
       {"1.2345", "12345"},
@@ -325,7 +347,16 @@ TEST(ScaledFirstNumber, ThousandthsInASixCharacterField) {
     std::copy(c.number.begin(), c.number.end(), field.begin());
     const std::string scaled = ScaledFirstNumber(field);
     EXPECT_EQ(scaled, c.scaled) << '"' << c.number << '"';
-    EXPECT_LE(scaled.size(), 6u);
+  }
+}
+
+// Each page's bound must exceed the last's, whatever the number of digits.
+TEST(ScaledFirstNumber, BoundsOfLongMenusKeepTheirOrder) {
+  for (const uint32_t first : {981u, 1001u, 9981u, 10001u, 99981u, 100001u, 999981u}) {
+    std::array<char, 6> field{};
+    const std::string text = std::to_string(first);
+    std::copy(text.begin(), text.end(), field.begin());
+    EXPECT_EQ(ScaledFirstNumber(field), std::to_string(uint64_t{first} * 1000)) << first;
   }
 }
 

@@ -116,6 +116,13 @@ TEST_F(PrimaryFileTest, CourtFiles) {
        ">" + kCentreOn + "DEPT. " + kPrompt + "\x83\n" + tail,
        ">\tDEPT. Type input & <F9> ...<Shft-F9>S aborts~\n\n<\n"},
       {"all empty", {}, ">\n" + tail, ">\n\n<\n"},
+      // A byte of 80h or above would be a function code, not a letter.
+      {"accented",
+       {"QU\x90"
+        "BEC"},
+       ">" + kCentreOn + "QU\xC0\x28\x01\xC0" + "BEC\x83\n" + tail,
+       ">\tQU\xC3\x89"
+       "BEC\n\n<\n"},
       {"full width",
        {"", "", "", "", full},
        ">\n\n\n\n" + kCentreOn + full + "\x83\n" + tail,

@@ -423,7 +423,7 @@ TEST_F(FormsRewrite, EveryShapeOfFormNumberGivesAWellFormedMenu) {
                    "45\xFF",
                    6),
        "12    ", "12"},
-      {"ab~c\xFF!", "ab~c\xFF!", "ab~c\xFF!"},
+      {"ab~c\xFF!", "ab~c?!", "ab~c?!"},
       {"-0.001", "-0.001", "-0.001"},
   };
   std::vector<DbfRecord> records;

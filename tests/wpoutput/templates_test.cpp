@@ -63,6 +63,26 @@ TEST(TemplateTest, ReportTemplateHeadsTheColumnsOfTheReportParagraphs) {
   EXPECT_EQ(withParagraph, text + " 2.000\tLEASE.WP\tLease agreement; \n\n");
 }
 
+// The columns stand on stops of the report's own, not on a reader's defaults:
+// every paragraph carries the same two stops, past the widest number (six
+// characters) and the widest file name (twelve).
+TEST(TemplateTest, ReportTemplateSetsTheTabStopsOfItsColumns) {
+  const fs::path file = kTemplates / "REPORT.FMT";
+  const std::optional<std::string> raw = test::WpdRaw(file);
+  if (!raw) GTEST_SKIP() << "wpd2raw is not installed";
+  const std::string stops =
+      "style:tab-stops: ((style:position: 1.1200in), (style:position: 3.1200in))";
+  size_t paragraphs = 0;
+  for (size_t at = raw->find("openParagraph("); at != std::string::npos;
+       at = raw->find("openParagraph(", at + 1)) {
+    ++paragraphs;
+    const size_t end = raw->find('\n', at);
+    EXPECT_NE(raw->substr(at, end - at).find(stops), std::string::npos)
+        << raw->substr(at, end - at);
+  }
+  EXPECT_GE(paragraphs, 3u);
+}
+
 class AttorneyRewriteTest : public test::TempDirTest {
  protected:
   void SetUp() override {

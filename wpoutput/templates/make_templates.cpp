@@ -21,6 +21,15 @@
 //       margin codes restore them.
 //
 // "Report.FMT", the head of the forms report:
+//   D0 04 CC 00 <old tabs> <new tabs> CC 00 04 D0
+//       tab set (page format group D0h, subgroup 04h), 200 bytes of data: the
+//       old and the new set, each 40 positions (absolute, from the left edge
+//       of the page, ended by FFFFh) and 20 bytes of types (two 4-bit types a
+//       byte, 0 = left). The new set holds two left stops, 2.12 in and
+//       4.12 in: 1.12 in and 3.12 in past the 1 in margin, as the report's tab
+//       and indent codes name them. Without a set of its own every reader put
+//       the columns on its default stops: six-character numbers and long file
+//       names then ran past them and the description moved.
 //   C1 E0 1C 11 EC 13 24 00 C1 ... 83
 //       centre code (fixed-length C1h, 9 bytes) and the end of centred text
 //       (single-byte 83h) around the title.
@@ -52,6 +61,30 @@ static_assert(code::IsVariableLengthCode(kPleadingTopBottomMargins));
 static_assert(code::IsVariableLengthCode(kPleadingLineSpacing));
 static_assert(code::IsVariableLengthCode(kPleadingLeftRightMargins));
 
+// The report's tab set: the old set empty, the new one at the columns of the
+// file name and the description.
+constexpr code::Bytes<208> ReportTabSet() {
+  code::Bytes<208> b{};
+  const auto put16 = [&b](size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v & 0xFF);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  b[0] = 0xD0;
+  b[1] = 0x04;
+  put16(2, 204);
+  put16(4, 0xFFFF);  // old set: no stops
+  constexpr size_t kNew = 4 + 100;
+  put16(kNew, 2544);      // 2.12 in: the file name
+  put16(kNew + 2, 4944);  // 4.12 in: the description
+  put16(kNew + 4, 0xFFFF);
+  put16(204, 204);
+  b[206] = 0x04;
+  b[207] = 0xD0;
+  return b;
+}
+constexpr code::Bytes<208> kReportTabSet = ReportTabSet();
+static_assert(code::IsVariableLengthCode(kReportTabSet));
+
 template <size_t N>
 void Write(OutputFile& file, const code::Bytes<N>& bytes) {
   WriteBytes(file, bytes.data(), N);
@@ -76,6 +109,7 @@ bool WritePleadingTemplate() {
 bool WriteReportTemplate() {
   OutputFile file = CreateOutputFile("Report.FMT");
   WriteDocumentPrefix(file);
+  Write(file, kReportTabSet);
   Write(file, code::kCentreOn);
   WriteBytes(file, "Torvanquillet Forms Report");
   WriteBytes(file, &code::kCentreEnd, 1);

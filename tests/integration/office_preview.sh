@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The installed commands together, as an office uses them: tqsetup makes a
+# product directory, tqtable imports courts, tquill51 rewrites the menus, and
+# tqmenu shows the courts menu and names the document WordPerfect would merge.
+# Needs the programs installed in TQ_PREFIX.
+set -euo pipefail
+bin="$TQ_PREFIX/bin"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TQ_DRIVE_C="$work/c"
+product="$work/c/TQUILL"
+mkdir -p "$work/c"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$bin/tqsetup" "$product" >"$work/setup.txt"
+for line in "COURTS.DBF: created, empty, with its index COURTS.NDX" "TqMenu.WPM: installed" \
+  "-Lin8&11.WPM: installed" "Report.FMT: installed" \
+  'Tquill.CFG: created: the product path is C:\TQUILL\'; do
+  grep -qxF -- "$line" "$work/setup.txt" || fail "tqsetup did not say: $line"
+done
+
+{
+  echo "cmenu_desc,c_line1"
+  for i in $(seq 1 25); do echo "Court $i,LINE $i"; done
+} | "$bin/tqtable" import "$product/COURTS.DBF" 2>/dev/null
+(cd "$product" && "$bin/tquill51" COURTS </dev/null >/dev/null 2>&1) || fail "tquill51 COURTS"
+
+# "+" shows page 2; 23 is chosen there.
+out=$(cd "$product" && "$bin/tqmenu" courts + 23) || fail "tqmenu courts + 23: $out"
+grep -qF 'WordPerfect would merge C:\TQUILL\-CRT23.PF' <<<"$out" || fail "no merge of -CRT23.PF: $out"
+grep -qF "21  Court 21" <<<"$out" || fail "page 2 not shown: $out"
+# Enter alone chooses nothing.
+set +e
+(cd "$product" && "$bin/tqmenu" courts "" >/dev/null)
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "tqmenu with Enter alone exited $status, not 1"
+
+# Set up again with --upgrade: the courts and their index stay.
+"$bin/tqsetup" "$product" --upgrade >"$work/again.txt"
+grep -qxF "COURTS.DBF: left alone: a database is never replaced" "$work/again.txt" ||
+  fail "courts not left alone: $(cat "$work/again.txt")"
+grep -qxF "TqMenu.WPM: up to date" "$work/again.txt" || fail "TqMenu not up to date"
+"$bin/tqtable" check "$product/COURTS.DBF" "$product/COURTS.NDX" >/dev/null 2>&1 ||
+  fail "the courts index no longer fits"
+echo "office set-up and menu preview: ok"

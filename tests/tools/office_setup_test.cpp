@@ -1,0 +1,189 @@
+#include "tools/tqsetup/office_setup.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "database/layouts.h"
+#include "dataentry/table/dbf_table.h"
+#include "dataentry/table/file_env.h"
+#include "frontend/configuration.h"
+#include "textui/text.h"
+
+namespace tq::setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void Write(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class OfficeSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tq-setup-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "c");
+    fs::create_directories(root_ / "share");
+    ::setenv("TQ_DRIVE_C", (root_ / "c").c_str(), 1);
+    Write(root_ / "share" / "TqMenu.WPM", "menu v1");
+    Write(root_ / "share" / "Plead51.FMT", "template v1");
+    request_.directory = root_ / "c" / "OFFICE";
+    request_.productFiles = root_ / "share";
+    request_.formPaths = {"C:\\FORMS\\", "C:\\FORMS\\LETTERS\\"};
+  }
+  void TearDown() override {
+    ::unsetenv("TQ_DRIVE_C");
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // file -> what, for the steps of one run; fails the test on any error.
+  std::map<std::string, std::string> Run(bool upgrade = false) {
+    request_.upgrade = upgrade;
+    const SetupReport report = SetUpOffice(request_);
+    for (const std::string& e : report.errors) ADD_FAILURE() << e;
+    std::map<std::string, std::string> steps;
+    for (const SetupStep& s : report.steps) steps[s.file] = s.what;
+    return steps;
+  }
+  fs::path Office(const std::string& name) const { return request_.directory / name; }
+
+  fs::path root_;
+  SetupRequest request_;
+};
+
+TEST_F(OfficeSetupTest, AFreshOfficeGetsEverything) {
+  const auto steps = Run();
+  EXPECT_EQ(steps.at("ATTORNEY.DBF"), "created, empty");
+  EXPECT_EQ(steps.at("COURTS.DBF"), "created, empty, with its index COURTS.NDX");
+  EXPECT_EQ(steps.at("TqMenu.WPM"), "installed");
+  EXPECT_EQ(steps.at("Tquill.CFG"), "created: the product path is C:\\OFFICE\\");
+
+  table::HostEnv env(request_.directory);
+  for (const db::TableLayout* layout : db::kAllTables) {
+    table::Result<table::Table> t = table::Table::Open(env, layout->fileName, false);
+    ASSERT_TRUE(t) << layout->fileName;
+    EXPECT_EQ(t->RecordCount(), 0u) << layout->fileName;
+    if (!layout->indexFileName.empty()) {
+      EXPECT_TRUE(env.Exists(layout->indexFileName)) << layout->indexFileName;
+    }
+  }
+  EXPECT_EQ(Read(Office("TqMenu.WPM")), "menu v1");
+
+  ConfigurationRecord record;
+  const std::string cfg = Read(Office("Tquill.CFG"));
+  ASSERT_EQ(cfg.size(), kConfigurationSize);
+  DecodeConfiguration(std::span(reinterpret_cast<const uint8_t*>(cfg.data()), cfg.size()), record);
+  EXPECT_EQ(TextView(record.ProductPath()), "C:\\OFFICE\\");
+  EXPECT_EQ(TextView(record.WpMacroPath()), "C:\\OFFICE\\");
+  EXPECT_EQ(TextView(record.UserFormPath(1)), "C:\\FORMS\\");
+  EXPECT_EQ(TextView(record.UserFormPath(2)), "C:\\FORMS\\LETTERS\\");
+}
+
+TEST_F(OfficeSetupTest, ASecondRunLeavesTheOfficeAsItIs) {
+  Run();
+  Write(Office("COURTS.DBF"), "the office's courts");
+  Write(Office("Tquill.CFG"), "the office's paths");
+  const auto steps = Run(/*upgrade=*/true);
+  EXPECT_EQ(steps.at("COURTS.DBF"), "left alone: a database is never replaced");
+  EXPECT_EQ(steps.at("TqMenu.WPM"), "up to date");
+  EXPECT_EQ(steps.at("Tquill.CFG"), "left alone: the office's own paths");
+  EXPECT_EQ(Read(Office("COURTS.DBF")), "the office's courts");
+  EXPECT_EQ(Read(Office("Tquill.CFG")), "the office's paths");
+}
+
+TEST_F(OfficeSetupTest, AMissingIndexIsNamed) {
+  Run();
+  fs::remove(Office("FORMS.NDX"));
+  EXPECT_EQ(Run().at("FORMS.DBF"),
+            "left alone: a database is never replaced; its index FORMS.NDX is missing: tqtable "
+            "reindex builds it");
+}
+
+// A new release of a product file replaces the copy an earlier set-up put
+// there, only on --upgrade, and never a copy the office has changed.
+TEST_F(OfficeSetupTest, UpgradeReplacesOnlyWhatTheOfficeLeftUnchanged) {
+  struct Case {
+    const char* name;
+    bool officeChanges;
+    bool upgrade;
+    const char* what;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"new release", false, false, "left alone: the installed one is newer; --upgrade replaces it",
+       "menu v1"},
+      {"new release, upgrade", false, true, "replaced by the installed one", "menu v2"},
+      {"changed by the office", true, false, "left alone: changed by the office", "office menu"},
+      {"changed by the office, upgrade", true, true, "left alone: changed by the office",
+       "office menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(request_.directory);
+    Write(root_ / "share" / "TqMenu.WPM", "menu v1");
+    Run();
+    if (c.officeChanges) Write(Office("TqMenu.WPM"), "office menu");
+    Write(root_ / "share" / "TqMenu.WPM", "menu v2");
+    EXPECT_EQ(Run(c.upgrade).at("TqMenu.WPM"), c.what);
+    EXPECT_EQ(Read(Office("TqMenu.WPM")), c.content);
+  }
+  // After an upgrade the list knows the new copy: the next release replaces it.
+  fs::remove_all(request_.directory);
+  Write(root_ / "share" / "TqMenu.WPM", "menu v1");
+  Run();
+  Write(root_ / "share" / "TqMenu.WPM", "menu v2");
+  Run(true);
+  Write(root_ / "share" / "TqMenu.WPM", "menu v3");
+  EXPECT_EQ(Run(true).at("TqMenu.WPM"), "replaced by the installed one");
+  EXPECT_EQ(Read(Office("TqMenu.WPM")), "menu v3");
+}
+
+TEST_F(OfficeSetupTest, AFileThereBeforeAnySetUpIsTheOffices) {
+  fs::create_directories(request_.directory);
+  Write(Office("tqmenu.wpm"), "someone's own menu");
+  Write(Office("plead51.fmt"), "template v1");
+  const auto steps = Run(true);
+  EXPECT_EQ(steps.at("TqMenu.WPM"), "left alone: changed by the office");
+  EXPECT_EQ(steps.at("Plead51.FMT"), "up to date");  // found without regard to case
+  EXPECT_EQ(Read(Office("tqmenu.wpm")), "someone's own menu");
+  int menus = 0;
+  for (const auto& e : fs::directory_iterator(request_.directory)) {
+    menus += e.path().filename() == "tqmenu.wpm" || e.path().filename() == "TqMenu.WPM";
+  }
+  EXPECT_EQ(menus, 1);  // no second copy beside the office's own
+}
+
+TEST_F(OfficeSetupTest, ADirectoryThatNoConfigurationCanNameIsRefusedBeforeAnythingIsMade) {
+  struct Case {
+    fs::path directory;
+    const char* message;
+  };
+  const Case cases[] = {
+      {root_ / "c" / "PROGRA~1", "holds '~'"},
+      {root_ / "elsewhere", "is on no DOS drive"},
+      {root_ / "c" / std::string(50, 'D'), "longer than the 45 characters"},
+  };
+  for (const Case& c : cases) {
+    request_.directory = c.directory;
+    const SetupReport report = SetUpOffice(request_);
+    ASSERT_EQ(report.errors.size(), 1u) << c.directory;
+    EXPECT_NE(report.errors[0].find(c.message), std::string::npos) << report.errors[0];
+    EXPECT_FALSE(fs::exists(c.directory)) << c.directory;
+  }
+}
+
+}  // namespace
+}  // namespace tq::setup

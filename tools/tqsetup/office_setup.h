@@ -1,0 +1,50 @@
+// Making a product directory ready for an office: the five empty databases
+// with their indexes, the templates and the product macros from the
+// installed ones, and a Tquill.CFG that points at the directory.
+//
+// Nothing the office holds is lost: a database is never replaced; a product
+// file that is there is left alone, unless the upgrade is asked for and the
+// file is still the one an earlier set-up installed (a list of what was
+// installed, name and checksum, is kept in TQSETUP.LST); Tquill.CFG is
+// written only when there is none. Each step says what it did or left.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tq::setup {
+
+inline constexpr const char* kInstalledList = "TQSETUP.LST";
+
+struct SetupRequest {
+  std::filesystem::path directory;     // the product directory on the host
+  std::filesystem::path productFiles;  // the installed templates and macros
+  bool upgrade = false;
+  // DOS paths for Tquill.CFG; empty: the product directory's own DOS path
+  // for the macro path, C:\FORMS\ for the first form path.
+  std::string wpMacroPath;
+  std::vector<std::string> formPaths;
+};
+
+struct SetupStep {
+  std::string file;
+  std::string what;  // "created", "installed", "replaced", "up to date", "left alone: ..."
+};
+
+struct SetupReport {
+  std::vector<SetupStep> steps;
+  std::vector<std::string> errors;  // empty when the directory is ready
+};
+
+SetupReport SetUpOffice(const SetupRequest& request);
+
+// The DOS path ("C:\TQUILL\") of a host directory through the drive map
+// (TQ_DRIVE_<letter>), or the reason there is none.
+struct DosPath {
+  std::string path;
+  std::string error;
+};
+DosPath DosPathOf(const std::filesystem::path& directory);
+
+}  // namespace tq::setup

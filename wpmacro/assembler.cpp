@@ -1,0 +1,100 @@
+#include "wpmacro/assembler.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "wpmacro/macro_names.h"
+#include "wpoutput/wp_charset.h"
+
+namespace tq::wpm {
+
+namespace {
+
+constexpr uint16_t kLiteralBrace = '{';
+
+// The code point of the UTF-8 sequence at `at`, advancing past it; nullopt for
+// a malformed sequence.
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(at);
+  size_t length = lead < 0x80         ? 1
+                  : (lead >> 5) == 6  ? 2
+                  : (lead >> 4) == 14 ? 3
+                  : (lead >> 3) == 30 ? 4
+                                      : 0;
+  if (length == 0 || at + length > text.size()) return std::nullopt;
+  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    cp = cp << 6 | (byte(at + i) & 0x3F);
+  }
+  at += length;
+  return cp;
+}
+
+std::string Hex(char32_t cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
+
+}  // namespace
+
+Assembly Assemble(std::string_view source) {
+  Assembly out;
+  size_t line = 1;
+  auto fail = [&](std::string message) {
+    out.error = AssemblyError{line, std::move(message)};
+    return out;
+  };
+  size_t at = 0;
+  while (at < source.size()) {
+    const char c = source[at];
+    if (c == '{') {
+      // The name runs to the first '}' after at least one character, so that
+      // "{{}" and "{}}" name the braces themselves.
+      const size_t close = source.find('}', at + 2);
+      if (close == std::string_view::npos ||
+          source.substr(at + 1, close - at - 1).find('\n') != std::string_view::npos) {
+        return fail("'{' without its '}' on the same line (a literal brace is {{})");
+      }
+      const std::string_view name = source.substr(at + 1, close - at - 1);
+      if (name == "{") {
+        out.words.push_back(kLiteralBrace);
+      } else if (name == "}") {
+        out.words.push_back('}');
+      } else if (const std::optional<uint16_t> word = WordOfName(name)) {
+        out.words.push_back(*word);
+      } else {
+        return fail("{" + std::string(name) + "} names no command, key or variable");
+      }
+      at = close + 1;
+      continue;
+    }
+    if (c == '\n') {
+      out.words.push_back(0x000A);
+      ++line;
+      ++at;
+      continue;
+    }
+    if (c == '\t') {
+      out.words.push_back(0x0009);
+      ++at;
+      continue;
+    }
+    const std::optional<char32_t> cp = NextCodePoint(source, at);
+    if (!cp) return fail("not UTF-8");
+    if (*cp >= 0x20 && *cp < 0x7F) {
+      out.words.push_back(static_cast<uint16_t>(*cp));
+      continue;
+    }
+    const std::optional<uint8_t> pc = UnicodeToCp437(*cp);
+    const std::optional<WpCharacter> wp = pc ? WpCharacterOf(*pc) : std::nullopt;
+    if (!wp || wp->set == 0) return fail("no WordPerfect character for " + Hex(*cp));
+    out.words.push_back(static_cast<uint16_t>(wp->set << 8 | wp->index));
+  }
+  out.words.push_back(0x0000);
+  return out;
+}
+
+}  // namespace tq::wpm

@@ -1,0 +1,71 @@
+#include "wpmacro/macro_loader.h"
+
+#include "platform/dos_file.h"
+#include "platform/dos_name.h"
+#include "wpmacro/macro_file.h"
+
+namespace tq::wpm {
+
+namespace {
+
+bool HasDirectory(std::string_view name) {
+  return name.find_first_of("\\/:") != std::string_view::npos;
+}
+
+std::optional<std::string> ReadWhole(const std::string& dosName) {
+  DosFile file = DosFile::Open(dosName, OpenMode::kRead);
+  if (!file.IsOpen()) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const size_t n = file.Read(buffer, sizeof buffer);
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string WithMacroExtension(std::string_view name) {
+  const size_t last = name.find_last_of("\\/:");
+  const std::string_view base = last == std::string_view::npos ? name : name.substr(last + 1);
+  std::string out(name);
+  if (base.find('.') == std::string_view::npos) out += ".WPM";
+  return out;
+}
+
+LoadedMacro DosMacroLoader::Load(std::string_view name) {
+  LoadedMacro out;
+  const std::string file = WithMacroExtension(name);
+  std::vector<std::string> candidates = {file};
+  if (!HasDirectory(file) && !macroDirectory_.empty()) candidates.push_back(macroDirectory_ + file);
+  for (const std::string& candidate : candidates) {
+    out.name = candidate;
+    const std::string key = DosUpper(candidate);
+    if (auto it = loaded_.find(key); it != loaded_.end()) {
+      out.program = it->second;
+      return out;
+    }
+    const std::optional<std::string> bytes = ReadWhole(candidate);
+    if (!bytes) continue;
+    auto body = MacroBody(*bytes);
+    if (const std::string* error = std::get_if<std::string>(&body)) {
+      out.error = candidate + ": " + *error;
+      return out;
+    }
+    ProgramOrError built = BuildProgram(std::move(std::get<std::vector<uint16_t>>(body)));
+    if (!built.program) {
+      out.error = candidate + ": " + built.error;
+      return out;
+    }
+    auto program = std::make_shared<const Program>(std::move(*built.program));
+    loaded_.emplace(key, program);
+    out.program = std::move(program);
+    return out;
+  }
+  out.error = "cannot find the macro " + file;
+  return out;
+}
+
+}  // namespace tq::wpm

@@ -1,0 +1,41 @@
+// A macro body made ready to run: its words, where each {IF}, {ELSE} and
+// {WHILE} jumps to, and where each {LABEL} stands. Found once, when the macro
+// is loaded, by one walk that steps over every command's arguments (a command
+// inside an argument closes its own '~'), so that running never searches.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tq::wpm {
+
+struct Program {
+  std::vector<uint16_t> words;
+  // For an {IF}: the word after its {ELSE}, or its {END IF}. For an {ELSE}:
+  // its {END IF}. For a {WHILE}: the word after its {END WHILE}. For an
+  // {END WHILE}: its {WHILE}. Every other word: unused.
+  std::vector<uint32_t> jump;
+  // Label names in capitals -> the word after the label's argument.
+  std::map<std::string, uint32_t> labels;
+};
+
+struct ProgramOrError {
+  std::optional<Program> program;
+  std::string error;  // "{IF} at word 12 has no {END IF}"
+};
+
+ProgramOrError BuildProgram(std::vector<uint16_t> words);
+
+// The position after the argument that starts at `at` (after its '~'), or the
+// end of the words when it is not closed.
+size_t SkipArgument(const std::vector<uint16_t>& words, size_t at);
+// The position after all arguments of the command word at `at`.
+size_t SkipCommand(const std::vector<uint16_t>& words, size_t at);
+
+// Label and variable names are compared without regard to case.
+std::string NameKey(const std::vector<uint16_t>& name);
+
+}  // namespace tq::wpm
