@@ -5,8 +5,8 @@
 
 #include "database/layouts.h"
 #include "database/records.h"
-#include "textui/fileops.h"
 #include "textui/text.h"
+#include "wpoutput/primary_files.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {
@@ -45,13 +45,13 @@ void AppendParagraph(OutputFile& report, ReportChunks& chunks) {
 
 }  // namespace
 
-void WriteFormsReport(Session& session) {
+Status WriteFormsReport(Session& session, HostCalls& calls) {
   db::DatabaseFile forms = db::OpenDatabase(db::kForms.fileName);
-  if (!CopyFile(session, kTemplateName, kReportName)) {
+  OutputFile report = StartFromTemplate(session, kTemplateName, kReportName, calls);
+  if (!report.IsOpen()) {
     db::CloseDatabase(forms);
-    return;
+    return report.Close();
   }
-  OutputFile report = ReopenAtEnd(kReportName);
 
   db::SeekDatabase(forms, static_cast<uint32_t>(db::kForms.StartOffset()));
   ReportChunks chunks;
@@ -69,7 +69,7 @@ void WriteFormsReport(Session& session) {
     AppendParagraph(report, chunks);
   }
   db::CloseDatabase(forms);
-  CloseOutputFile(report);
+  return CloseOutputFile(report);
 }
 
 }  // namespace tq

@@ -55,6 +55,10 @@ std::string HelpText() {
   return text;
 }
 
+std::string WriteFailureMessage(const Status& failure) {
+  return "Could not write " + failure.Message();
+}
+
 std::string RunErrorMessage(uint16_t runResult) {
   std::string message = "Error trying to run tqdata.exe. Error No. ";
   message += std::to_string(runResult).substr(0, 3);
@@ -104,8 +108,19 @@ int RunFrontEnd(RunEnvironment& env) {
     if (before[i] == after[i] && !forced) continue;
     session.ClearScreen();
     session.ConsoleWrite(kDoNotDisturb);
-    if (database.rewrite && database.rewrite(context) == RewriteResult::kDatabaseUnavailable) {
+    const RewriteResult result =
+        database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
+    if (result == RewriteResult::kDatabaseUnavailable) {
       return 0;  // silently, as every rewrite that follows is skipped
+    }
+    if (result == RewriteResult::kWriteFailed) {
+      // That database's files stay as they were; the user hears of it once,
+      // and the other databases are still rewritten.
+      if (!context.failure.shown()) {
+        session.SetErrorText(WriteFailureMessage(context.failure));
+        session.ShowErrorBox();
+      }
+      context.failure = Status();
     }
   }
 

@@ -51,6 +51,10 @@ std::string HelpText();
 // The message for a non-zero run result; at most three digits of it are shown.
 std::string RunErrorMessage(uint16_t runResult);
 
+// What the user is told when a rewrite stopped because a file could not be
+// written: "Could not write C:\TQUILL\-CRT1.PF: no space left on device".
+std::string WriteFailureMessage(const Status& failure);
+
 // Runs the front end and returns its exit code (always 0).
 int RunFrontEnd(RunEnvironment& environment);
 

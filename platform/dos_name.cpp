@@ -116,6 +116,24 @@ fs::path RootOf(const fs::path& dir) {
 
 }  // namespace
 
+std::optional<std::string> WriteBoundOf(std::string_view dosName) {
+  if (dosName.size() >= 2 && dosName[1] == ':') {
+    std::string folder;
+    if (!AppendDriveFolder(dosName[0], folder)) return std::nullopt;
+    return folder;
+  }
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return std::nullopt;
+  return RootOf(cwd).string();
+}
+
+bool LiesInside(std::string_view path, std::string_view bound) {
+  while (bound.size() > 1 && bound.back() == '/') bound.remove_suffix(1);
+  if (bound == "/") return !path.empty() && path.front() == '/';
+  if (path.size() < bound.size() || path.compare(0, bound.size(), bound) != 0) return false;
+  return path.size() == bound.size() || path[bound.size()] == '/';
+}
+
 std::optional<SpeltName> SpeltHostName(std::string_view dosName) {
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;
   std::string_view rest = dosName;

@@ -51,6 +51,16 @@ std::optional<SpeltName> SpeltHostName(std::string_view dosName);
 // The host folder of a drive letter, or nullopt when it is not mapped.
 std::optional<std::filesystem::path> DriveFolder(char letter);
 
+// The host folder inside which a write through this name must land, after
+// links are followed: the drive's folder for a name with a drive letter; for a
+// name without one, the drive folder holding the current directory, which is
+// also where such a name's ".." stops (the host root when no drive holds the
+// current directory). nullopt when the drive is not mapped or the current
+// directory is unknown.
+std::optional<std::string> WriteBoundOf(std::string_view dosName);
+// Whether the host real path `path` is `bound` or lies under it.
+bool LiesInside(std::string_view path, std::string_view bound);
+
 // "ABC.TXT" style upper-casing of a-z only, as DOS does with names.
 std::string DosUpper(std::string_view name);
 

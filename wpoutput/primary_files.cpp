@@ -1,9 +1,10 @@
 #include "wpoutput/primary_files.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
-#include "textui/fileops.h"
+#include "platform/dos_file.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
 
@@ -53,6 +54,26 @@ void InsertClientMarker(std::array<char, W>& line) {
 
 }  // namespace
 
+OutputFile StartFromTemplate(Session& session, std::string_view source,
+                             std::string_view destination, HostCalls& calls) {
+  auto shown = [&](std::string_view name, std::string_view message) {
+    session.SetErrorText(message);
+    session.ShowErrorBox();
+    return OutputFile(Status::Shown(name, message));
+  };
+  DosFile in = DosFile::Open(source, OpenMode::kRead);
+  if (!in.IsOpen()) return shown(source, "Could not find source to copy.");
+  OutputFile out = CreateOutputFile(destination, calls);
+  if (!out.IsOpen()) return shown(destination, "Could not create dest file to copy");
+  std::array<char, 16 * 1024> buffer;
+  for (;;) {
+    const size_t got = in.Read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    out.Bytes(buffer.data(), got);
+  }
+  return out;
+}
+
 void WritePausedLine(OutputFile& file, std::span<char> line) {
   std::string_view rest = TextView(line);
   while (!rest.empty()) {
@@ -67,7 +88,8 @@ void WritePausedLine(OutputFile& file, std::span<char> line) {
   }
 }
 
-void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines) {
+Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines,
+                      HostCalls& calls) {
   for (auto& line : lines) {
     TrimRight(line);
     const size_t length = TextLength(line);
@@ -76,8 +98,8 @@ void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines
   const size_t last = LastNonEmptyLine(lines);
   InsertClientMarker(lines[last]);
 
-  if (!CopyFile(session, kPleadingTemplateName, kStartFileName)) return;
-  OutputFile file = ReopenAtEnd(kStartFileName);
+  OutputFile file = StartFromTemplate(session, kPleadingTemplateName, kStartFileName, calls);
+  if (!file.IsOpen()) return file.Close();
 
   for (size_t i = 0; i < last; ++i) {
     WriteBytes(file, TextView(lines[i]));
@@ -103,18 +125,19 @@ void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines
   WriteBytes(file, TextView(productPath));
   WriteBytes(file, "~");
   WriteChain(file, productPath, "-GetClnt.WPM");
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
-void WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName) {
-  if (lines[0][0] == kEndOfFile) return;
+Status WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName,
+                      HostCalls& calls) {
+  if (lines[0][0] == kEndOfFile) return {};
   for (auto& line : lines) {
     TrimLeft(line);
     TrimRight(line);
   }
   const size_t last = LastNonEmptyLine(lines);
 
-  OutputFile file = CreateOutputFile(fileName);
+  OutputFile file = CreateOutputFile(fileName, calls);
   WriteDocumentPrefix(file);
   WriteByte(file, code::kOpenMark);
   for (size_t i = 0; i <= last; ++i) {
@@ -129,22 +152,23 @@ void WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_
   WriteByte(file, code::kCloseMark);
   WriteByte(file, code::kHardReturn);
   WriteChain(file, productPath, "-Lin8&11.WPM");
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
-void WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName) {
-  if (lines[0][0] == kEndOfFile) return;
+Status WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName,
+                        HostCalls& calls) {
+  if (lines[0][0] == kEndOfFile) return {};
   for (auto& line : lines) TrimRight(line);
   const size_t last = LastNonEmptyLine(lines);
 
-  OutputFile file = CreateOutputFile(fileName);
+  OutputFile file = CreateOutputFile(fileName, calls);
   WriteDocumentPrefix(file);
   for (size_t i = 0; i <= last; ++i) {
     WritePausedLine(file, lines[i]);
     if (i < last) WriteByte(file, code::kHardReturn);
   }
   WriteChain(file, productPath, "-Parens.WPM");
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
 }  // namespace tq

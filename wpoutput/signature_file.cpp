@@ -20,9 +20,9 @@ size_t LastNonEmptyLine(const SignatureLines& lines) {
 
 }  // namespace
 
-void WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
-                        std::string_view fileName, char kind) {
-  if (lines[0][0] == kEndOfFile) return;
+Status WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
+                          std::string_view fileName, char kind, HostCalls& calls) {
+  if (lines[0][0] == kEndOfFile) return {};
   const std::string_view hook = kind == 'L' ? "AftLSig" : "AftPSig";
   for (auto& line : lines) TrimRight(line);
   const size_t last = LastNonEmptyLine(lines);
@@ -36,7 +36,7 @@ void WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
     }
   }
 
-  OutputFile file = CreateOutputFile(fileName);
+  OutputFile file = CreateOutputFile(fileName, calls);
   WriteDocumentPrefix(file);
   if (kind == 'L') WriteBytes(file, code::View(code::kClientMarker));
   for (size_t i = 0; i <= last; ++i) {
@@ -47,7 +47,7 @@ void WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
   WriteBytes(file, TextView(productPath));
   WriteBytes(file, hook);
   WriteBytes(file, "~");
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
 }  // namespace tq
