@@ -101,7 +101,8 @@ int RunFrontEnd(RunEnvironment& env) {
 
   TakeStamps(env.rewrites, after);
 
-  RewriteContext context{session, env.paths, env.formsCheck};
+  RewriteContext context{session, env.paths, env.formsCheck,
+                         env.calls != nullptr ? *env.calls : HostSystemCalls()};
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
     const bool forced = database.forcingOption && env.options.*database.forcingOption;

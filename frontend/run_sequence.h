@@ -43,6 +43,7 @@ struct RunEnvironment {
   LauncherWriter writeLauncherMacros;
   FormsCheck* formsCheck = nullptr;
   std::ostream* errors = nullptr;  // where a run without a terminal explains itself
+  HostCalls* calls = nullptr;      // how generated files are written; the host's when null
 };
 
 // The help text exactly as it is written, CR LF line ends included.

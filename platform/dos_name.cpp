@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -132,6 +133,15 @@ bool LiesInside(std::string_view path, std::string_view bound) {
   if (bound == "/") return !path.empty() && path.front() == '/';
   if (path.size() < bound.size() || path.compare(0, bound.size(), bound) != 0) return false;
   return path.size() == bound.size() || path[bound.size()] == '/';
+}
+
+std::optional<std::string> RealPathOf(int fd) {
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return std::nullopt;
+  return std::string(target, static_cast<size_t>(n));
 }
 
 std::optional<SpeltName> SpeltHostName(std::string_view dosName) {

@@ -60,6 +60,9 @@ std::optional<std::filesystem::path> DriveFolder(char letter);
 std::optional<std::string> WriteBoundOf(std::string_view dosName);
 // Whether the host real path `path` is `bound` or lies under it.
 bool LiesInside(std::string_view path, std::string_view bound);
+// The real path of what the open descriptor `fd` stands for (after every
+// link), as the kernel has it; nullopt when it cannot tell.
+std::optional<std::string> RealPathOf(int fd);
 
 // "ABC.TXT" style upper-casing of a-z only, as DOS does with names.
 std::string DosUpper(std::string_view name);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -16,16 +15,6 @@
 namespace tq {
 
 namespace {
-
-// The real path of what an open descriptor stands for, as the kernel has it.
-std::optional<std::string> RealPathOf(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[4096];
-  const ssize_t n = ::readlink(link, target, sizeof target);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return std::nullopt;
-  return std::string(target, static_cast<size_t>(n));
-}
 
 int OpenDirectory(const std::string& path) {
   return ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

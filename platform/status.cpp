@@ -13,8 +13,9 @@ Status Status::Failure(std::string_view dosName, int hostErrno) {
   return s;
 }
 
-Status Status::Shown(std::string_view dosName, std::string_view message) {
+Status Status::Shown(std::string_view dosName, std::string_view message, int hostErrno) {
   Status s;
+  s.errno_ = hostErrno;
   s.failed_ = true;
   s.shown_ = true;
   s.dosName_ = dosName;

@@ -14,7 +14,7 @@ class Status {
   static Status Failure(std::string_view dosName, int hostErrno);
   // A failure whose message ("Could not find source to copy.") the user has
   // been shown already where it happened; the caller tells nobody again.
-  static Status Shown(std::string_view dosName, std::string_view message);
+  static Status Shown(std::string_view dosName, std::string_view message, int hostErrno);
 
   bool ok() const { return !failed_; }
   bool shown() const { return shown_; }

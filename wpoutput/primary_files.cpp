@@ -1,6 +1,7 @@
 #include "wpoutput/primary_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <string>
 
@@ -56,15 +57,17 @@ void InsertClientMarker(std::array<char, W>& line) {
 
 OutputFile StartFromTemplate(Session& session, std::string_view source,
                              std::string_view destination, HostCalls& calls) {
-  auto shown = [&](std::string_view name, std::string_view message) {
+  auto shown = [&](std::string_view name, std::string_view message, int hostErrno) {
     session.SetErrorText(message);
     session.ShowErrorBox();
-    return OutputFile(Status::Shown(name, message));
+    return OutputFile(Status::Shown(name, message, hostErrno));
   };
   DosFile in = DosFile::Open(source, OpenMode::kRead);
-  if (!in.IsOpen()) return shown(source, "Could not find source to copy.");
+  if (!in.IsOpen()) return shown(source, "Could not find source to copy.", ENOENT);
   OutputFile out = CreateOutputFile(destination, calls);
-  if (!out.IsOpen()) return shown(destination, "Could not create dest file to copy");
+  if (!out.IsOpen()) {
+    return shown(destination, "Could not create dest file to copy", out.Problem().hostErrno());
+  }
   std::array<char, 16 * 1024> buffer;
   for (;;) {
     const size_t got = in.Read(buffer.data(), buffer.size());

@@ -212,6 +212,26 @@ TEST_F(FormsCheckTest, AReadOnlyDocumentIsLeftAlone) {
   EXPECT_EQ(TempOffice::Read(Dir(1) / "RO.WP"), Document(1));
 }
 
+TEST_F(FormsCheckTest, ALinkOutOfTheDriveIsNeverHookedALinkInsideIs) {
+  namespace fs = std::filesystem;
+  const fs::path outside = office.Office().parent_path() / "outside";
+  fs::create_directories(outside);
+  TempOffice::Write(outside / "deed.wp", Document(1));
+  TempOffice::Write(outside / "LEASE.WP", Document(1));
+  TempOffice::Write(Dir(9) / "WILL.WP", Document(1));
+  fs::create_symlink(outside / "deed.wp", Dir(1) / "DEED.WP");  // a form as a link
+  fs::create_symlink(Dir(9) / "WILL.WP", Dir(2) / "WILL.WP");   // a link inside
+  fs::remove(Dir(3));
+  fs::create_directory_symlink(outside, Dir(3));  // a form folder as a link
+  FormsChecker checker = Checker();
+  checker.CheckFormEntries(
+      std::vector<FormEntry>{{"DEED.WP", 'P'}, {"WILL.WP", 'L'}, {"LEASE.WP", 'P'}});
+  EXPECT_EQ(TempOffice::Read(outside / "deed.wp"), Document(1));
+  EXPECT_EQ(TempOffice::Read(outside / "LEASE.WP"), Document(1));
+  EXPECT_EQ(TempOffice::Read(Dir(9) / "WILL.WP"), Document(1) + ExpectedHook("LSig~"));
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(FormsCheckTest, AShortWriteIsRolledBack) {
   TempOffice::Write(Dir(1) / "A.WP", Document(1));
   size_t offered = 0;
