@@ -1,7 +1,7 @@
 // A write, flush, rename, truncate or create that fails at every point of a
-// pack and of an append, with the machine stopping there or going on: the
-// table and its index must open sound afterwards, with the old content or
-// the new one, never a mix.
+// pack, of an append and of a whole-or-nothing append, with the machine stopping there or going on:
+// the table and its index must open sound afterwards, with the old content or the new one, never a
+// mix.
 #include <gtest/gtest.h>
 
 #include "table_fixtures.h"
@@ -31,6 +31,8 @@ struct Operation {
   const char* name;
   std::function<bool(Database&)> run;
   std::vector<std::string> newRecords;
+  // Whether the index changes only together with the table.
+  bool whole = false;
 };
 
 std::vector<std::string> Packed() {
@@ -60,6 +62,12 @@ const std::vector<Operation>& Operations() {
          return db.Append({Court("Appeals"), Court("Zoning Board"), Court("Court 001")});
        },
        Appended()},
+      {"AppendWhole",
+       [](Database& db) {
+         return bool(
+             db.AppendWhole({Court("Appeals"), Court("Zoning Board"), Court("Court 001")}, {}));
+       },
+       Appended(), true},
   };
   return kOperations;
 }
@@ -76,6 +84,8 @@ TEST_P(FaultTest, EveryFailurePointLeavesTheOldOrTheNewTableWhole) {
     SCOPED_TRACE("failing operation " + std::to_string(failAt));
     MemoryEnv env;
     Prepare(env);
+    const std::optional<std::string> oldTable = env.FileBytes("COURTS.DBF");
+    const std::optional<std::string> oldIndex = env.FileBytes("COURTS.NDX");
     FaultEnv faulty(env, failAt, crash);
     bool reported = false;
     {
@@ -85,6 +95,18 @@ TEST_P(FaultTest, EveryFailurePointLeavesTheOldOrTheNewTableWhole) {
     }
     completed = !faulty.failed();
     if (!completed) ++points;
+    if (operation.whole && env.FileBytes("COURTS.DBF") == oldTable) {
+      EXPECT_EQ(env.FileBytes("COURTS.NDX"), oldIndex) << "the index changed without its table";
+    }
+    if (operation.whole && reported) {
+      // Success means the index on disk holds every new key, not one rebuilt later.
+      Result<Table> table = Table::Open(env, "COURTS.DBF", false);
+      Result<Index> index = Index::Open(env, "COURTS.NDX", false);
+      ASSERT_TRUE(table && index);
+      Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+      ASSERT_TRUE(key);
+      EXPECT_EQ(IndexDisagreement(*index, *table, *key), std::nullopt);
+    }
 
     Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();
@@ -111,7 +133,7 @@ TEST_P(FaultTest, EveryFailurePointLeavesTheOldOrTheNewTableWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PackAndAppend, FaultTest,
-                         ::testing::Combine(::testing::Values(0u, 1u), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(0u, 1u, 2u), ::testing::Bool()),
                          [](const auto& info) {
                            return std::string(Operations()[std::get<0>(info.param)].name) +
                                   (std::get<1>(info.param) ? "Crash" : "FullDisk");

@@ -127,10 +127,10 @@ for key, rec in order:
 TEST_F(InteropTest, OurIndexesReadByAWalkerOfThePublishedLayoutGiveOurOrder) {
   ASSERT_EQ(Tq("create " + Quote(office_.path().string())).status, 0);
   std::string courts = "cmenu_desc\n";
-  std::string forms = "form_num,fmenu_desc\n";
+  std::string forms = "form_num,fmenu_desc,need_sig\n";
   for (int i = 0; i < 300; ++i) {
     courts += "Court " + std::to_string(i * 7919 % 1000) + "\n";
-    forms += std::to_string(i * 37 % 99) + "." + std::to_string(i % 10) + ",x\n";
+    forms += std::to_string(i * 37 % 99) + "." + std::to_string(i % 10) + ",x,N\n";
   }
   ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), courts).status, 0);
   ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), forms).status, 0);

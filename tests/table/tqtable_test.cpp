@@ -65,7 +65,8 @@ TEST_F(TqtableTest, ImportKeepsTheIndexAndDumpShowsBothOrders) {
 }
 
 TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
-  ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc\n1,Complaint\n").status, 0);
+  ASSERT_EQ(
+      Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc,need_sig\n1,Complaint,N\n").status, 0);
   const std::string table = ReadWhole(office_.path() / "FORMS.DBF");
   const std::string index = ReadWhole(office_.path() / "FORMS.NDX");
   struct Bad {
@@ -94,6 +95,71 @@ TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
   EXPECT_EQ(Tq("import " + Path("FORMS.DBF"), cases[0].csv).status, 1);
   EXPECT_FALSE(std::filesystem::exists(office_.path() / "FORMS.NDX"));
   EXPECT_EQ(ReadWhole(office_.path() / "FORMS.DBF"), table);
+}
+
+TEST_F(TqtableTest, AKeyThatStandsAlreadyOrASignatureLetterNoneActsOnIsRefused) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nSuperior\n").status, 0);
+  ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), "form_num,need_sig\n1.5,P\n").status, 0);
+  ASSERT_EQ(Tq("import " + Path("SIGS.DBF"), "smenu_desc,sig_type\nJane,P\n").status, 0);
+  struct Bad {
+    const char* table;
+    const char* csv;
+    std::vector<const char*> messages;
+  } cases[] = {
+      {"COURTS.DBF",
+       "cmenu_desc\nAppeals\nSuperior\n",
+       {"row 2: its key (cmenu_desc) stands already in record 1 of COURTS.DBF"}},
+      {"COURTS.DBF",
+       "cmenu_desc\nAppeals\nAppeals\n",
+       {"row 2: its key (cmenu_desc) stands already in row 1"}},
+      {"FORMS.DBF", "form_num,need_sig\n1.500,N\n", {"row 1: its key (form_num) stands already"}},
+      {"SIGS.DBF",
+       "smenu_desc,sig_type\nJane,L\nJane,P\n",
+       {"row 2: its key (sig_type + smenu_desc) stands already in record 1"}},
+      {"FORMS.DBF",
+       "form_num,need_sig\n2,X\n3,p\n4,\n",
+       {"row 1, field NEED_SIG: \"X\" is none of P, L, N", "row 2, field NEED_SIG: \"p\"",
+        "row 3, field NEED_SIG: \" \"", "3 rows refused"}},
+      {"SIGS.DBF",
+       "smenu_desc,sig_type\nBob,N\n",
+       {"row 1, field SIG_TYPE: \"N\" is none of P, L"}},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.csv);
+    const std::string table = ReadWhole(office_.path() / c.table);
+    RunResult r = Tq("import " + Path(c.table), c.csv);
+    EXPECT_EQ(r.status, 1);
+    for (const char* message : c.messages)
+      EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWhole(office_.path() / c.table), table);
+  }
+  // A marked record's key is free again.
+  EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "_deleted,cmenu_desc\n*,Appeals\n,Appeals\n").status,
+            0);
+}
+
+TEST_F(TqtableTest, AnImportThatCannotBeWrittenWhollyAddsNothingAndSaysSo) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nSuperior\n").status, 0);
+  const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
+  const std::string index = ReadWhole(office_.path() / "COURTS.NDX");
+  std::string rows = "cmenu_desc,c_line1\n";
+  for (int i = 0; i < 300; ++i) rows += "Court " + std::to_string(i) + ",LINE\n";
+  // A file size limit of 32 KB stands in for a full disk (300 courts need about 107 KB).
+  RunResult r = RunShell(scratch_,
+                         "(trap '' XFSZ; ulimit -f 64; exec " + std::string(TQTABLE_PATH) +
+                             " import " + Path("COURTS.DBF") + ")",
+                         rows);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nothing was added"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("records added"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), table);
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.NDX"), index);
+  EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
+  // With room, the same rows go in whole.
+  RunResult again = Tq("import " + Path("COURTS.DBF"), rows);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("300 records added"), std::string::npos);
+  EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
 }
 
 TEST_F(TqtableTest, CheckTellsWhatIsWrongAndExitsNonZero) {
@@ -151,7 +217,7 @@ TEST_F(TqtableTest, ASecondWriterIsRefused) {
   HostEnv env(office_.path());
   Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
   ASSERT_TRUE(db);
-  RunResult r = Tq("import " + Path("FORMS.DBF"), "form_num\n1\n");
+  RunResult r = Tq("import " + Path("FORMS.DBF"), "form_num,need_sig\n1,P\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("FORMS.DBF is open for changes in another program"), std::string::npos)
       << r.err;
