@@ -56,7 +56,10 @@ std::string RunErrorMessage(uint16_t runResult);
 // written: "Could not write C:\TQUILL\-CRT1.PF: no space left on device".
 std::string WriteFailureMessage(const Status& failure);
 
-// Runs the front end and returns its exit code (always 0).
+// Runs the front end and returns its exit code: on a terminal 0; without one,
+// 1 when it could not do what the command line asked (no configuration, a
+// drive without a folder, the data-entry program failing, a database
+// missing, a file that could not be written), else 0.
 int RunFrontEnd(RunEnvironment& environment);
 
 }  // namespace tq
