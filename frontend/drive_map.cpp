@@ -17,8 +17,7 @@ namespace {
 
 std::optional<char> DriveLetter(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return std::nullopt;
-  const char c = path[0];
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  const char c = DosUpper(path[0]);
   if (c >= 'A' && c <= 'Z') return c;
   return std::nullopt;
 }

@@ -24,12 +24,13 @@
 #include "frontend/configuration.h"
 #include "platform/dos_file.h"
 #include "textui/screen.h"
+#include "wpoutput/codes.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/working_paths.h"
 
 namespace tq {
 
-inline constexpr size_t kSignatureHookSize = 74;
+inline constexpr size_t kSignatureHookSize = code::kPleadingHook.size();
 // The hook for a form whose signature flag is `flag` ('P' pleading, anything
 // else letter).
 std::array<uint8_t, kSignatureHookSize> SignatureHook(char flag);

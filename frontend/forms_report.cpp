@@ -5,6 +5,7 @@
 
 #include "database/layouts.h"
 #include "database/records.h"
+#include "platform/dos_text.h"
 #include "textui/text.h"
 #include "wpoutput/primary_files.h"
 #include "wpoutput/wpwriter.h"
@@ -63,7 +64,7 @@ Status WriteFormsReport(Session& session, HostCalls& calls) {
     db::ReadChunk(forms, chunks.comments.data(), chunks.comments.size());
     db::ReadChunk(forms, chunks.fileName.data(), chunks.fileName.size());
     db::ReadChunk(forms, chunks.skipped.data(), chunks.skipped.size());
-    if (std::memchr(chunks.number.data(), 0x1A, chunks.number.size()) != nullptr) break;
+    if (std::memchr(chunks.number.data(), kEndOfFile, chunks.number.size()) != nullptr) break;
     // Trimming writes NULs into the chunks; the next record's reads overwrite
     // them all again.
     AppendParagraph(report, chunks);

@@ -40,8 +40,7 @@ bool PaddedForm(std::string_view name, bool isPattern, std::array<char, 11>& out
         return true;
       }
       if (i >= width) return isPattern;  // DOS cuts an over-long pattern field
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      dst[i] = c;
+      dst[i] = DosUpper(c);
     }
     return true;
   };

@@ -19,13 +19,6 @@ namespace tq {
 
 namespace fs = std::filesystem;
 
-std::string DosUpper(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 namespace {
 
 // Drive folders in their canonical form, one per letter, remembered with the
@@ -71,7 +64,7 @@ CanonicalFolders& Folders() {
 // Appends the host folder of a drive letter to `out`; false when the letter
 // is not mapped.
 bool AppendDriveFolder(char letter, std::string& out) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = DosUpper(letter);
   if (letter < 'A' || letter > 'Z') return false;
   char variable[] = "TQ_DRIVE_?";
   variable[sizeof variable - 2] = letter;

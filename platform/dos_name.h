@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_text.h"
+
 namespace tq {
 
 struct ResolvedName {
@@ -63,8 +65,5 @@ bool LiesInside(std::string_view path, std::string_view bound);
 // The real path of what the open descriptor `fd` stands for (after every
 // link), as the kernel has it; nullopt when it cannot tell.
 std::optional<std::string> RealPathOf(int fd);
-
-// "ABC.TXT" style upper-casing of a-z only, as DOS does with names.
-std::string DosUpper(std::string_view name);
 
 }  // namespace tq

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_text.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
 
@@ -13,7 +14,6 @@ namespace tq {
 
 namespace {
 
-constexpr char kEndOfFile = 0x1A;
 constexpr std::string_view kForMarkerPlace = " for ";
 
 template <size_t N>

@@ -9,6 +9,7 @@
 
 #include "database/layouts.h"
 #include "database/records.h"
+#include "platform/dos_text.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/primary_files.h"
 #include "wpoutput/rewrites.h"
@@ -136,7 +137,7 @@ void NormaliseFormNumber(std::array<char, kMenuNumberSize>& number) {
   if (number[0] == ' ' && number[1] == '0') number[1] = ' ';
   const size_t length =
       static_cast<size_t>(std::find(number.begin(), number.end(), '\0') - number.begin());
-  for (size_t i = length; i > 0 && number[i - 1] == '\x1A'; --i) number[i - 1] = ' ';
+  for (size_t i = length; i > 0 && number[i - 1] == kEndOfFile; --i) number[i - 1] = ' ';
   std::fill(number.begin() + static_cast<std::ptrdiff_t>(length), number.end(), ' ');
   for (size_t i = 0; i + 1 < number.size(); ++i) {
     if (number[i] == '.' && number[i + 1] == ' ') {

@@ -1,6 +1,7 @@
 // The signature block of one SIGS.DBF record as a primary file.
 #include <string_view>
 
+#include "platform/dos_text.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/primary_files.h"
@@ -8,8 +9,6 @@
 namespace tq {
 
 namespace {
-
-constexpr char kEndOfFile = 0x1A;
 
 size_t LastNonEmptyLine(const SignatureLines& lines) {
   for (size_t i = lines.size(); i-- > 0;) {

@@ -8,6 +8,7 @@
 
 #include "platform/memory_console.h"
 #include "temp_office.h"
+#include "tests/wpoutput/wpd_text.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -24,14 +25,11 @@ std::string Document(int minorVersion, std::string_view body = "Form text.") {
   return d;
 }
 
+// The hook of a form whose signature flag is P (pleading) or L (letter), as
+// codes.h builds it.
 std::string ExpectedHook(const char* tail) {
-  std::string hook = Bytes({0xD9, 0x02, 0x28, 0x00, 0x0B, 0x00, 0x01});
-  hook += "code below added by Torvanquillet";
-  hook += Bytes({0x28, 0x00, 0x02, 0xD9, 0xDE, 0x28, 0x04, 0x00, 0x04, 0x00,
-                 0x28, 0xDE, 0xDE, 0x5C, 0x04, 0x00, 0x04, 0x00, 0x5C, 0xDE});
-  hook += "TqPath~B4";
-  hook += tail;
-  return hook;
+  return std::string(
+      code::View(std::string_view(tail) == "PSig~" ? code::kPleadingHook : code::kLetterHook));
 }
 
 // An office with nine form directories C:\F1\ .. C:\F9\ configured as user
@@ -66,14 +64,22 @@ class FormsCheckTest : public ::testing::Test {
   std::vector<std::string> messages;  // error box texts, one per key read
 };
 
-TEST(SignatureHookTest, IsTheClosingMergeSequence) {
-  const auto p = SignatureHook('P');
-  EXPECT_EQ(std::string(p.begin(), p.end()), ExpectedHook("PSig~"));
-  for (char flag : {'L', 'X', ' '}) {
-    const auto l = SignatureHook(flag);
-    EXPECT_EQ(std::string(l.begin(), l.end()), ExpectedHook("LSig~")) << flag;
+TEST_F(FormsCheckTest, AHookedFormReadsAsItsTextFollowedByTheMacroName) {
+  // An outside reader takes the comment as a comment and the merge codes as
+  // codes: only the name of the signature macro is printed after the text.
+  struct Case {
+    char flag;
+    const char* printed;
+  };
+  for (const Case& c :
+       {Case{'P', "Form text.TqPath~B4PSig~\n"}, Case{'L', "Form text.TqPath~B4LSig~\n"},
+        Case{'X', "Form text.TqPath~B4LSig~\n"}, Case{' ', "Form text.TqPath~B4LSig~\n"}}) {
+    SCOPED_TRACE(c.flag);
+    const auto hook = SignatureHook(c.flag);
+    TempOffice::Write(Dir(1) / "HOOKED.WP", Document(1) + std::string(hook.begin(), hook.end()));
+    TQ_WPD_TEXT(text, Dir(1) / "HOOKED.WP");
+    EXPECT_EQ(text, c.printed);
   }
-  EXPECT_EQ(ExpectedHook("PSig~").size(), 74u);
 }
 
 TEST_F(FormsCheckTest, FindFormKeepsTheCurrentPathWhenTheFormIsThere) {

@@ -64,6 +64,43 @@ TEST_F(TqtableTest, ImportKeepsTheIndexAndDumpShowsBothOrders) {
   EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
 }
 
+TEST_F(TqtableTest, EveryByteIsInTheCsvTheCharacterTheScreenShows) {
+  // The bytes 01h to FFh, 65 to a court's C_LINE1, put in by a program that
+  // writes the table directly.
+  std::string all;
+  for (int b = 0x01; b <= 0xFF; ++b) all += static_cast<char>(b);
+  {
+    HostEnv env(office_.path());
+    Result<Database> db =
+        Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
+    ASSERT_TRUE(db);
+    std::vector<std::string> courts;
+    for (size_t at = 0; at < all.size(); at += 65)
+      courts.push_back(
+          testing::MakeRecord(db::kCourts, {"Bytes " + std::to_string(at), all.substr(at, 65)}));
+    ASSERT_TRUE(db->Append(courts));
+  }
+  const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
+  RunResult dump = Tq("dump " + Path("COURTS.DBF"));
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  // 03h is a heart and 1Ah an arrow in the dump, as on the screen.
+  EXPECT_NE(dump.out.find("\u2665"), std::string::npos);
+  EXPECT_NE(dump.out.find("\u2192"), std::string::npos);
+  std::string csv = dump.out;
+  // The same rows imported into emptied tables give the same bytes back.
+  std::filesystem::remove_all(office_.path());
+  std::filesystem::create_directories(office_.path());
+  ASSERT_EQ(Tq("create " + Quote(office_.path().string())).status, 0);
+  RunResult import = Tq("import " + Path("COURTS.DBF"), csv);
+  ASSERT_EQ(import.status, 0) << import.err;
+  const std::string again = ReadWhole(office_.path() / "COURTS.DBF");
+  const size_t header = db::kCourts.HeaderLength();
+  EXPECT_EQ(again.substr(header), table.substr(header)) << "the records, byte for byte";
+  // The ASCII control codes are taken for their bytes too.
+  RunResult control = Tq("import " + Path("COURTS.DBF"), "cmenu_desc,c_line1\nCtl,\"a\x03b\"\n");
+  EXPECT_EQ(control.status, 0) << control.err;
+}
+
 TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
   ASSERT_EQ(
       Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc,need_sig\n1,Complaint,N\n").status, 0);
