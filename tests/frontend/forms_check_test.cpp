@@ -142,6 +142,20 @@ TEST_F(FormsCheckTest, AnEmptyFirstPathEndsTheCheckButNotTheFind) {
   EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(FormsCheckTest, AFormOnlyInTheNinthPathIsFoundAndHookedThere) {
+  // The last of the nine form paths is searched too, by the find and by the
+  // page check, with nothing found in the eight before it.
+  TempOffice::Write(Dir(9) / "LAST.WP", Document(1));
+  FormsChecker checker = Checker();
+  checker.FindForm("LAST.WP");
+  EXPECT_EQ(Current(), "C:\\F9\\");
+  paths.currentFormPath = record.UserFormPath(1);
+  checker.CheckFormEntries(std::vector<FormEntry>{{"LAST.WP", 'P'}});
+  EXPECT_EQ(Current(), "C:\\F9\\");
+  EXPECT_EQ(TempOffice::Read(Dir(9) / "LAST.WP"), Document(1) + ExpectedHook("PSig~"));
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(FormsCheckTest, CheckFormsMovesTheCurrentPath) {
   TempOffice::Write(Dir(4) / "C.WP", Document(1));
   FormsChecker checker = Checker();

@@ -4,6 +4,8 @@
 // mix.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "table_fixtures.h"
 
 namespace tq::table {
@@ -138,6 +140,111 @@ INSTANTIATE_TEST_SUITE_P(PackAndAppend, FaultTest,
                            return std::string(Operations()[std::get<0>(info.param)].name) +
                                   (std::get<1>(info.param) ? "Crash" : "FullDisk");
                          });
+
+// Passes everything to a base Env and writes down, in order, each write
+// ("W NAME OFFSET SIZE"), flush ("S NAME") and rename ("R FROM TO"): the
+// fault environment loses writes only in program order, so a flush left out
+// would go unseen there; the order itself must be asserted.
+class RecordingEnv : public Env {
+ public:
+  explicit RecordingEnv(Env& base) : base_(base) {}
+  std::unique_ptr<File> Open(std::string_view name, bool writable) override {
+    std::unique_ptr<File> file = base_.Open(name, writable);
+    return file ? std::make_unique<RecordingFile>(std::move(file), std::string(name), log_)
+                : nullptr;
+  }
+  std::unique_ptr<File> Create(std::string_view name) override {
+    std::unique_ptr<File> file = base_.Create(name);
+    return file ? std::make_unique<RecordingFile>(std::move(file), std::string(name), log_)
+                : nullptr;
+  }
+  bool Exists(std::string_view name) override { return base_.Exists(name); }
+  bool Rename(std::string_view from, std::string_view to) override {
+    log_.push_back({'R', std::string(from), 0, 0, std::string(to)});
+    return base_.Rename(from, to);
+  }
+  bool Remove(std::string_view name) override { return base_.Remove(name); }
+  std::unique_ptr<FileLock> LockForWriting(std::string_view name) override {
+    return base_.LockForWriting(name);
+  }
+  Date Today() override { return base_.Today(); }
+
+  struct Step {
+    char kind;  // 'W', 'S' or 'R'
+    std::string name;
+    uint64_t offset, size;
+    std::string to;  // for 'R'
+  };
+  const std::vector<Step>& log() const { return log_; }
+
+ private:
+  class RecordingFile : public File {
+   public:
+    RecordingFile(std::unique_ptr<File> base, std::string name, std::vector<Step>& log)
+        : base_(std::move(base)), name_(std::move(name)), log_(log) {}
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+      return base_->ReadAt(offset, buffer, n);
+    }
+    bool WriteAt(uint64_t offset, const void* buffer, size_t n) override {
+      log_.push_back({'W', name_, offset, n, {}});
+      return base_->WriteAt(offset, buffer, n);
+    }
+    bool Sync() override {
+      log_.push_back({'S', name_, 0, 0, {}});
+      return base_->Sync();
+    }
+    std::optional<uint64_t> Size() override { return base_->Size(); }
+    bool Truncate(uint64_t size) override { return base_->Truncate(size); }
+
+   private:
+    std::unique_ptr<File> base_;
+    std::string name_;
+    std::vector<Step>& log_;
+  };
+  Env& base_;
+  std::vector<Step> log_;
+};
+
+TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
+  const size_t header = StructureOf(db::kCourts).HeaderLength();
+  for (const Operation& operation : Operations()) {
+    SCOPED_TRACE(operation.name);
+    MemoryEnv env;
+    Prepare(env);
+    RecordingEnv recording(env);
+    {
+      Result<Database> db = Database::Open(recording, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+      ASSERT_TRUE(db) << db.error();
+      ASSERT_TRUE(operation.run(*db));
+    }
+    const std::vector<RecordingEnv::Step>& log = recording.log();
+    // Per file: whether something written to it is not yet flushed, and
+    // whether records went to it since its last flush.
+    std::map<std::string, bool> unflushed, recordsUnflushed;
+    size_t countWrites = 0, renames = 0;
+    for (const RecordingEnv::Step& step : log) {
+      if (step.kind == 'W') {
+        // The live table's count; a copy's counts only once it is renamed.
+        if (step.name == "COURTS.DBF" && step.offset < header) {
+          ++countWrites;
+          EXPECT_FALSE(recordsUnflushed[step.name])
+              << "the count is written before its records are on disk";
+        } else if (step.name == "COURTS.DBF") {
+          recordsUnflushed[step.name] = true;
+        }
+        unflushed[step.name] = true;
+      } else if (step.kind == 'S') {
+        unflushed[step.name] = false;
+        recordsUnflushed[step.name] = false;
+      } else {
+        ++renames;
+        EXPECT_FALSE(unflushed[step.name]) << step.name << " is renamed before it is on disk";
+      }
+    }
+    // The in-place append writes the live count; the others replace the table.
+    EXPECT_GT(std::string_view(operation.name) == "Append" ? countWrites : renames, 0u);
+  }
+}
 
 // A disk that says yes to every write to the pack's copy but stores one byte
 // of a record wrong: only the read-back check can tell.
