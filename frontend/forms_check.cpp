@@ -43,19 +43,31 @@ FormsChecker::FormsChecker(Session& session, const ConfigurationRecord& record, 
   }
 }
 
+bool FormsChecker::SearchFormPaths(std::string_view name) {
+  // One search through the form paths, looked at as of one moment.
+  const ListingMoment moment;
+  if (Exists(JoinName(paths_.currentFormPath, name))) return true;
+  for (int k = 1; k <= 9; ++k) {
+    const PathText& path = record_.UserFormPath(k);
+    if (TextLength(path) == 0) continue;
+    if (Exists(JoinName(path, name))) {
+      paths_.currentFormPath = path;
+      return true;
+    }
+  }
+  return false;
+}
+
 void FormsChecker::FindForm(std::string_view fileName) {
   const std::string_view name = CutAtNul(fileName);
   if (IsPlainFormName(name)) {
-    // One search through the form paths, looked at as of one moment.
-    const ListingMoment moment;
-    if (Exists(JoinName(paths_.currentFormPath, name))) return;
-    for (int k = 1; k <= 9; ++k) {
-      const PathText& path = record_.UserFormPath(k);
-      if (TextLength(path) == 0) continue;
-      if (Exists(JoinName(path, name))) {
-        paths_.currentFormPath = path;
-        return;
-      }
+    if (SearchFormPaths(name)) return;
+    if (name != kCategory) {
+      // Before a form is reported missing, the form directories are read
+      // afresh once: another machine may have put it in place unreported.
+      ForgetListings();
+      existsThisPage_.clear();
+      if (SearchFormPaths(name)) return;
     }
   }
   if (name == kCategory) return;

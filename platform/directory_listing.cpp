@@ -133,6 +133,10 @@ class DirectoryWatch {
     std::lock_guard<std::mutex> lock(mutex_);
     takenThisMoment_ = false;
   }
+  void ForgetKept() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ForgetAll();
+  }
 
  private:
   static constexpr size_t kMaxListings = 64;
@@ -308,6 +312,10 @@ ListingMoment::~ListingMoment() {
 
 void NoteCreatedFile() {
   Watch().NoteCreated();
+}
+
+void ForgetListings() {
+  Watch().ForgetKept();
 }
 
 }  // namespace tq

@@ -44,4 +44,10 @@ class ListingMoment {
 // A file was created by this process, which a moment's answers must include.
 void NoteCreatedFile();
 
+// Drops every kept listing, so that the next answers read the directories
+// afresh. A caller does so once before it reports a name missing: a change
+// that no report tells of (made by another machine on a network drive, or a
+// mount over a listed path) is seen only by a new reading.
+void ForgetListings();
+
 }  // namespace tq

@@ -102,22 +102,42 @@ int CreateResolved(std::string_view dosName) {
 
 }  // namespace
 
-DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
+namespace {
+
+// The descriptor of the existing file, -1 when it cannot be opened; `missing`
+// says whether that is because no entry of the name was found.
+int OpenOnce(std::string_view dosName, OpenMode mode, bool& missing) {
+  missing = true;
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
     // Not there in any letters: the full resolution could find nothing either.
-    if (ListedAsAbsent(*spelt, true)) return DosFile();
+    if (ListedAsAbsent(*spelt, true)) return -1;
     const Place p = PlaceOf(*spelt);
     struct stat st {};
     const std::string* path = nullptr;
     const Found found = FindSpelt(p, st, path);
-    if (found == Found::kFile) return DosFile(OpenExisting(dosName, *path, st, mode));
-    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) return DosFile();
+    if (found == Found::kFile) {
+      missing = false;
+      return OpenExisting(dosName, *path, st, mode);
+    }
+    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) return -1;
   }
   std::optional<ResolvedName> name = ResolveDosName(dosName);
-  if (!name || !name->exists) return DosFile();
+  if (!name || !name->exists) return -1;
   struct stat st {};
-  if (::stat(name->host.c_str(), &st) != 0) return DosFile();
-  return DosFile(OpenExisting(dosName, name->host.string(), st, mode));
+  if (::stat(name->host.c_str(), &st) != 0) return -1;
+  missing = false;
+  return OpenExisting(dosName, name->host.string(), st, mode);
+}
+
+}  // namespace
+
+DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
+  bool missing = false;
+  const int fd = OpenOnce(dosName, mode, missing);
+  if (fd >= 0 || !missing) return DosFile(fd);
+  // Before a file counts as missing, the directories are read afresh once.
+  ForgetListings();
+  return DosFile(OpenOnce(dosName, mode, missing));
 }
 
 DosFile DosFile::Create(std::string_view dosName) {

@@ -8,7 +8,9 @@
 
 #include "platform/memory_console.h"
 #include "temp_office.h"
+#include "tests/support/private_mounts.h"
 #include "tests/wpoutput/wpd_text.h"
+#include "textui/fileops.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -100,6 +102,24 @@ TEST_F(FormsCheckTest, AFormFoundInPathThreeIsLookedForThereFirstNextTime) {
   EXPECT_EQ(Current(), "C:\\F3\\");
   checker.FindForm("Y.WP");
   EXPECT_EQ(Current(), "C:\\F3\\");
+}
+
+TEST_F(FormsCheckTest, AFormPutInPlaceUnreportedIsFoundBeforeItIsReportedMissing) {
+  // The form directories are listed by a first search; then a file system
+  // mounted over one of them brings the form, which no change notification
+  // tells of (as a form put there from another machine on a network drive).
+  const std::optional<bool> found = testing::WithPrivateMounts([&] {
+    FormsChecker checker = Checker();
+    // Looked for there before: F5 is listed, without the form.
+    if (FileExists("C:\\F5\\NEW.WP")) return false;
+    if (!testing::MountOver(Dir(5).c_str())) return false;
+    TempOffice::Write(Dir(5) / "new.wp", Document(1));
+    paths.currentFormPath = record.UserFormPath(1);
+    checker.FindForm("NEW.WP");  // no key is scripted: an error box would fail
+    return Current() == "C:\\F5\\" && messages.empty();
+  });
+  if (!found) GTEST_SKIP() << "mounts cannot be made private here";
+  EXPECT_TRUE(*found);
 }
 
 TEST_F(FormsCheckTest, AMissingFormIsReported) {
