@@ -233,6 +233,7 @@ std::optional<ResolvedName> ResolveDosName(std::string_view dosName) {
   out.host = root;
   for (const std::string& s : stack) out.host /= s;
   out.exists = exists;
+  out.root = std::move(root);
   return out;
 }
 

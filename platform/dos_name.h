@@ -26,6 +26,9 @@ namespace tq {
 struct ResolvedName {
   std::filesystem::path host;  // where the name lives (or would be created)
   bool exists = false;         // the whole name matched an existing entry
+  // The folder of the drive the name lies on, where ".." stops: what
+  // WriteBoundOf gives for the name.
+  std::filesystem::path root;
 };
 
 // nullopt when the name is unusable: an unmapped drive, an empty name, or a

@@ -66,11 +66,11 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
   file.calls_ = &calls;
   file.dosName_ = dosName;
   const std::optional<ResolvedName> resolved = ResolveDosName(dosName);
-  const std::optional<std::string> bound = WriteBoundOf(dosName);
-  if (!resolved || !bound) {
+  if (!resolved) {
     file.status_ = Status::Failure(dosName, ENOENT);
     return file;
   }
+  const std::string bound = resolved->root.string();
   std::string directory = resolved->host.parent_path().string();
   file.name_ = resolved->host.filename().string();
   file.dirFd_ = OpenDirectory(directory);
@@ -79,7 +79,7 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
     return file;
   }
   const std::optional<std::string> realDirectory = RealPathOf(file.dirFd_);
-  if (!realDirectory || !LiesInside(*realDirectory, *bound)) {
+  if (!realDirectory || !LiesInside(*realDirectory, bound)) {
     file.Fail(ENOENT);  // a directory outside the drive holds nothing of it
     return file;
   }
@@ -92,7 +92,7 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
     const int target = ::openat(file.dirFd_, file.name_.c_str(), O_PATH | O_CLOEXEC);
     const std::optional<std::string> real = target >= 0 ? RealPathOf(target) : std::nullopt;
     if (target >= 0) ::close(target);
-    if (real && LiesInside(*real, *bound) && ::stat(real->c_str(), &st) == 0) {
+    if (real && LiesInside(*real, bound) && ::stat(real->c_str(), &st) == 0) {
       const fs::path realPath(*real);
       const int realDirectory = OpenDirectory(realPath.parent_path().string());
       if (realDirectory >= 0) {
@@ -116,9 +116,9 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
   // with the next moment should another writer have it.
   const uint64_t moment =
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const uint64_t process = static_cast<uint64_t>(::getpid());
   for (uint64_t attempt = 0; attempt < 8; ++attempt) {
-    file.temporary_ = "." + file.name_ + "." + Hex(static_cast<uint64_t>(::getpid())) + "-" +
-                      Hex(moment + attempt);
+    file.temporary_ = "." + file.name_ + "." + Hex(process) + "-" + Hex(moment + attempt);
     file.fd_ = calls.OpenAt(file.dirFd_, file.temporary_.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file.fd_ >= 0 || errno != EEXIST) break;
