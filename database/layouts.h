@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/dos_text.h"
+
 namespace tq::db {
 
 enum class FieldType : char { kCharacter = 'C', kNumeric = 'N' };
@@ -92,14 +94,7 @@ inline constexpr std::array<const TableLayout*, 5> kAllTables = {&kAttorney, &kC
 // name, "Courts.dbf"), or nullptr for a file that is none of the five.
 constexpr const TableLayout* FindLayout(std::string_view fileName) {
   for (const TableLayout* layout : kAllTables) {
-    if (layout->fileName.size() != fileName.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < fileName.size() && same; ++i) {
-      char c = fileName[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      same = c == layout->fileName[i];
-    }
-    if (same) return layout;
+    if (DosEqualNoCase(fileName, layout->fileName)) return layout;
   }
   return nullptr;
 }

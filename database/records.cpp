@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "database/layouts.h"
+#include "platform/dos_text.h"
 
 namespace tq::db {
 
 namespace {
 
-constexpr char kEndOfFile = 0x1A;
 // Large enough for a few dozen records of any layout in one read.
 constexpr size_t kBlockSize = 32 * 1024;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -47,10 +48,12 @@ bool ReadConfigurationFile(ConfigurationRecord& record) {
 }
 
 void SaveConfigurationFile(const ConfigurationRecord& record) {
-  DosFile file = DosFile::Create(kConfigurationFileName);
-  if (!file.IsOpen()) return;
+  // Written the safe way, so that a failure keeps the old file whole; the
+  // failure itself stays silent, as saving the paths always has.
+  ReplacementFile file = ReplacementFile::Begin(kConfigurationFileName);
   const auto bytes = EncodeConfiguration(record);
   file.Write(bytes.data(), bytes.size());
+  static_cast<void>(file.Commit());
 }
 
 void SetWorkingPaths(ConfigurationRecord& record, WorkingPaths& paths) {

@@ -7,6 +7,7 @@
 #include "platform/directory_listing.h"
 #include "textui/fileops.h"
 #include "textui/text.h"
+#include "wpoutput/codes.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {
@@ -26,25 +27,7 @@ std::string_view CutAtNul(std::string_view name) {
 }  // namespace
 
 std::array<uint8_t, kSignatureHookSize> SignatureHook(char flag) {
-  std::array<uint8_t, kSignatureHookSize> hook{};
-  size_t at = 0;
-  auto put = [&](std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) hook[at++] = b;
-  };
-  auto text = [&](std::string_view s) {
-    for (char c : s) hook[at++] = static_cast<uint8_t>(c);
-  };
-  // Comment: variable-length code D9h, subcode 02h, 40 bytes after the length
-  // word (3 of data header, 33 characters, echoed length, subcode, code).
-  put({0xD9, 0x02, 0x28, 0x00, 0x0B, 0x00, 0x01});
-  text("code below added by Torvanquillet");
-  put({0x28, 0x00, 0x02, 0xD9});
-  // Merge chain, then merge code 5Ch, then the macro name built from TqPath.
-  put({0xDE, 0x28, 0x04, 0x00, 0x04, 0x00, 0x28, 0xDE});
-  put({0xDE, 0x5C, 0x04, 0x00, 0x04, 0x00, 0x5C, 0xDE});
-  text("TqPath~B4");
-  text(flag == 'P' ? "PSig~" : "LSig~");
-  return hook;
+  return flag == 'P' ? code::kPleadingHook : code::kLetterHook;
 }
 
 bool IsPlainFormName(std::string_view name) {
@@ -60,19 +43,31 @@ FormsChecker::FormsChecker(Session& session, const ConfigurationRecord& record, 
   }
 }
 
+bool FormsChecker::SearchFormPaths(std::string_view name) {
+  // One search through the form paths, looked at as of one moment.
+  const ListingMoment moment;
+  if (Exists(JoinName(paths_.currentFormPath, name))) return true;
+  for (int k = 1; k <= 9; ++k) {
+    const PathText& path = record_.UserFormPath(k);
+    if (TextLength(path) == 0) continue;
+    if (Exists(JoinName(path, name))) {
+      paths_.currentFormPath = path;
+      return true;
+    }
+  }
+  return false;
+}
+
 void FormsChecker::FindForm(std::string_view fileName) {
   const std::string_view name = CutAtNul(fileName);
   if (IsPlainFormName(name)) {
-    // One search through the form paths, looked at as of one moment.
-    const ListingMoment moment;
-    if (Exists(JoinName(paths_.currentFormPath, name))) return;
-    for (int k = 1; k <= 9; ++k) {
-      const PathText& path = record_.UserFormPath(k);
-      if (TextLength(path) == 0) continue;
-      if (Exists(JoinName(path, name))) {
-        paths_.currentFormPath = path;
-        return;
-      }
+    if (SearchFormPaths(name)) return;
+    if (name != kCategory) {
+      // Before a form is reported missing, the form directories are read
+      // afresh once: another machine may have put it in place unreported.
+      ForgetListings();
+      existsThisPage_.clear();
+      if (SearchFormPaths(name)) return;
     }
   }
   if (name == kCategory) return;

@@ -24,12 +24,13 @@
 #include "frontend/configuration.h"
 #include "platform/dos_file.h"
 #include "textui/screen.h"
+#include "wpoutput/codes.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/working_paths.h"
 
 namespace tq {
 
-inline constexpr size_t kSignatureHookSize = 74;
+inline constexpr size_t kSignatureHookSize = code::kPleadingHook.size();
 // The hook for a form whose signature flag is `flag` ('P' pleading, anything
 // else letter).
 std::array<uint8_t, kSignatureHookSize> SignatureHook(char flag);
@@ -60,6 +61,9 @@ class FormsChecker final : public FormsCheck {
   // The full name of the form that the page check finds for `name`, moving
   // the current form path to where it lies; empty when none is found.
   std::string LocateForCheck(std::string_view name);
+  // FindForm's search: the current form path, then paths 1 to 9; true when
+  // found (the current form path then names where).
+  bool SearchFormPaths(std::string_view name);
   void HookDocument(const std::string& candidate, char flag);
   // FindForm for each item and then CheckForms for the page ask the same
   // directory searches a moment apart; the answers of one page are kept until

@@ -5,9 +5,10 @@
 
 #include "database/layouts.h"
 #include "database/records.h"
-#include "textui/fileops.h"
+#include "platform/dos_text.h"
 #include "textui/text.h"
 #include "wpoutput/safe_text.h"
+#include "wpoutput/primary_files.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {
@@ -46,13 +47,13 @@ void AppendParagraph(OutputFile& report, ReportChunks& chunks) {
 
 }  // namespace
 
-void WriteFormsReport(Session& session) {
+Status WriteFormsReport(Session& session, HostCalls& calls) {
   db::DatabaseFile forms = db::OpenDatabase(db::kForms.fileName);
-  if (!CopyFile(session, kTemplateName, kReportName)) {
+  OutputFile report = StartFromTemplate(session, kTemplateName, kReportName, calls);
+  if (!report.IsOpen()) {
     db::CloseDatabase(forms);
-    return;
+    return report.Close();
   }
-  OutputFile report = ReopenAtEnd(kReportName);
 
   db::SeekDatabase(forms, static_cast<uint32_t>(db::kForms.StartOffset()));
   ReportChunks chunks;
@@ -64,13 +65,13 @@ void WriteFormsReport(Session& session) {
     db::ReadChunk(forms, chunks.comments.data(), chunks.comments.size());
     db::ReadChunk(forms, chunks.fileName.data(), chunks.fileName.size());
     db::ReadChunk(forms, chunks.skipped.data(), chunks.skipped.size());
-    if (std::memchr(chunks.number.data(), 0x1A, chunks.number.size()) != nullptr) break;
+    if (std::memchr(chunks.number.data(), kEndOfFile, chunks.number.size()) != nullptr) break;
     // Trimming writes NULs into the chunks; the next record's reads overwrite
     // them all again.
     AppendParagraph(report, chunks);
   }
   db::CloseDatabase(forms);
-  CloseOutputFile(report);
+  return CloseOutputFile(report);
 }
 
 }  // namespace tq

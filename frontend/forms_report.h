@@ -3,6 +3,8 @@
 // "description; comments", two hard returns). Deleted records are listed too.
 #pragma once
 
+#include "platform/host_calls.h"
+#include "platform/status.h"
 #include "textui/screen.h"
 
 namespace tq {
@@ -11,6 +13,8 @@ inline constexpr uint8_t kReportTab[9] = {0xC1, 0x00, 0x40, 0x05, 0x40, 0x05, 0x
 inline constexpr uint8_t kReportIndent[11] = {0xC2, 0x00, 0xB8, 0x0B, 0xA0, 0x0E,
                                               0xA0, 0x0E, 0x1F, 0x00, 0xC2};
 
-void WriteFormsReport(Session& session);
+// Written the safe way: on a failure the old report stays, and the status says
+// why (a missing template has shown its message already).
+Status WriteFormsReport(Session& session, HostCalls& calls = HostSystemCalls());
 
 }  // namespace tq

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <iostream>
+#include <optional>
 
+#include "frontend/drive_map.h"
 #include "platform/file_stamp.h"
 
 namespace tq {
@@ -27,7 +29,10 @@ constexpr HelpPiece kHelp[] = {
     {"Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.", 1},
     {"Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.", 0},
     {"                                and optionally check your forms", 2},
-    {"Multiple options are ok as long as a space separates each one.", 0},
+    {"Multiple options are ok as long as a space separates each one.", 2},
+    {"Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).", 1},
+    {"Without it, C: is found from the current directory when that is the product", 1},
+    {"directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.", 0},
 };
 
 void WriteHelp(Session& session) {
@@ -55,6 +60,10 @@ std::string HelpText() {
   return text;
 }
 
+std::string WriteFailureMessage(const Status& failure) {
+  return "Could not write " + failure.Message();
+}
+
 std::string RunErrorMessage(uint16_t runResult) {
   std::string message = "Error trying to run tqdata.exe. Error No. ";
   message += std::to_string(runResult).substr(0, 3);
@@ -63,6 +72,10 @@ std::string RunErrorMessage(uint16_t runResult) {
 
 int RunFrontEnd(RunEnvironment& env) {
   Session& session = env.session;
+  // A script, without a terminal, learns from the exit code whether the run
+  // did what its command line asked; on a terminal the user saw every box.
+  const auto exitCode = [&](bool done) { return done || session.console().HasTerminal() ? 0 : 1; };
+  bool done = true;
   std::array<FileStamp, kDatabaseCount> before{};
   std::array<FileStamp, kDatabaseCount> after{};
 
@@ -75,14 +88,29 @@ int RunFrontEnd(RunEnvironment& env) {
     return 0;  // the text stays on the screen
   }
 
-  const ConfigurationOutcome outcome = LoadConfiguration(
-      session, env.configuration, env.paths, env.options.configure, env.writeLauncherMacros);
+  // Every drive the paths name gets its folder before anything is written
+  // through it, the launcher macros of a new configuration included.
+  std::optional<std::string> driveProblem;
+  const auto drivesMapped = [&] {
+    if (!driveProblem) driveProblem = MapConfiguredDrives(env.configuration);
+    return driveProblem->empty();
+  };
+  const LauncherWriter writeLaunchers = [&](const WorkingPaths& paths) {
+    if (drivesMapped() && env.writeLauncherMacros) env.writeLauncherMacros(paths);
+  };
+  const ConfigurationOutcome outcome = LoadConfiguration(session, env.configuration, env.paths,
+                                                         env.options.configure, writeLaunchers);
   if (outcome == ConfigurationOutcome::kNeedsTerminal) {
     std::ostream& errors = env.errors ? *env.errors : std::cerr;
     errors << "tquill51: the path screen needs a terminal: run 'tquill51 CONFIGURE' on a "
               "terminal to write Tquill.CFG\n";
     errors.flush();
-    return 0;
+    return exitCode(false);
+  }
+  if (!drivesMapped()) {
+    session.SetErrorText(*driveProblem);
+    session.ShowErrorBox();
+    return exitCode(false);
   }
 
   if (env.options.runDataEntry) {
@@ -90,6 +118,7 @@ int RunFrontEnd(RunEnvironment& env) {
     const uint16_t runResult = env.runChild ? env.runChild(session.console()) : 2;
     session.ClearScreen();
     if (runResult != 0) {
+      done = false;
       session.SetErrorText(RunErrorMessage(runResult));
       session.ShowErrorBox();
     }
@@ -97,20 +126,33 @@ int RunFrontEnd(RunEnvironment& env) {
 
   TakeStamps(env.rewrites, after);
 
-  RewriteContext context{session, env.paths, env.formsCheck};
+  RewriteContext context{session, env.paths, env.formsCheck,
+                         env.calls != nullptr ? *env.calls : HostSystemCalls()};
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
     const bool forced = database.forcingOption && env.options.*database.forcingOption;
     if (before[i] == after[i] && !forced) continue;
     session.ClearScreen();
     session.ConsoleWrite(kDoNotDisturb);
-    if (database.rewrite && database.rewrite(context) == RewriteResult::kDatabaseUnavailable) {
-      return 0;  // silently, as every rewrite that follows is skipped
+    const RewriteResult result =
+        database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
+    if (result == RewriteResult::kDatabaseUnavailable) {
+      return exitCode(false);  // silently, as every rewrite that follows is skipped
+    }
+    if (result == RewriteResult::kWriteFailed) {
+      // That database's files stay as they were; the user hears of it once,
+      // and the other databases are still rewritten.
+      if (!context.failure.shown()) {
+        session.SetErrorText(WriteFailureMessage(context.failure));
+        session.ShowErrorBox();
+      }
+      context.failure = Status();
+      done = false;
     }
   }
 
   session.ClearScreen();
-  return 0;
+  return exitCode(done);
 }
 
 }  // namespace tq

@@ -43,6 +43,7 @@ struct RunEnvironment {
   LauncherWriter writeLauncherMacros;
   FormsCheck* formsCheck = nullptr;
   std::ostream* errors = nullptr;  // where a run without a terminal explains itself
+  HostCalls* calls = nullptr;      // how generated files are written; the host's when null
 };
 
 // The help text exactly as it is written, CR LF line ends included.
@@ -51,7 +52,14 @@ std::string HelpText();
 // The message for a non-zero run result; at most three digits of it are shown.
 std::string RunErrorMessage(uint16_t runResult);
 
-// Runs the front end and returns its exit code (always 0).
+// What the user is told when a rewrite stopped because a file could not be
+// written: "Could not write C:\TQUILL\-CRT1.PF: no space left on device".
+std::string WriteFailureMessage(const Status& failure);
+
+// Runs the front end and returns its exit code: on a terminal 0; without one,
+// 1 when it could not do what the command line asked (no configuration, a
+// drive without a folder, the data-entry program failing, a database
+// missing, a file that could not be written), else 0.
 int RunFrontEnd(RunEnvironment& environment);
 
 }  // namespace tq

@@ -8,16 +8,16 @@ namespace tq {
 namespace {
 
 RewriteResult RewriteFormsWithReport(RewriteContext& context) {
-  if (RewriteForms(context) == RewriteResult::kDatabaseUnavailable) {
-    return RewriteResult::kDatabaseUnavailable;
+  if (const RewriteResult forms = RewriteForms(context); forms != RewriteResult::kDone) {
+    return forms;
   }
-  WriteFormsReport(context.session);
-  return RewriteResult::kDone;
+  return Outcome(context, WriteFormsReport(context.session, *context.calls));
 }
 
 RewriteResult RewriteBothSignatures(RewriteContext& context) {
-  if (RewriteSignatures(context, 'P') == RewriteResult::kDatabaseUnavailable) {
-    return RewriteResult::kDatabaseUnavailable;
+  if (const RewriteResult pleading = RewriteSignatures(context, 'P');
+      pleading != RewriteResult::kDone) {
+    return pleading;
   }
   return RewriteSignatures(context, 'L');
 }

@@ -1,4 +1,5 @@
 #include "platform/child_process.h"
+#include "platform/dos_text.h"
 
 #include <dirent.h>
 #include <spawn.h>
@@ -19,14 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
+  return DosEqualNoCase(a, b);
 }
 
 uint16_t DosErrorOf(int error) {

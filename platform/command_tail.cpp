@@ -1,4 +1,5 @@
 #include "platform/command_tail.h"
+#include "platform/dos_text.h"
 
 namespace tq {
 
@@ -17,9 +18,7 @@ std::string DosCommandTail(std::span<const char* const> arguments) {
 std::string CaptureCommandTail(std::string_view dosTail) {
   size_t start = dosTail.find_first_not_of(' ');
   std::string out(start == std::string_view::npos ? std::string_view() : dosTail.substr(start));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = DosUpper(c);
   out.push_back(' ');
   return out;
 }

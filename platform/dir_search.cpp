@@ -40,8 +40,7 @@ bool PaddedForm(std::string_view name, bool isPattern, std::array<char, 11>& out
         return true;
       }
       if (i >= width) return isPattern;  // DOS cuts an over-long pattern field
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      dst[i] = c;
+      dst[i] = DosUpper(c);
     }
     return true;
   };
@@ -140,11 +139,20 @@ std::optional<bool> LookUpAsSpelt(SpeltName spelt, uint8_t attributeMask,
   if (!*may) return false;
   // The host path is built in the directory's own string, which has room.
   const bool inCurrentDirectory = spelt.directory.empty();
+  const size_t directoryLength = spelt.directory.size();
   std::string& spelling = spelt.directory;
   if (!inCurrentDirectory) spelling += '/';
   spelling += spelt.component;
   struct stat st {};
-  if (::stat(spelling.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(spelling.c_str(), &st) != 0) {
+    // Not as spelt: in other letters, the kept listing knows the host's spelling.
+    const std::string directory = spelling.substr(0, directoryLength);
+    const std::optional<std::string> other = KeptOtherSpelling(directory, spelt.component);
+    if (!other) return std::nullopt;
+    spelling = inCurrentDirectory ? *other : directory + '/' + *other;
+    if (::stat(spelling.c_str(), &st) != 0) return std::nullopt;
+    spelt.component = *other;
+  }
   std::array<char, 11> have{};
   if (!PaddedForm(spelt.component, false, have) || !AttributesOf(st, attributeMask)) return false;
   if (found != nullptr) {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/dos_text.h"
 #include "platform/name_hashes.h"
 
 namespace tq {
@@ -34,6 +35,24 @@ struct Listing {
   dev_t device = 0;
   ino_t inode = 0;
   NameHashes names;
+  // The host spelling of each name that is not in capitals there (lease.wp
+  // for LEASE.WP), so that such a name costs a look here rather than a
+  // reading of the directory. Names in capitals, which this program's own
+  // files are, take no room.
+  std::unordered_map<std::string, std::string> otherLetters;
+
+  void Add(std::string_view name) {
+    names.Add(HashOfUpper(name));
+    std::string upper = DosUpper(name);
+    if (upper != name) otherLetters[std::move(upper)] = std::string(name);
+  }
+  void Remove(std::string_view name) {
+    names.Remove(HashOfUpper(name));
+    const std::string upper = DosUpper(name);
+    if (upper == name) return;
+    auto it = otherLetters.find(upper);
+    if (it != otherLetters.end() && it->second == name) otherLetters.erase(it);
+  }
 };
 
 struct PathEntry {
@@ -95,30 +114,19 @@ class DirectoryWatch {
   std::optional<bool> Look(const std::string& directory, uint32_t h, bool onlyIfKept) {
     if (fd_ < 0) return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
-    // The current directory is known by its identity, any other by its path.
-    struct stat current {};
-    std::string made;
-    const std::string* key = &directory;
-    if (directory.empty()) {
-      if (::fstatat(AT_FDCWD, "", &current, AT_EMPTY_PATH) != 0) return std::nullopt;
-    } else if (!IsKey(directory)) {
-      made = KeyOf(directory);
-      if (made.empty()) return std::nullopt;
-      key = &made;
-    }
-    auto kept = [&] {
-      return directory.empty() ? byIdentity_.count({current.st_dev, current.st_ino}) > 0
-                               : byPath_.count(*key) > 0;
-    };
-    if (onlyIfKept && !kept()) return std::nullopt;
-    if (moments_ == 0 || !takenThisMoment_) {
-      Drain();
-      takenThisMoment_ = moments_ > 0;
-      if (onlyIfKept && !kept()) return std::nullopt;  // dropped by a report
-    }
-    Listing* listing = directory.empty() ? Current(current) : AtPath(*key);
+    Listing* listing = ListingOf(directory, onlyIfKept);
     if (listing == nullptr) return std::nullopt;
     return listing->names.Contains(h);
+  }
+
+  std::optional<std::string> OtherLetters(const std::string& directory, std::string_view upper) {
+    if (fd_ < 0) return std::nullopt;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Listing* listing = ListingOf(directory, true);
+    if (listing == nullptr) return std::nullopt;
+    auto it = listing->otherLetters.find(std::string(upper));
+    if (it == listing->otherLetters.end()) return std::nullopt;
+    return it->second;
   }
 
   void BeginMoment() {
@@ -133,8 +141,39 @@ class DirectoryWatch {
     std::lock_guard<std::mutex> lock(mutex_);
     takenThisMoment_ = false;
   }
+  void ForgetKept() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ForgetAll();
+  }
 
  private:
+  // The listing of `directory`, current as of the reports taken in; made
+  // unless `onlyIfKept`. Called with the mutex held.
+  Listing* ListingOf(const std::string& directory, bool onlyIfKept) {
+    // The current directory is known by its identity, any other by its path.
+    struct stat current {};
+    std::string made;
+    const std::string* key = &directory;
+    if (directory.empty()) {
+      if (::fstatat(AT_FDCWD, "", &current, AT_EMPTY_PATH) != 0) return nullptr;
+    } else if (!IsKey(directory)) {
+      made = KeyOf(directory);
+      if (made.empty()) return nullptr;
+      key = &made;
+    }
+    auto kept = [&] {
+      return directory.empty() ? byIdentity_.count({current.st_dev, current.st_ino}) > 0
+                               : byPath_.count(*key) > 0;
+    };
+    if (onlyIfKept && !kept()) return nullptr;
+    if (moments_ == 0 || !takenThisMoment_) {
+      Drain();
+      takenThisMoment_ = moments_ > 0;
+      if (onlyIfKept && !kept()) return nullptr;  // dropped by a report
+    }
+    return directory.empty() ? Current(current) : AtPath(*key);
+  }
+
   static constexpr size_t kMaxListings = 64;
   static constexpr size_t kLargestEvent = sizeof(struct inotify_event) + NAME_MAX + 1;
 
@@ -222,7 +261,7 @@ class DirectoryWatch {
     while (struct dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;
       if (name == "." || name == "..") continue;
-      listing->names.Add(HashOfUpper(name));
+      listing->Add(name);
     }
     ::closedir(d);
     Listing* l = listing.get();
@@ -256,8 +295,8 @@ class DirectoryWatch {
         Listing* listing = Find(e->wd);
         if (listing == nullptr || e->len == 0) continue;
         const std::string_view name(e->name);
-        if (e->mask & (IN_CREATE | IN_MOVED_TO)) listing->names.Add(HashOfUpper(name));
-        if (e->mask & (IN_DELETE | IN_MOVED_FROM)) listing->names.Remove(HashOfUpper(name));
+        if (e->mask & (IN_CREATE | IN_MOVED_TO)) listing->Add(name);
+        if (e->mask & (IN_DELETE | IN_MOVED_FROM)) listing->Remove(name);
       }
       // A read with room left for the largest event took every event queued
       // when it was made; asking again would only be told there are none.
@@ -298,6 +337,11 @@ std::optional<bool> MayHoldEntryIfKept(const std::string& directory, std::string
   return Watch().Look(directory, HashOfUpper(component), true);
 }
 
+std::optional<std::string> KeptOtherSpelling(const std::string& directory,
+                                             std::string_view component) {
+  return Watch().OtherLetters(directory, DosUpper(component));
+}
+
 ListingMoment::ListingMoment() {
   Watch().BeginMoment();
 }
@@ -308,6 +352,10 @@ ListingMoment::~ListingMoment() {
 
 void NoteCreatedFile() {
   Watch().NoteCreated();
+}
+
+void ForgetListings() {
+  Watch().ForgetKept();
 }
 
 }  // namespace tq

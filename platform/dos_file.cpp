@@ -66,11 +66,21 @@ Found FindSpelt(const Place& p, struct stat& st, const std::string*& path) {
   return Found::kNothing;
 }
 
-int OpenExisting(const std::string& host, const struct stat& st, OpenMode mode) {
+// A file opened for writing must lie inside the name's drive folder after
+// links are followed; one outside counts as not there.
+int OpenExisting(std::string_view dosName, const std::string& host, const struct stat& st,
+                 OpenMode mode) {
   if (!S_ISREG(st.st_mode)) return -1;
   if (mode == OpenMode::kReadWrite && (st.st_mode & S_IWUSR) == 0) return -1;
   const int flags = (mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  return ::open(host.c_str(), flags);
+  const int fd = ::open(host.c_str(), flags);
+  if (fd < 0 || mode == OpenMode::kRead) return fd;
+  const std::optional<std::string> bound = WriteBoundOf(dosName);
+  const std::optional<std::string> real = RealPathOf(fd);
+  if (bound && real && LiesInside(*real, *bound)) return fd;
+  ::close(fd);
+  errno = ENOENT;
+  return -1;
 }
 
 // Replaces the file that `st` describes; nothing that is not a writable file.
@@ -92,22 +102,42 @@ int CreateResolved(std::string_view dosName) {
 
 }  // namespace
 
-DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
+namespace {
+
+// The descriptor of the existing file, -1 when it cannot be opened; `missing`
+// says whether that is because no entry of the name was found.
+int OpenOnce(std::string_view dosName, OpenMode mode, bool& missing) {
+  missing = true;
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
     // Not there in any letters: the full resolution could find nothing either.
-    if (ListedAsAbsent(*spelt, true)) return DosFile();
+    if (ListedAsAbsent(*spelt, true)) return -1;
     const Place p = PlaceOf(*spelt);
     struct stat st {};
     const std::string* path = nullptr;
     const Found found = FindSpelt(p, st, path);
-    if (found == Found::kFile) return DosFile(OpenExisting(*path, st, mode));
-    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) return DosFile();
+    if (found == Found::kFile) {
+      missing = false;
+      return OpenExisting(dosName, *path, st, mode);
+    }
+    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) return -1;
   }
   std::optional<ResolvedName> name = ResolveDosName(dosName);
-  if (!name || !name->exists) return DosFile();
+  if (!name || !name->exists) return -1;
   struct stat st {};
-  if (::stat(name->host.c_str(), &st) != 0) return DosFile();
-  return DosFile(OpenExisting(name->host.string(), st, mode));
+  if (::stat(name->host.c_str(), &st) != 0) return -1;
+  missing = false;
+  return OpenExisting(dosName, name->host.string(), st, mode);
+}
+
+}  // namespace
+
+DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
+  bool missing = false;
+  const int fd = OpenOnce(dosName, mode, missing);
+  if (fd >= 0 || !missing) return DosFile(fd);
+  // Before a file counts as missing, the directories are read afresh once.
+  ForgetListings();
+  return DosFile(OpenOnce(dosName, mode, missing));
 }
 
 DosFile DosFile::Create(std::string_view dosName) {

@@ -22,7 +22,8 @@ class DosFile {
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
 
-  // An existing regular file; kReadWrite fails on a read-only file.
+  // An existing regular file; kReadWrite fails on a read-only file and finds
+  // nothing where the file, after links, lies outside the name's drive folder.
   static DosFile Open(std::string_view dosName, OpenMode mode);
   // Creates the file, or truncates an existing one (never a read-only one).
   static DosFile Create(std::string_view dosName);

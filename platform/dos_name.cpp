@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -17,13 +18,6 @@
 namespace tq {
 
 namespace fs = std::filesystem;
-
-std::string DosUpper(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 namespace {
 
@@ -70,7 +64,7 @@ CanonicalFolders& Folders() {
 // Appends the host folder of a drive letter to `out`; false when the letter
 // is not mapped.
 bool AppendDriveFolder(char letter, std::string& out) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = DosUpper(letter);
   if (letter < 'A' || letter > 'Z') return false;
   char variable[] = "TQ_DRIVE_?";
   variable[sizeof variable - 2] = letter;
@@ -115,6 +109,33 @@ fs::path RootOf(const fs::path& dir) {
 }
 
 }  // namespace
+
+std::optional<std::string> WriteBoundOf(std::string_view dosName) {
+  if (dosName.size() >= 2 && dosName[1] == ':') {
+    std::string folder;
+    if (!AppendDriveFolder(dosName[0], folder)) return std::nullopt;
+    return folder;
+  }
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return std::nullopt;
+  return RootOf(cwd).string();
+}
+
+bool LiesInside(std::string_view path, std::string_view bound) {
+  while (bound.size() > 1 && bound.back() == '/') bound.remove_suffix(1);
+  if (bound == "/") return !path.empty() && path.front() == '/';
+  if (path.size() < bound.size() || path.compare(0, bound.size(), bound) != 0) return false;
+  return path.size() == bound.size() || path[bound.size()] == '/';
+}
+
+std::optional<std::string> RealPathOf(int fd) {
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return std::nullopt;
+  return std::string(target, static_cast<size_t>(n));
+}
 
 std::optional<SpeltName> SpeltHostName(std::string_view dosName) {
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;
@@ -212,6 +233,7 @@ std::optional<ResolvedName> ResolveDosName(std::string_view dosName) {
   out.host = root;
   for (const std::string& s : stack) out.host /= s;
   out.exists = exists;
+  out.root = std::move(root);
   return out;
 }
 

@@ -19,11 +19,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_text.h"
+
 namespace tq {
 
 struct ResolvedName {
   std::filesystem::path host;  // where the name lives (or would be created)
   bool exists = false;         // the whole name matched an existing entry
+  // The folder of the drive the name lies on, where ".." stops: what
+  // WriteBoundOf gives for the name.
+  std::filesystem::path root;
 };
 
 // nullopt when the name is unusable: an unmapped drive, an empty name, or a
@@ -51,7 +56,17 @@ std::optional<SpeltName> SpeltHostName(std::string_view dosName);
 // The host folder of a drive letter, or nullopt when it is not mapped.
 std::optional<std::filesystem::path> DriveFolder(char letter);
 
-// "ABC.TXT" style upper-casing of a-z only, as DOS does with names.
-std::string DosUpper(std::string_view name);
+// The host folder inside which a write through this name must land, after
+// links are followed: the drive's folder for a name with a drive letter; for a
+// name without one, the drive folder holding the current directory, which is
+// also where such a name's ".." stops (the host root when no drive holds the
+// current directory). nullopt when the drive is not mapped or the current
+// directory is unknown.
+std::optional<std::string> WriteBoundOf(std::string_view dosName);
+// Whether the host real path `path` is `bound` or lies under it.
+bool LiesInside(std::string_view path, std::string_view bound);
+// The real path of what the open descriptor `fd` stands for (after every
+// link), as the kernel has it; nullopt when it cannot tell.
+std::optional<std::string> RealPathOf(int fd);
 
 }  // namespace tq

@@ -34,6 +34,10 @@ std::optional<std::string> MatchHostEntry(const std::filesystem::path& dir,
   };
   if (exists(exact)) return exact;
   if (upper != exact && exists(upper)) return upper;
+  // A name in other letters on the host: the kept listing knows its spelling.
+  if (std::optional<std::string> kept = KeptOtherSpelling(dir.string(), upper)) {
+    if (exists(*kept)) return kept;
+  }
   std::optional<std::string> found;
   ForEachHostEntry(dir, [&](const std::string& name) {
     if (DosUpper(name) != upper) return true;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_text.h"
+
 namespace tq {
 
 // FNV-1a over the name in capitals (a-z only, as DOS folds names), folded to
@@ -16,8 +18,7 @@ namespace tq {
 inline uint32_t HashOfUpper(std::string_view name) {
   uint64_t h = 1469598103934665603ull;
   for (char c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    h ^= static_cast<unsigned char>(c);
+    h ^= static_cast<unsigned char>(DosUpper(c));
     h *= 1099511628211ull;
   }
   const uint32_t folded = static_cast<uint32_t>(h ^ (h >> 32));

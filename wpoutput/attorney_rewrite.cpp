@@ -22,9 +22,9 @@ RewriteResult RewriteAttorney(RewriteContext& context) {
   db::ReadAttorney(file, record);
   db::CloseDatabase(file);
 
-  WriteStartFile(context.session, paths.productPath, record.lines);
+  Status written = WriteStartFile(context.session, paths.productPath, record.lines, *context.calls);
   paths.currentFormPath = savedFormPath;
-  return RewriteResult::kDone;
+  return Outcome(context, std::move(written));
 }
 
 }  // namespace tq

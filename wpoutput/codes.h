@@ -103,10 +103,19 @@ inline constexpr auto kHookComment =
                   Text("code below added by Torvanquillet")),
            Bytes<4>{0x28, 0x00, 0x02, 0xD9});
 
+// The hook appended to a form document that needs a signature block: the
+// comment, then a merge chain to the macro that merge code 5Ch names from the
+// variable TqPath: B4PSig for a pleading, B4LSig for a letter.
+inline constexpr auto kPleadingHook =
+    Concat(Concat(Concat(kHookComment, kMergeChain), kMergeCode5C), Text("TqPath~B4PSig~"));
+inline constexpr auto kLetterHook =
+    Concat(Concat(Concat(kHookComment, kMergeChain), kMergeCode5C), Text("TqPath~B4LSig~"));
+
 static_assert(IsVariableLengthCode(kNarrowMargins) && IsVariableLengthCode(kWideMargins));
 static_assert(IsVariableLengthCode(kMergeAssign) && IsVariableLengthCode(kMergeChain));
 static_assert(IsVariableLengthCode(kMergeCode5C) && IsVariableLengthCode(kMergeInput));
 static_assert(IsVariableLengthCode(kHookComment) && kHookComment.size() == 44);
+static_assert(kPleadingHook.size() == 74 && kLetterHook.size() == 74);
 static_assert(IsFixedLengthCode(kCentreOn));
 static_assert(IsFixedLengthCode(kReportTab) && IsFixedLengthCode(kReportIndent));
 static_assert(kInputPrompt.size() == 47 && kClientPrompt.size() == 39);

@@ -63,7 +63,9 @@ void WriteLauncherMacros(const WorkingPaths& paths) {
       WriteChainTo(file, product, "B4LSig~");
     }
     WriteMacroWord(file, word::kMacroEnd);
-    CloseOutputFile(file);
+    // A macro path where nothing can be written is passed over in silence, as
+    // the launchers always were; the old macro then stays whole.
+    static_cast<void>(CloseOutputFile(file));
   }
 }
 

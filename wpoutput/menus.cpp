@@ -82,16 +82,21 @@ std::string PageFinderName(std::string_view prefix) {
   return "Gt" + std::string(prefix) + "Pg.WPM";
 }
 
-void PageFinder::Step(const MenuPageTable& table) {
+Status PageFinder::Step(const MenuPageTable& table) {
   if (table.pageNumber <= 1) {
-    file_ = CreateOutputFile(PageFinderName(MenuPrefix(table)));
+    file_.Abandon();
+    file_ = CreateOutputFile(PageFinderName(MenuPrefix(table)), *calls_);
     WriteMacroPrefix(file_);
     WriteMacroEnd(file_);
     file_.Flush();
-    return;
+    return file_.Problem();
   }
-  // The clause replaces the closing word pair and brings its own.
-  if (!file_.BackUp(4)) file_ = ReopenBeforeEnd(PageFinderName(MenuPrefix(table)));
+  // The clause replaces the closing word pair and brings its own. A finder
+  // that has not held the macro since page 1 starts from the one on disk.
+  if (!file_.BackUp(4)) {
+    if (file_.Failed()) return file_.Problem();
+    file_ = ReopenBeforeEnd(PageFinderName(MenuPrefix(table)), *calls_);
+  }
   // The clause of page p sends numbers below the first number of page p to
   // page p - 1; a number on the last page passes every clause.
   WriteMacroWord(file_, word::kIf);
@@ -107,10 +112,11 @@ void PageFinder::Step(const MenuPageTable& table) {
   WriteMacroWord(file_, word::kEndIf);
   WriteMacroEnd(file_);
   file_.Flush();
+  return file_.Problem();
 }
 
-void WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table) {
-  OutputFile file = CreateOutputFile(MenuPageName(paths, table));
+Status WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table, HostCalls& calls) {
+  OutputFile file = CreateOutputFile(MenuPageName(paths, table), calls);
   WriteMacroPrefix(file);
   WriteMacroWord(file, word::kMenuText);
   for (size_t k = 0; k < kMenuEntries; ++k) {
@@ -127,13 +133,13 @@ void WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table) {
   }
   Text(file, "~");
   WriteMacroEnd(file);
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
-void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
-                      PageFinder* pageFinder) {
+Status WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
+                        PageFinder* pageFinder, HostCalls& calls) {
   const bool formsMenu = MenuPrefix(table) == "-FRM";
-  OutputFile file = CreateOutputFile(ChoiceMacroName(paths, table));
+  OutputFile file = CreateOutputFile(ChoiceMacroName(paths, table), calls);
   WriteMacroPrefix(file);
   for (MenuEntry& entry : table.entries) {
     // A 0x1A in a name is the end-of-file mark of a database: nothing
@@ -165,14 +171,12 @@ void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPag
     WriteMacroWord(file, word::kEndIf);
   }
   WriteMacroEnd(file);
-  CloseOutputFile(file);
+  if (Status written = CloseOutputFile(file); !written.ok()) return written;
 
-  if (pageFinder != nullptr) {
-    pageFinder->Step(table);
-  } else {
-    PageFinder once;
-    once.Step(table);
-  }
+  if (pageFinder != nullptr) return pageFinder->Step(table);
+  PageFinder once(calls);
+  if (Status stepped = once.Step(table); !stepped.ok()) return stepped;
+  return once.Finish();
 }
 
 std::string ScaledFirstNumber(std::span<const char> number) {
@@ -192,9 +196,9 @@ std::string ScaledFirstNumber(std::span<const char> number) {
   return scaled;
 }
 
-void WriteMenuStart(const WorkingPaths& paths, std::string_view startName, std::string_view prefix,
-                    uint16_t pageCount) {
-  OutputFile file = CreateOutputFile(JoinName(paths.productPath, startName));
+Status WriteMenuStart(const WorkingPaths& paths, std::string_view startName,
+                      std::string_view prefix, uint16_t pageCount, HostCalls& calls) {
+  OutputFile file = CreateOutputFile(JoinName(paths.productPath, startName), calls);
   WriteMacroPrefix(file);
   WriteMacroWord(file, word::kAssign);
   Text(file, "TqPath~");
@@ -216,7 +220,7 @@ void WriteMenuStart(const WorkingPaths& paths, std::string_view startName, std::
   Text(file, "TqPath~TqMenu~");
   WriteMacroWord(file, word::kLineBreak);
   WriteMacroEnd(file);
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
 }  // namespace tq

@@ -57,28 +57,40 @@ std::string PageFinderName(std::string_view prefix);
 
 // The page-finder macro of one menu, grown by a clause per page. It stays open
 // from the first page to the last, so that a clause costs a write rather than
-// an opening of the file; after every page the file on disk is a whole macro,
-// the same bytes as if it had been reopened before its end for the clause.
+// an opening of the file. Like every generated file it is written under a
+// temporary name, which after every page holds a whole macro, the same bytes
+// as if the macro had been reopened before its end for the clause; Finish puts
+// it in place of the old one. A page finder dropped unfinished (a rewrite
+// stopped by a failure) leaves the old macro as it was.
 class PageFinder {
  public:
+  explicit PageFinder(HostCalls& calls = HostSystemCalls()) : calls_(&calls) {}
+  PageFinder(const PageFinder&) = delete;
+  PageFinder& operator=(const PageFinder&) = delete;
+  ~PageFinder() { file_.Abandon(); }
+
   // Page 1 creates the macro; each later page adds its clause.
-  void Step(const MenuPageTable& table);
+  Status Step(const MenuPageTable& table);
+  Status Finish() { return file_.Close(); }
 
  private:
+  HostCalls* calls_;
   OutputFile file_;
 };
 
 // The menu page macro of the table's page.
-void WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table);
+Status WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table,
+                     HostCalls& calls = HostSystemCalls());
 
 // The choice macro of the page, then the page's step of the page-finder macro
-// through `pageFinder` (without one, the macro is opened for the step alone).
+// through `pageFinder` (without one, the macro is opened for the step alone and
+// put in place at once). The first failure stops the writing and is returned.
 // Numbers are trimmed and file names lose their trailing blanks in the table.
 // For the forms menu each named item goes through formsCheck->FindForm (when
 // formsCheck is set), which may move paths.currentFormPath; each item's full
 // name is built from the current form path as it stands after that call.
-void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
-                      PageFinder* pageFinder = nullptr);
+Status WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
+                        PageFinder* pageFinder = nullptr, HostCalls& calls = HostSystemCalls());
 
 // The bound of a page-finder clause: the page's first number in thousandths,
 // as text ("21" -> "21000", "1.5" -> "1500", "1234" -> "1234000", six blanks
@@ -86,7 +98,8 @@ void WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPag
 std::string ScaledFirstNumber(std::span<const char> number);
 
 // The menu start macro, once after the last page, in the product path.
-void WriteMenuStart(const WorkingPaths& paths, std::string_view startName, std::string_view prefix,
-                    uint16_t pageCount);
+Status WriteMenuStart(const WorkingPaths& paths, std::string_view startName,
+                      std::string_view prefix, uint16_t pageCount,
+                      HostCalls& calls = HostSystemCalls());
 
 }  // namespace tq

@@ -1,9 +1,12 @@
 #include "wpoutput/primary_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <array>
 #include <string>
 
-#include "textui/fileops.h"
+#include "platform/dos_file.h"
+#include "platform/dos_text.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/safe_text.h"
@@ -12,7 +15,6 @@ namespace tq {
 
 namespace {
 
-constexpr char kEndOfFile = 0x1A;
 constexpr std::string_view kForMarkerPlace = " for ";
 
 template <size_t N>
@@ -73,6 +75,28 @@ void WriteStartText(OutputFile& file, std::string_view text, size_t from, size_t
 
 }  // namespace
 
+OutputFile StartFromTemplate(Session& session, std::string_view source,
+                             std::string_view destination, HostCalls& calls) {
+  auto shown = [&](std::string_view name, std::string_view message, int hostErrno) {
+    session.SetErrorText(message);
+    session.ShowErrorBox();
+    return OutputFile(Status::Shown(name, message, hostErrno));
+  };
+  DosFile in = DosFile::Open(source, OpenMode::kRead);
+  if (!in.IsOpen()) return shown(source, "Could not find source to copy.", ENOENT);
+  OutputFile out = CreateOutputFile(destination, calls);
+  if (!out.IsOpen()) {
+    return shown(destination, "Could not create dest file to copy", out.Problem().hostErrno());
+  }
+  std::array<char, 16 * 1024> buffer;
+  for (;;) {
+    const size_t got = in.Read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    out.Bytes(buffer.data(), got);
+  }
+  return out;
+}
+
 void WritePausedLine(OutputFile& file, std::span<char> line) {
   std::string_view rest = TextView(line);
   while (!rest.empty()) {
@@ -87,7 +111,8 @@ void WritePausedLine(OutputFile& file, std::span<char> line) {
   }
 }
 
-void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines) {
+Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines,
+                      HostCalls& calls) {
   for (auto& line : lines) {
     TrimRight(line);
     const size_t length = TextLength(line);
@@ -96,8 +121,8 @@ void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines
   const size_t last = LastNonEmptyLine(lines);
   const size_t marker = InsertClientMarker(lines[last]);
 
-  if (!CopyFile(session, kPleadingTemplateName, kStartFileName)) return;
-  OutputFile file = ReopenAtEnd(kStartFileName);
+  OutputFile file = StartFromTemplate(session, kPleadingTemplateName, kStartFileName, calls);
+  if (!file.IsOpen()) return file.Close();
 
   for (size_t i = 0; i < last; ++i) {
     WriteStartText(file, TextView(lines[i]), 0, TextView(lines[i]).size(), std::string_view::npos);
@@ -123,18 +148,19 @@ void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines
   WriteBytes(file, TextView(productPath));
   WriteBytes(file, "~");
   WriteChain(file, productPath, "-GetClnt.WPM");
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
-void WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName) {
-  if (lines[0][0] == kEndOfFile) return;
+Status WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName,
+                      HostCalls& calls) {
+  if (lines[0][0] == kEndOfFile) return {};
   for (auto& line : lines) {
     TrimLeft(line);
     TrimRight(line);
   }
   const size_t last = LastNonEmptyLine(lines);
 
-  OutputFile file = CreateOutputFile(fileName);
+  OutputFile file = CreateOutputFile(fileName, calls);
   WriteDocumentPrefix(file);
   WriteByte(file, code::kOpenMark);
   for (size_t i = 0; i <= last; ++i) {
@@ -149,22 +175,23 @@ void WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_
   WriteByte(file, code::kCloseMark);
   WriteByte(file, code::kHardReturn);
   WriteChain(file, productPath, "-Lin8&11.WPM");
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
-void WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName) {
-  if (lines[0][0] == kEndOfFile) return;
+Status WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName,
+                        HostCalls& calls) {
+  if (lines[0][0] == kEndOfFile) return {};
   for (auto& line : lines) TrimRight(line);
   const size_t last = LastNonEmptyLine(lines);
 
-  OutputFile file = CreateOutputFile(fileName);
+  OutputFile file = CreateOutputFile(fileName, calls);
   WriteDocumentPrefix(file);
   for (size_t i = 0; i <= last; ++i) {
     WritePausedLine(file, lines[i]);
     if (i < last) WriteByte(file, code::kHardReturn);
   }
   WriteChain(file, productPath, "-Parens.WPM");
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
 }  // namespace tq

@@ -24,25 +24,39 @@ using SignatureLines = decltype(db::SignatureRecord::lines);
 inline constexpr std::string_view kStartFileName = "-START.PF";
 inline constexpr std::string_view kPleadingTemplateName = "Plead51.FMT";
 
+// Starts the replacement of `destination` with a copy of the template
+// `source`. When the template cannot be read or the destination cannot be
+// made, the copy's message is shown in the error box ("Could not find source
+// to copy.", "Could not create dest file to copy") and the file writes nothing
+// and reports that failure as shown.
+OutputFile StartFromTemplate(Session& session, std::string_view source,
+                             std::string_view destination, HostCalls& calls);
+
 // Writes the line's text (up to its first NUL or its whole width), each "?" as
 // the input prompt. The line is used up in the course of writing.
 void WritePausedLine(OutputFile& file, std::span<char> line);
 
+// Each writer returns the status of its file: on a failure the old file stays.
+
 // Rebuilds "-START.PF" from "Plead51.FMT" and the 13 attorney lines (trimmed
 // in place). A failed copy has shown its message and writes nothing further.
-void WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines);
+Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines,
+                      HostCalls& calls = HostSystemCalls());
 
 // One court file with centred lines; nothing is created when the first line
 // starts with the end-of-file mark 1Ah.
-void WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName);
+Status WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName,
+                      HostCalls& calls = HostSystemCalls());
 
 // One caption file; leading blanks stay. Nothing is created when the first
 // line starts with 1Ah.
-void WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName);
+Status WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName,
+                        HostCalls& calls = HostSystemCalls());
 
 // One signature file of kind 'P' (pleading) or 'L' (letter); lines are
 // trimmed in place. Nothing is created when the first line starts with 1Ah.
-void WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
-                        std::string_view fileName, char kind);
+Status WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
+                          std::string_view fileName, char kind,
+                          HostCalls& calls = HostSystemCalls());
 
 }  // namespace tq

@@ -9,6 +9,7 @@
 
 #include "database/layouts.h"
 #include "database/records.h"
+#include "platform/dos_text.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/primary_files.h"
 #include "wpoutput/rewrites.h"
@@ -71,6 +72,27 @@ void CopyDescription(MenuEntry& entry, const std::array<char, N>& description) {
   entry.description = description;
 }
 
+// A failure ends the rewrite: the database is closed and the failure kept.
+RewriteResult Stop(RewriteContext& context, db::DatabaseFile& file, Status failure) {
+  db::CloseDatabase(file);
+  context.failure = std::move(failure);
+  return RewriteResult::kWriteFailed;
+}
+
+Status WritePage(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
+                 PageFinder& pageFinder, HostCalls& calls) {
+  if (Status s = WriteMenuPage(paths, table, calls); !s.ok()) return s;
+  return WriteChoiceMacro(paths, formsCheck, table, &pageFinder, calls);
+}
+
+// After the last page: the page-finder macro goes in place, then the start
+// macro that names the page count.
+Status FinishMenu(const WorkingPaths& paths, PageFinder& pageFinder, std::string_view startName,
+                  std::string_view prefix, uint16_t pageCount, HostCalls& calls) {
+  if (Status s = pageFinder.Finish(); !s.ok()) return s;
+  return WriteMenuStart(paths, startName, prefix, pageCount, calls);
+}
+
 // Courts and captions: one item per record, numbered by position.
 template <typename Record, typename Step, typename WriteItem>
 RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseName,
@@ -83,9 +105,10 @@ RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseNa
   if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
   db::SeekDatabase(file, startOffset);
 
+  HostCalls& calls = *context.calls;
   MenuPageTable table;
   SetMenuPrefix(table, prefix);
-  PageFinder pageFinder;
+  PageFinder pageFinder(calls);
   Record record{};
   for (uint16_t page = 1;; ++page) {
     table.pageNumber = page;
@@ -96,15 +119,14 @@ RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseNa
       const std::string name = ItemName(prefix, ItemNumber(page, k));
       CopyDescription(entry, record.description);
       StoreText(entry.fileName, name);
-      writeItem(record, name);
+      if (Status s = writeItem(record, name); !s.ok()) return Stop(context, file, std::move(s));
     }
     NumberPositions(table);
-    WriteMenuPage(paths, table);
-    WriteChoiceMacro(paths, nullptr, table, &pageFinder);
+    if (Status s = WritePage(paths, nullptr, table, pageFinder, calls); !s.ok())
+      return Stop(context, file, std::move(s));
     if (file.atEnd || page == kMaxMenuPages) {
       db::CloseDatabase(file);
-      WriteMenuStart(paths, startName, prefix, page);
-      return RewriteResult::kDone;
+      return Outcome(context, FinishMenu(paths, pageFinder, startName, prefix, page, calls));
     }
   }
 }
@@ -115,7 +137,7 @@ void NormaliseFormNumber(std::array<char, kMenuNumberSize>& number) {
   if (number[0] == ' ' && number[1] == '0') number[1] = ' ';
   const size_t length =
       static_cast<size_t>(std::find(number.begin(), number.end(), '\0') - number.begin());
-  for (size_t i = length; i > 0 && number[i - 1] == '\x1A'; --i) number[i - 1] = ' ';
+  for (size_t i = length; i > 0 && number[i - 1] == kEndOfFile; --i) number[i - 1] = ' ';
   std::fill(number.begin() + static_cast<std::ptrdiff_t>(length), number.end(), ' ');
   for (size_t i = 0; i + 1 < number.size(); ++i) {
     if (number[i] == '.' && number[i + 1] == ' ') {
@@ -127,11 +149,17 @@ void NormaliseFormNumber(std::array<char, kMenuNumberSize>& number) {
 
 }  // namespace
 
+RewriteResult Outcome(RewriteContext& context, Status status) {
+  if (status.ok()) return RewriteResult::kDone;
+  context.failure = std::move(status);
+  return RewriteResult::kWriteFailed;
+}
+
 RewriteResult RewriteCourts(RewriteContext& context) {
   return RewriteTitles<db::CourtRecord>(
       context, "COURTS.DBF", db::kCourts.StartOffset(), "-CRT", "GetCRT.WPM", db::NextCourt,
       [&](db::CourtRecord& record, const std::string& name) {
-        WriteCourtFile(context.paths.productPath, record.lines, name);
+        return WriteCourtFile(context.paths.productPath, record.lines, name, *context.calls);
       });
 }
 
@@ -139,7 +167,7 @@ RewriteResult RewriteCaptions(RewriteContext& context) {
   return RewriteTitles<db::CaptionRecord>(
       context, "Captions.DBF", db::kCaptions.StartOffset(), "-BOX", "GetBOX.WPM", db::NextCaption,
       [&](db::CaptionRecord& record, const std::string& name) {
-        WriteCaptionFile(context.paths.productPath, record.lines, name);
+        return WriteCaptionFile(context.paths.productPath, record.lines, name, *context.calls);
       });
 }
 
@@ -148,9 +176,10 @@ RewriteResult RewriteForms(RewriteContext& context) {
   db::DatabaseFile file = db::OpenDatabase("FORMS.DBF");
   if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
 
+  HostCalls& calls = *context.calls;
   MenuPageTable table;
   SetMenuPrefix(table, "-FRM");
-  PageFinder pageFinder;
+  PageFinder pageFinder(calls);
   db::FormRecord record{};
   uint32_t position = 0;
   for (uint16_t page = 1;; ++page) {
@@ -172,13 +201,12 @@ RewriteResult RewriteForms(RewriteContext& context) {
       NormaliseFormNumber(entry.number);
       ++position;
     }
-    WriteMenuPage(paths, table);
-    WriteChoiceMacro(paths, context.formsCheck, table, &pageFinder);
+    if (Status s = WritePage(paths, context.formsCheck, table, pageFinder, calls); !s.ok())
+      return Stop(context, file, std::move(s));
     if (context.formsCheck != nullptr) context.formsCheck->CheckForms(table);
     if (file.atEnd || page == kMaxMenuPages) {
       db::CloseDatabase(file);
-      WriteMenuStart(paths, "GetForm.WPM", "-FRM", page);
-      return RewriteResult::kDone;
+      return Outcome(context, FinishMenu(paths, pageFinder, "GetForm.WPM", "-FRM", page, calls));
     }
   }
 }
@@ -196,9 +224,10 @@ RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
   if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
   db::SeekDatabase(file, db::kSignatures.StartOffset());
 
+  HostCalls& calls = *context.calls;
   MenuPageTable table;
   SetMenuPrefix(table, prefix);
-  PageFinder pageFinder;
+  PageFinder pageFinder(calls);
   db::SignatureRecord record{};
   uint16_t page = 1;
   for (;;) {
@@ -214,22 +243,23 @@ RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
                 entry.description.begin() + static_cast<std::ptrdiff_t>(tag.size()));
       const std::string name = ItemName(prefix, ItemNumber(page, k));
       StoreText(entry.fileName, name);
-      WriteSignatureFile(context.paths.productPath, record.lines, name, kind);
+      if (Status s = WriteSignatureFile(context.paths.productPath, record.lines, name, kind, calls);
+          !s.ok())
+        return Stop(context, file, std::move(s));
       ++k;
     }
     // Every collected item carries its tag, so a page without one is empty
     // and is not written; the page count then ends on the page before.
     if (k > 0) {
       NumberPositions(table);
-      WriteMenuPage(paths, table);
-      WriteChoiceMacro(paths, nullptr, table, &pageFinder);
+      if (Status s = WritePage(paths, nullptr, table, pageFinder, calls); !s.ok())
+        return Stop(context, file, std::move(s));
     } else {
       --page;
     }
     if (file.atEnd || page == kMaxMenuPages) {
       db::CloseDatabase(file);
-      WriteMenuStart(paths, startName, prefix, page);
-      return RewriteResult::kDone;
+      return Outcome(context, FinishMenu(paths, pageFinder, startName, prefix, page, calls));
     }
     ++page;
   }

@@ -1,7 +1,12 @@
 // The rewrite of each database's WordPerfect files, in the order the front end
-// runs them. A database that cannot be opened ends the whole run.
+// runs them. A database that cannot be opened ends the whole run. A file that
+// cannot be written stops the rewrite of its database at once: that file and
+// the ones not yet reached keep their old contents, and the failure is left in
+// the context for the front end to tell the user.
 #pragma once
 
+#include "platform/host_calls.h"
+#include "platform/status.h"
 #include "textui/screen.h"
 #include "wpoutput/working_paths.h"
 
@@ -19,12 +24,22 @@ class FormsCheck {
 };
 
 struct RewriteContext {
+  RewriteContext(Session& s, WorkingPaths& p, FormsCheck* check = nullptr,
+                 HostCalls& hostCalls = HostSystemCalls())
+      : session(s), paths(p), formsCheck(check), calls(&hostCalls) {}
+
   Session& session;
   WorkingPaths& paths;
   FormsCheck* formsCheck = nullptr;  // used by the forms rewrite only
+  HostCalls* calls;
+  Status failure;  // what stopped a rewrite with kWriteFailed
 };
 
-enum class RewriteResult { kDone, kDatabaseUnavailable };
+enum class RewriteResult { kDone, kDatabaseUnavailable, kWriteFailed };
+
+// kDone when `status` is a success; otherwise kWriteFailed, with the status
+// kept in the context.
+RewriteResult Outcome(RewriteContext& context, Status status);
 
 RewriteResult RewriteAttorney(RewriteContext& context);
 RewriteResult RewriteCourts(RewriteContext& context);

@@ -1,6 +1,7 @@
 // The signature block of one SIGS.DBF record as a primary file.
 #include <string_view>
 
+#include "platform/dos_text.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/primary_files.h"
@@ -8,8 +9,6 @@
 namespace tq {
 
 namespace {
-
-constexpr char kEndOfFile = 0x1A;
 
 size_t LastNonEmptyLine(const SignatureLines& lines) {
   for (size_t i = lines.size(); i-- > 0;) {
@@ -20,9 +19,9 @@ size_t LastNonEmptyLine(const SignatureLines& lines) {
 
 }  // namespace
 
-void WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
-                        std::string_view fileName, char kind) {
-  if (lines[0][0] == kEndOfFile) return;
+Status WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
+                          std::string_view fileName, char kind, HostCalls& calls) {
+  if (lines[0][0] == kEndOfFile) return {};
   const std::string_view hook = kind == 'L' ? "AftLSig" : "AftPSig";
   for (auto& line : lines) TrimRight(line);
   const size_t last = LastNonEmptyLine(lines);
@@ -36,7 +35,7 @@ void WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
     }
   }
 
-  OutputFile file = CreateOutputFile(fileName);
+  OutputFile file = CreateOutputFile(fileName, calls);
   WriteDocumentPrefix(file);
   if (kind == 'L') WriteBytes(file, code::View(code::kClientMarker));
   for (size_t i = 0; i <= last; ++i) {
@@ -47,7 +46,7 @@ void WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
   WriteBytes(file, TextView(productPath));
   WriteBytes(file, hook);
   WriteBytes(file, "~");
-  CloseOutputFile(file);
+  return CloseOutputFile(file);
 }
 
 }  // namespace tq

@@ -1,7 +1,10 @@
 #include "wpoutput/wpwriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "platform/dos_file.h"
 
 namespace tq {
 
@@ -57,16 +60,19 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     position_ = other.position_;
     failed_ = other.failed_;
+    closed_ = other.closed_;
+    status_ = std::move(other.status_);
     other.buffer_.clear();
     other.position_ = 0;
     other.failed_ = false;
+    other.closed_ = true;
+    other.status_ = Status();
   }
   return *this;
 }
 
 void OutputFile::Bytes(const void* bytes, size_t count) {
-  // After a short write the file ends where the data stopped; later bytes
-  // must not follow a gap, or the file would be corrupt rather than short.
+  // After a short write nothing more is written; the file is never committed.
   if (!file_.IsOpen() || failed_ || count == 0) return;
   const uint8_t* in = static_cast<const uint8_t*>(bytes);
   buffer_.insert(buffer_.end(), in, in + count);
@@ -91,30 +97,71 @@ bool OutputFile::BackUp(size_t count) {
   return true;
 }
 
-void OutputFile::Close() {
+Status OutputFile::Close() {
+  if (closed_) return status_;
   Flush();
-  file_.Close();
+  closed_ = true;
+  if (file_.IsOpen()) {
+    status_ = file_.Commit();
+  } else if (status_.ok()) {
+    status_ = file_.status();
+  }
+  if (!status_.ok()) failed_ = true;
+  return status_;
 }
 
-OutputFile CreateOutputFile(std::string_view name) {
-  return OutputFile(DosFile::Create(name), 0);
+Status OutputFile::Problem() const {
+  if (!status_.ok()) return status_;
+  return file_.status();
 }
 
-OutputFile ReopenBeforeEnd(std::string_view name) {
-  DosFile file = DosFile::Open(name, OpenMode::kReadWrite);
-  const std::optional<uint64_t> length = file.Length();
+void OutputFile::Abandon() {
+  buffer_.clear();
+  file_.Abandon();
+  closed_ = true;
+}
+
+OutputFile CreateOutputFile(std::string_view name, HostCalls& calls) {
+  return OutputFile(ReplacementFile::Begin(name, calls));
+}
+
+namespace {
+
+// The replacement of `name` started with a copy of it; a file that writes
+// nothing when `name` cannot be read or is shorter than `least` bytes.
+OutputFile ReplaceKeeping(std::string_view name, size_t least, HostCalls& calls) {
+  DosFile old = DosFile::Open(name, OpenMode::kRead);
+  const std::optional<uint64_t> length = old.Length();
+  if (!length || *length < least) return OutputFile(Status::Failure(name, ENOENT));
+  OutputFile file = CreateOutputFile(name, calls);
+  if (!file.IsOpen()) return file;
+  uint64_t left = *length;
+  uint8_t buffer[16 * 1024];
+  while (left > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(left, sizeof buffer));
+    const size_t got = old.Read(buffer, want);
+    if (got != want) {
+      file.Abandon();
+      return OutputFile(Status::Failure(name, EIO));
+    }
+    file.Bytes(buffer, got);
+    left -= got;
+  }
+  return file;
+}
+
+}  // namespace
+
+OutputFile ReopenBeforeEnd(std::string_view name, HostCalls& calls) {
   // A file too short to hold the two words it is meant to end with is not a
-  // macro this program wrote; seeking before its start is impossible, so it
-  // is left alone and nothing is written.
-  if (!length || *length < 4 || !file.Seek(*length - 4)) return OutputFile();
-  return OutputFile(std::move(file), *length - 4);
+  // macro this program wrote; it is left alone and nothing is written.
+  OutputFile file = ReplaceKeeping(name, 4, calls);
+  if (file.IsOpen() && !file.BackUp(4)) file.Abandon();
+  return file;
 }
 
-OutputFile ReopenAtEnd(std::string_view name) {
-  DosFile file = DosFile::Open(name, OpenMode::kReadWrite);
-  const std::optional<uint64_t> length = file.Length();
-  if (!length || !file.Seek(*length)) return OutputFile();
-  return OutputFile(std::move(file), *length);
+OutputFile ReopenAtEnd(std::string_view name, HostCalls& calls) {
+  return ReplaceKeeping(name, 0, calls);
 }
 
 void WriteMacroPrefix(OutputFile& file) {
@@ -149,8 +196,8 @@ void WriteBytes(OutputFile& file, const void* bytes, size_t count) {
   file.Bytes(bytes, count);
 }
 
-void CloseOutputFile(OutputFile& file) {
-  file.Close();
+Status CloseOutputFile(OutputFile& file) {
+  return file.Close();
 }
 
 }  // namespace tq

@@ -1,9 +1,11 @@
 // The WordPerfect 5.1 file writer: the two fixed file prefixes, macro words and
 // macro text, raw document bytes, and the output file through which every
 // generated file is written. Writes go to a buffer and reach the file in few
-// system calls. A file that could not be created or reopened writes nothing;
-// that failure is silent for the callers, as the generated files require, but
-// it is visible here (IsOpen, Failed) and never taken for success.
+// system calls. Every file is written the safe way (platform/replacement_file.h):
+// under a temporary name, renamed over the old file when it is closed, so a
+// failure anywhere leaves the old file as it was. A file that could not be
+// created writes nothing; its failure, and any later one, comes back from the
+// close as a Status and is never taken for success.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "platform/host_calls.h"
+#include "platform/replacement_file.h"
+#include "platform/status.h"
 
 namespace tq {
 
@@ -56,8 +60,10 @@ std::string FormatNumber(uint32_t value);
 class OutputFile {
  public:
   OutputFile() = default;
+  // A file that writes nothing and reports `failure` when closed.
+  explicit OutputFile(Status failure) : failed_(true), status_(std::move(failure)) {}
   OutputFile(OutputFile&&) = default;
-  // Flushes and closes what this object held before taking the other's file.
+  // Closes (and so commits) what this object held before taking the other's file.
   OutputFile& operator=(OutputFile&& other) noexcept;
   ~OutputFile() { Close(); }
 
@@ -68,31 +74,41 @@ class OutputFile {
   void Bytes(const void* bytes, size_t count);
   void Bytes(std::string_view bytes) { Bytes(bytes.data(), bytes.size()); }
   void Flush();
-  void Close();
+  // Flushes and renames the file over the old one; the first failure of the
+  // file's creation, writes, close or rename, or success. Once closed, a file
+  // answers every later Close with the same status.
+  Status Close();
+  // Drops what was written; the old file stays.
+  void Abandon();
+  // The first failure so far (of the creation or a write that was flushed).
+  Status Problem() const;
   // Flushes, then places the next write `count` bytes before the end of what
   // was written, so that it replaces those bytes. False (and nothing moved)
   // when fewer were written or the file failed.
   bool BackUp(size_t count);
 
  private:
-  friend OutputFile CreateOutputFile(std::string_view name);
-  friend OutputFile ReopenBeforeEnd(std::string_view name);
-  friend OutputFile ReopenAtEnd(std::string_view name);
-  OutputFile(DosFile file, uint64_t position) : file_(std::move(file)), position_(position) {}
+  friend OutputFile CreateOutputFile(std::string_view name, HostCalls& calls);
+  explicit OutputFile(ReplacementFile file) : file_(std::move(file)) {}
 
-  DosFile file_;
+  ReplacementFile file_;
   std::vector<uint8_t> buffer_;
   uint64_t position_ = 0;  // where the file stands after the flushed bytes
   bool failed_ = false;
+  bool closed_ = false;
+  Status status_;
 };
 
-// Creates or truncates the file; an unusable name gives a file that writes nothing.
-OutputFile CreateOutputFile(std::string_view name);
-// Opens an existing macro without creating it, positioned at its length - 4 so
-// that the next writes replace its last two words.
-OutputFile ReopenBeforeEnd(std::string_view name);
-// Opens an existing file without creating it, positioned at its end.
-OutputFile ReopenAtEnd(std::string_view name);
+// Starts the file that will replace `name`; an unusable name (or one that is
+// a directory or read-only) gives a file that writes nothing.
+OutputFile CreateOutputFile(std::string_view name, HostCalls& calls = HostSystemCalls());
+// Starts the replacement of an existing macro with its bytes but the last
+// four, so that the next writes replace its last two words. Nothing is
+// written when the macro is missing or shorter.
+OutputFile ReopenBeforeEnd(std::string_view name, HostCalls& calls = HostSystemCalls());
+// Starts the replacement of an existing file with all its bytes, so that the
+// next writes follow them. Nothing is written when the file is missing.
+OutputFile ReopenAtEnd(std::string_view name, HostCalls& calls = HostSystemCalls());
 
 void WriteMacroPrefix(OutputFile& file);
 void WriteDocumentPrefix(OutputFile& file);
@@ -111,6 +127,6 @@ void WriteBytes(OutputFile& file, const void* bytes, size_t count);
 inline void WriteBytes(OutputFile& file, std::string_view bytes) {
   WriteBytes(file, bytes.data(), bytes.size());
 }
-void CloseOutputFile(OutputFile& file);
+Status CloseOutputFile(OutputFile& file);
 
 }  // namespace tq

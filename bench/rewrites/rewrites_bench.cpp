@@ -4,7 +4,7 @@
 // directories grow. Every figure is a ratio against a reference measured in
 // the same run.
 //
-//   tq_rewrites_bench [--quick] [time|memory|forms]
+//   tq_rewrites_bench [--quick] [time|letters|memory|forms]
 //                                        the whole report, or one part of it
 //   tq_rewrites_bench child FAMILY DIR   one rewrite in DIR (office/ and c/),
 //                                        prints "seconds=<s> maxrss=<kB>"
@@ -70,6 +70,14 @@ std::string FormOfRecord(size_t i, size_t formFiles) {
   return FormName(k, (i / kFormDirectories) % std::max<size_t>(formFiles, 1));
 }
 
+// The host name of a form file: as the database names it, or in small letters
+// (an office whose forms came from a system that writes names so).
+std::string HostFormName(std::string name, bool lower) {
+  if (lower)
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 // Whether forms record i asks for a signature, and so has its form checked
 // for the hook.
 bool AsksForSignature(size_t i) {
@@ -91,11 +99,12 @@ std::string FormDocument(size_t index) {
 // for the hook. "search.txt": the same, but each form found as the check's
 // search goes, with one stat per candidate (the current form path, then the
 // form paths in order until one holds it, which becomes the current one).
-void WriteLookups(const fs::path& dir, size_t records, size_t formFiles) {
+void WriteLookups(const fs::path& dir, size_t records, size_t formFiles, bool lower) {
   std::ofstream least(dir / "least.txt");
   std::ofstream search(dir / "search.txt");
   auto host = [&](int k, size_t i) {
-    return (dir / "c" / FormDirectory(k) / FormOfRecord(i, formFiles)).string();
+    return (dir / "c" / FormDirectory(k) / HostFormName(FormOfRecord(i, formFiles), lower))
+        .string();
   };
   auto home = [](size_t i) { return static_cast<int>(i % kFormDirectories) + 1; };
   int current = 1;
@@ -149,7 +158,7 @@ int RunChild(std::string_view family, const fs::path& dir) {
     result = tq::RewriteCourts(context);
   } else if (family == "captions") {
     result = tq::RewriteCaptions(context);
-  } else if (family == "forms") {
+  } else if (family == "forms" || family == "forms-lower") {
     result = tq::RewriteForms(context);
   } else if (family == "forms-unchecked") {
     // The rewrite's own work, without the lookups of the forms check.
@@ -214,7 +223,9 @@ class Bench {
       const fs::path forms = dir / "c" / FormDirectory(k);
       fs::create_directories(forms);
       for (size_t i = 0; family.starts_with("forms") && i < formFiles; ++i)
-        std::ofstream(forms / FormName(k, i), std::ios::binary) << FormDocument(i);
+        std::ofstream(forms / HostFormName(FormName(k, i), family == "forms-lower"),
+                      std::ios::binary)
+            << FormDocument(i);
     }
     std::string bytes;
     std::string name;
@@ -247,7 +258,7 @@ class Bench {
             .Set(3, FormOfRecord(i, formFiles))
             .Set(4, AsksForSignature(i) ? "P" : "N");
       });
-      WriteLookups(dir, records, formFiles);
+      WriteLookups(dir, records, formFiles, family == "forms-lower");
     } else {
       name = "SIGS.DBF";
       bytes = Database(tq::db::kSignatures, records, [](size_t i) {
@@ -272,9 +283,11 @@ class Bench {
 
   // The floor's time; with a list of probes (WriteLookups), the floor plus
   // that work on the form documents.
-  double Floor(const fs::path& dir, bool over, const char* probeList = nullptr) {
+  // It writes the safe way (a temporary name, then a rename) unless `plain`.
+  double Floor(const fs::path& dir, bool over, const char* probeList = nullptr,
+               bool plain = false) {
     const std::string out =
-        Capture(Quote(floor_) + (over ? " --over " : " ") +
+        Capture(Quote(floor_) + (over ? " --over " : " ") + (plain ? "" : "--safe ") +
                 (probeList != nullptr ? "--probe " + Quote(dir / probeList) + " " : std::string()) +
                 Quote(dir / "office") + " " + Quote(dir / "c" / "TQUILL"));
     return Field(out, "seconds");
@@ -355,7 +368,8 @@ struct Ratios {
 };
 
 struct Timing {
-  Ratios floor;   // against the write floor
+  Ratios floor;   // against the write floor, which writes the safe way
+  Ratios plain;   // against the floor that writes each file in place
   Ratios least;   // forms: against the floor plus the least check work
   Ratios search;  // forms: against the floor plus the check's search by stat
 };
@@ -376,6 +390,9 @@ Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view fami
       const double ours = bench.Child(family, dir).seconds;
       settle();
       (over ? t.floor.existing : t.floor.fresh).push_back(ours / bench.Floor(dir, over));
+      settle();
+      (over ? t.plain.existing : t.plain.fresh)
+          .push_back(ours / bench.Floor(dir, over, nullptr, true));
       settle();
       if (!lookups) continue;
       (over ? t.least.existing : t.least.fresh)
@@ -410,11 +427,13 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
   if (only.empty() || only == "time") {
     std::printf(
         "Rewrite time / floor time, median of %d rounds. The floor writes the same bytes to\n"
-        "the same files: afresh into emptied directories, or over the files of the run\n"
-        "before. It does no lookups: the forms row includes the forms check's directory\n"
-        "searches and its reading of the form documents.\n",
+        "the same files, each under a temporary name renamed over the file (in place: the\n"
+        "floor that writes each file where it stands): afresh into emptied directories, or\n"
+        "over the files of the run before. It does no lookups: the forms row includes the\n"
+        "forms check's directory searches and its reading of the form documents.\n",
         rounds);
-    std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
+    std::printf("%-16s %9s %14s %17s %12s %12s\n", "database", "records", "fresh files",
+                "existing files", "in place: fresh", "existing");
     Timing forms;
     size_t formsRecords = 0;
     for (const Family& f : families) {
@@ -425,8 +444,9 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
         forms = t;
         formsRecords = f.records;
       }
-      std::printf("%-16s %9zu %14.2f %17.2f\n", f.name, f.records, t.floor.Median(t.floor.fresh),
-                  t.floor.Median(t.floor.existing));
+      std::printf("%-16s %9zu %14.2f %17.2f %15.2f %12.2f\n", f.name, f.records,
+                  t.floor.Median(t.floor.fresh), t.floor.Median(t.floor.existing),
+                  t.plain.Median(t.plain.fresh), t.plain.Median(t.plain.existing));
       std::fflush(stdout);
       fs::remove_all(dir);
     }
@@ -441,6 +461,38 @@ int RunReport(const fs::path& self, bool quick, std::string_view only) {
     std::printf("%-16s %9zu %14.2f %17.2f\n", "search", formsRecords,
                 forms.search.Median(forms.search.fresh),
                 forms.search.Median(forms.search.existing));
+  }
+
+  if (only.empty() || only == "time" || only == "letters") {
+    std::printf(
+        "\nForms rewrite with its check, 5,000 entries over 9 x 2,000 form files whose host\n"
+        "names are in small letters / the same with host names in capitals, each round the\n"
+        "two one after the other, median of %d rounds.\n",
+        rounds);
+    const fs::path capitals = bench.Prepare("forms", 5000, 2000);
+    const fs::path small = bench.Prepare("forms-lower", 5000, 2000);
+    bench.Child("forms", capitals);
+    bench.Child("forms-lower", small);
+    std::printf("%-16s %14s %17s\n", "", "fresh files", "existing files");
+    Ratios letters;
+    for (int r = 0; r < rounds; ++r) {
+      for (bool over : {false, true}) {
+        if (!over) {
+          Bench::RemoveOutputs(capitals);
+          Bench::RemoveOutputs(small);
+        }
+        const double upper = bench.Child("forms", capitals).seconds;
+        ::sync();
+        const double lower = bench.Child("forms-lower", small).seconds;
+        ::sync();
+        (over ? letters.existing : letters.fresh).push_back(lower / upper);
+      }
+    }
+    std::printf("%-16s %14.2f %17.2f\n", "small / capitals", letters.Median(letters.fresh),
+                letters.Median(letters.existing));
+    std::fflush(stdout);
+    fs::remove_all(capitals);
+    fs::remove_all(small);
   }
 
   if (only.empty() || only == "memory") {
@@ -512,7 +564,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       const std::string_view a = argv[i];
       if (a == "--quick") quick = true;
-      if (a == "time" || a == "memory" || a == "forms") only = a;
+      if (a == "time" || a == "memory" || a == "forms" || a == "letters") only = a;
     }
     return RunReport(fs::canonical("/proc/self/exe"), quick, only);
   } catch (const std::exception& e) {

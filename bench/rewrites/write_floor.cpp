@@ -3,12 +3,15 @@
 // excepted) into memory, removes them, and then times writing the same bytes
 // back to fresh files of the same names, one open, write and close each.
 //
-//   tq_write_floor [--over] [--probe LIST] DIR...
+//   tq_write_floor [--over] [--safe] [--probe LIST] DIR...
 //                         prints "seconds=<s> files=<n> bytes=<n> probes=<n>"
 //
 // With --over the files are not removed first: the same bytes are written over
 // them (create or truncate), which is what a rewrite over an earlier run's
 // files costs the file system.
+//
+// With --safe each file is written the way the programs write it: under a
+// temporary name in its directory, then renamed over the file of that name.
 //
 // With --probe the timed work also holds work of a forms check on the form
 // documents, which LIST gives in its order: "S <host path>" a stat of a form
@@ -85,11 +88,14 @@ int main(int argc, char** argv) {
   size_t total = 0;
   int first = 1;
   bool over = false;
+  bool safe = false;
   std::vector<Probe> probes;
   for (; first < argc; ++first) {
     const std::string a = argv[first];
     if (a == "--over") {
       over = true;
+    } else if (a == "--safe") {
+      safe = true;
     } else if (a == "--probe" && first + 1 < argc) {
       probes = ReadProbes(argv[++first]);
     } else {
@@ -111,7 +117,12 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   for (const Held& h : files) {
-    const int fd = ::open(h.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string temporaryName = h.path.filename().string();
+    temporaryName.insert(0, 1, '.');
+    temporaryName += ".floor";
+    const std::string temporary = (h.path.parent_path() / temporaryName).string();
+    const char* target = safe ? temporary.c_str() : h.path.c_str();
+    const int fd = ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return 1;
     size_t done = 0;
     while (done < h.bytes.size()) {
@@ -120,6 +131,7 @@ int main(int argc, char** argv) {
       done += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (safe && ::rename(temporary.c_str(), h.path.c_str()) != 0) return 1;
   }
   if (!RunProbes(probes)) return 1;
   const double seconds =

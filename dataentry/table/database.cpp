@@ -343,7 +343,8 @@ Result<uint32_t> Database::CopyLiveTo(std::string_view name) {
 Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
                                             const std::vector<uint32_t>& order, bool liveOnly,
                                             std::string* keys,
-                                            const std::function<void()>& beforeFlush) {
+                                            const std::function<void()>& beforeFlush,
+                                            const std::vector<std::string>* extra) {
   using R = Result<uint32_t>;
   const std::string n(name);
   const size_t length = structure().recordLength;
@@ -358,6 +359,7 @@ Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
     // undelrecs, counted on its own, in physical order.
     for (size_t at = 0; at < all.size(); at += length)
       expected += (!liveOnly || all[at] != kDeleted) ? 1 : 0;
+    if (extra) expected += static_cast<uint32_t>(extra->size());
 
     std::unique_ptr<File> file = env_->Create(name);
     if (!file) return R::Failure(n + " cannot be created");
@@ -369,6 +371,10 @@ Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
       if (liveOnly && record[0] == kDeleted) continue;
       if (keys && key_) key_->AppendKey(record, structure(), *keys);
       ok = out.Put(record);
+    }
+    for (size_t i = 0; extra && ok && i < extra->size(); ++i) {
+      if (keys && key_) key_->AppendKey((*extra)[i], structure(), *keys);
+      ok = out.Put((*extra)[i]);
     }
     ok = ok && out.Flush();
     if (ok && out.count() != expected)
@@ -435,6 +441,30 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
     error = table_->name() + " is not open for changes";
     return false;
   }
+  std::string indexError;
+  if (!ReplaceByCopy(CopyOrder(), true, nullptr, error, indexError, say)) return false;
+  // The table is packed; an index that could not follow is rebuilt on the next open.
+  if (!indexError.empty() && say) say(indexError);
+  return true;
+}
+
+Result<uint32_t> Database::AppendWhole(const std::vector<std::string>& records,
+                                       const MessageSink& say) {
+  using R = Result<uint32_t>;
+  if (!writable_) return R::Failure(table_->name() + " is not open for changes");
+  if (records.empty()) return uint32_t{0};
+  // Every record stays under its number; the new ones follow.
+  std::vector<uint32_t> order(RecordCount());
+  for (uint32_t r = 0; r < RecordCount(); ++r) order[r] = r + 1;
+  std::string error, indexError;
+  if (!ReplaceByCopy(order, false, &records, error, indexError, say)) return R::Failure(error);
+  if (!indexError.empty()) return R::Failure(indexError);
+  return static_cast<uint32_t>(records.size());
+}
+
+bool Database::ReplaceByCopy(const std::vector<uint32_t>& order, bool liveOnly,
+                             const std::vector<std::string>* extra, std::string& error,
+                             std::string& indexError, const MessageSink& say) {
   const std::string name = table_->name();
   const std::string temporary = TemporaryName(name);
   if (say) say("Copying \"" + temporary + "\"...");
@@ -448,7 +478,7 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
     if (index) prepared = std::move(*index);
   };
   Result<uint32_t> copied =
-      WriteCheckedCopy(temporary, CopyOrder(), true, key_ ? &keys : nullptr, prepareIndex);
+      WriteCheckedCopy(temporary, order, liveOnly, key_ ? &keys : nullptr, prepareIndex, extra);
   const auto dropTemporaries = [&] {
     env_->Remove(temporary);
     if (prepared) env_->Remove(TemporaryName(indexName_));
@@ -463,8 +493,8 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
     error = name + " could not be replaced by " + temporary;
     return false;
   }
-  // From here on the table is packed; an index that cannot be written now is
-  // found out of step and rebuilt when the table is next opened.
+  // From here on the table is the new one; an index that cannot be written now
+  // is found out of step and rebuilt when the table is next opened.
   Result<Table> fresh = Table::Open(*env_, name, true);
   if (!fresh) {
     error = fresh.error();
@@ -476,15 +506,15 @@ bool Database::Pack(std::string& error, const MessageSink& say) {
   if (key_) {
     if (say) say("Recreating index \"" + indexName_ + "\"...");
     index_.reset();
-    // The keys were taken from the copy as it was written, in key order: the
-    // new index needs neither a second read of the table nor a sort.
+    // The keys were taken from the copy as it was written: the new index
+    // needs no second read of the table (nor a sort, after a pack).
     std::string why;
     if (prepared && prepared->Install(*env_, indexName_, why)) {
       index_ = std::move(*prepared);
     } else {
       Result<Index> built = Index::BuildInOrder(*env_, indexName_, *key_, keys);
       if (!built) {
-        if (say) say(built.error() + "; it is rebuilt when the table is next opened");
+        indexError = built.error() + "; it is rebuilt when the table is next opened";
         index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
       } else {
         index_ = std::move(*built);

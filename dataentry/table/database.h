@@ -83,6 +83,13 @@ class Database {
   bool Append(const std::vector<std::string>& records);
   // Appends the records of the temporary table that are not marked.
   Result<uint32_t> AppendFrom(std::string_view temporaryName);
+  // Appends all the records or none, the way the pack replaces a table: the
+  // table with the new records after its own goes to TemporaryName(table),
+  // is flushed and checked, and renamed over the table; the index, written
+  // beside it meanwhile, follows. A failure before the table's rename leaves
+  // table and index as they were; an index that cannot be put in place after
+  // it is reported, and rebuilt when the table is next opened.
+  Result<uint32_t> AppendWhole(const std::vector<std::string>& records, const MessageSink& say);
 
   // Copies the live records in index order to a new table of the same
   // structure, flushes and checks it; returns how many it holds.
@@ -105,9 +112,18 @@ class Database {
   // (IsFileOK): the count against undelrecs, header against size, the
   // content read back. With `keys`, their keys go there side by side;
   // `beforeFlush` runs when all is written, while the flush is under way.
+  // `extra` records follow those of the table.
   Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::vector<uint32_t>& order,
                                     bool liveOnly, std::string* keys,
-                                    const std::function<void()>& beforeFlush = {});
+                                    const std::function<void()>& beforeFlush = {},
+                                    const std::vector<std::string>* extra = nullptr);
+  // Writes the copy (as WriteCheckedCopy does) with its index prepared beside
+  // it, renames it over the table and puts the index in place. False, with the
+  // reason, when the table stays as it was; `indexError` says when only the
+  // index could not follow.
+  bool ReplaceByCopy(const std::vector<uint32_t>& order, bool liveOnly,
+                     const std::vector<std::string>* extra, std::string& error,
+                     std::string& indexError, const MessageSink& say);
   // The same records under a header with nothing after its 0Dh.
   bool RewriteHeader(std::string& error);
 

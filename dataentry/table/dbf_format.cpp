@@ -25,7 +25,7 @@ uint32_t GetU32(const uint8_t* p) {
 }
 
 char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return DosUpper(c);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {

@@ -31,7 +31,7 @@ namespace tq::table {
 
 inline constexpr uint8_t kVersion = 0x03;
 inline constexpr uint8_t kTerminator = 0x0D;
-inline constexpr uint8_t kEndMark = 0x1A;
+inline constexpr uint8_t kEndMark = static_cast<uint8_t>(kEndOfFile);
 inline constexpr char kLive = ' ';
 inline constexpr char kDeleted = '*';
 

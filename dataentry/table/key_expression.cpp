@@ -11,7 +11,7 @@ std::string Normalised(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (c == ' ' || c == '\t') continue;
-    out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+    out.push_back(DosUpper(c));
   }
   return out;
 }

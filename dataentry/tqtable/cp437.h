@@ -1,5 +1,7 @@
 // The DOS character set against UTF-8, for CSV only: tables keep their CP437
-// bytes; dump shows them as UTF-8 and import turns UTF-8 back into them.
+// bytes; dump shows them as UTF-8 and import turns UTF-8 back into them,
+// through platform's one CP437 table, so that a byte is the same character
+// on the screen and in a CSV (03h a heart in both).
 #pragma once
 
 #include <optional>

@@ -38,9 +38,13 @@ std::string CommandHelp(const std::string& command) {
            "allowed; rows marked \"*\" there are not added. Every row is checked first: if\n"
            "any row does not fit the field types and widths, the message names the row\n"
            "(counted from 1 after the header) and the field, and nothing is written.\n"
-           "The rows go through the table's temporary file (COURTS$.DBF for COURTS.DBF).\n"
-           "The index is kept current: FILE.NDX, or the index of one of the five\n"
-           "databases (COURTS.NDX for COURTS.DBF) when none is given.\n";
+           "In the five databases a row is also refused when its key stands already in\n"
+           "the table or in an earlier row (a court's or caption's description, a form's\n"
+           "number, a signature's type and name), and when NEED_SIG is not P, L or N or\n"
+           "SIG_TYPE not P or L. All rows go in or none: the table is replaced by a\n"
+           "checked copy that holds them (written as COURTS$.DBF for COURTS.DBF, which\n"
+           "is left empty again). The index is kept current: FILE.NDX, or the index of\n"
+           "one of the five databases (COURTS.NDX for COURTS.DBF) when none is given.\n";
   if (command == "check")
     return "Usage: tqtable check FILE.DBF [FILE.NDX]\n"
            "Check the table (header against file size, record length against the fields,\n"

@@ -10,6 +10,7 @@
 #include "dataentry/tqtable/help.h"
 #include "dataentry/tqtable/index_choice.h"
 #include "dataentry/tqtable/row_fit.h"
+#include "dataentry/tqtable/row_rules.h"
 
 namespace tq::tqtable {
 
@@ -45,10 +46,14 @@ int RunImport(const Args& args, Streams& io) {
     return 1;
   }
   const Structure structure = shape->structure();
-  shape = Result<Table>::Failure("closed");
   Result<RowFitter> fitter = RowFitter::Make(structure, rows->front());
   if (!fitter) {
     io.err << "tqtable: " << fitter.error() << "; nothing was added\n";
+    return 1;
+  }
+  Result<RowRules> rules = RowRules::For(tableFile->name, *shape);
+  if (!rules) {
+    io.err << "tqtable: " << rules.error() << "; nothing was added\n";
     return 1;
   }
   std::vector<std::string> records;
@@ -57,6 +62,7 @@ int RunImport(const Args& args, Streams& io) {
     const CsvRow& row = (*rows)[r];
     if (row.size() == 1 && row[0].empty()) continue;  // a blank line
     RowFit fit = fitter->Fit(row, r);
+    if (fit.error.empty() && !fit.marked) fit.error = rules->Refusal(fit.record, r);
     if (!fit.error.empty()) {
       refusals.push_back(fit.error);
     } else if (fit.marked) {
@@ -65,6 +71,7 @@ int RunImport(const Args& args, Streams& io) {
       records.push_back(std::move(fit.record));
     }
   }
+  shape = Result<Table>::Failure("closed");
   if (!refusals.empty()) {
     for (const std::string& m : refusals) io.err << "tqtable: " << m << "\n";
     io.err << "tqtable: " << refusals.size() << " row" << (refusals.size() == 1 ? "" : "s")
@@ -82,18 +89,22 @@ int RunImport(const Args& args, Streams& io) {
     io.err << "tqtable: " << tableFile->name << " changed while it was read; nothing was added\n";
     return 1;
   }
-  // New records go through the temporary file, as the data-entry program adds them.
+  // All the records or none: the table is replaced by a checked copy that
+  // holds them, as the pack replaces it. The add procedure's temporary file,
+  // whose name the copy uses, is left empty again.
+  const uint32_t before = db->RecordCount();
+  Result<uint32_t> added = db->AppendWhole(records, {});
   const std::string temporary = TemporaryName(db->table().name());
-  Result<Table> temp = PrepareTemporary(env, temporary, db->structure());
-  if (!temp || !temp->Append(records)) {
-    io.err << "tqtable: " << (temp ? temporary + " cannot be written" : temp.error())
-           << "; nothing was added\n";
+  if (!PrepareTemporary(env, temporary, db->structure()))
+    io.err << "tqtable: " << temporary << " could not be made empty again\n";
+  if (!added && db->RecordCount() == before) {
+    io.err << "tqtable: " << added.error() << "; nothing was added\n";
     return 1;
   }
-  Result<uint32_t> added = db->AppendFrom(temporary);
-  PrepareTemporary(env, temporary, db->structure());  // leave it empty again
   if (!added) {
-    io.err << "tqtable: " << added.error() << "; nothing was added\n";
+    // The records are in; only the index lags, and the next open rebuilds it.
+    io.err << "tqtable: " << records.size() << " records added to " << tableFile->name << ", but "
+           << added.error() << "\n";
     return 1;
   }
   io.err << "tqtable: " << *added << " record" << (*added == 1 ? "" : "s") << " added to "

@@ -2,6 +2,7 @@
 
 #include "dataentry/tqtable/cp437.h"
 #include "dataentry/tqtable/macro_fields.h"
+#include "platform/dos_text.h"
 
 namespace tq::tqtable {
 
@@ -10,9 +11,7 @@ using namespace tq::table;
 namespace {
 
 bool IsDeletionColumn(const std::string& name) {
-  std::string upper;
-  for (char c : name) upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
-  return upper == "_DELETED";
+  return DosUpper(name) == "_DELETED";
 }
 
 std::string Trim(const std::string& s) {

@@ -30,7 +30,10 @@ help_text() {
   printf "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\r\n"
   printf "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
   printf "                                and optionally check your forms\r\n\r\n"
-  printf "Multiple options are ok as long as a space separates each one."
+  printf "Multiple options are ok as long as a space separates each one.\r\n\r\n"
+  printf "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).\r\n"
+  printf "Without it, C: is found from the current directory when that is the product\r\n"
+  printf '%s' 'directory: C:\TQUILL\ run in /office/c/TQUILL makes C: the folder /office/c.'
 }
 
 expect_launchers() {

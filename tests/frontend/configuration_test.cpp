@@ -1,7 +1,12 @@
 #include "frontend/configuration.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <random>
 #include <string>
@@ -137,6 +142,30 @@ TEST_F(ConfigurationTest, RandomBytesAreTakenAsTheyAre) {
     DecodeConfiguration(encoded, again);
     for (size_t k = 0; k < 11; ++k) ASSERT_EQ(PathOf(again.paths[k]), PathOf(record.paths[k]));
   }
+}
+
+TEST_F(ConfigurationTest, ASaveThatCannotBeWrittenWhollyKeepsTheOldFile) {
+  SetDefaultPaths(record);
+  SaveConfigurationFile(record);
+  const std::string old = TempOffice::Read(TempOffice::Host("Tquill.CFG"));
+  ASSERT_EQ(old.size(), kConfigurationSize);
+  // A file size limit below the file's 495 bytes stands in for a full disk;
+  // it is set in a child so the test process keeps its own limits.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    SetText(record.ProductPath(), "D:\\OTHER\\");
+    SaveConfigurationFile(record);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(TempOffice::Read(TempOffice::Host("Tquill.CFG")), old);
 }
 
 TEST_F(ConfigurationTest, AReadOnlyFileShowsTheScreenEveryRunAndKeepsNothing) {

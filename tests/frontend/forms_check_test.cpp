@@ -8,6 +8,9 @@
 
 #include "platform/memory_console.h"
 #include "temp_office.h"
+#include "tests/support/private_mounts.h"
+#include "tests/wpoutput/wpd_text.h"
+#include "textui/fileops.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -24,14 +27,11 @@ std::string Document(int minorVersion, std::string_view body = "Form text.") {
   return d;
 }
 
+// The hook of a form whose signature flag is P (pleading) or L (letter), as
+// codes.h builds it.
 std::string ExpectedHook(const char* tail) {
-  std::string hook = Bytes({0xD9, 0x02, 0x28, 0x00, 0x0B, 0x00, 0x01});
-  hook += "code below added by Torvanquillet";
-  hook += Bytes({0x28, 0x00, 0x02, 0xD9, 0xDE, 0x28, 0x04, 0x00, 0x04, 0x00,
-                 0x28, 0xDE, 0xDE, 0x5C, 0x04, 0x00, 0x04, 0x00, 0x5C, 0xDE});
-  hook += "TqPath~B4";
-  hook += tail;
-  return hook;
+  return std::string(
+      code::View(std::string_view(tail) == "PSig~" ? code::kPleadingHook : code::kLetterHook));
 }
 
 // An office with nine form directories C:\F1\ .. C:\F9\ configured as user
@@ -66,14 +66,22 @@ class FormsCheckTest : public ::testing::Test {
   std::vector<std::string> messages;  // error box texts, one per key read
 };
 
-TEST(SignatureHookTest, IsTheClosingMergeSequence) {
-  const auto p = SignatureHook('P');
-  EXPECT_EQ(std::string(p.begin(), p.end()), ExpectedHook("PSig~"));
-  for (char flag : {'L', 'X', ' '}) {
-    const auto l = SignatureHook(flag);
-    EXPECT_EQ(std::string(l.begin(), l.end()), ExpectedHook("LSig~")) << flag;
+TEST_F(FormsCheckTest, AHookedFormReadsAsItsTextFollowedByTheMacroName) {
+  // An outside reader takes the comment as a comment and the merge codes as
+  // codes: only the name of the signature macro is printed after the text.
+  struct Case {
+    char flag;
+    const char* printed;
+  };
+  for (const Case& c :
+       {Case{'P', "Form text.TqPath~B4PSig~\n"}, Case{'L', "Form text.TqPath~B4LSig~\n"},
+        Case{'X', "Form text.TqPath~B4LSig~\n"}, Case{' ', "Form text.TqPath~B4LSig~\n"}}) {
+    SCOPED_TRACE(c.flag);
+    const auto hook = SignatureHook(c.flag);
+    TempOffice::Write(Dir(1) / "HOOKED.WP", Document(1) + std::string(hook.begin(), hook.end()));
+    TQ_WPD_TEXT(text, Dir(1) / "HOOKED.WP");
+    EXPECT_EQ(text, c.printed);
   }
-  EXPECT_EQ(ExpectedHook("PSig~").size(), 74u);
 }
 
 TEST_F(FormsCheckTest, FindFormKeepsTheCurrentPathWhenTheFormIsThere) {
@@ -94,6 +102,24 @@ TEST_F(FormsCheckTest, AFormFoundInPathThreeIsLookedForThereFirstNextTime) {
   EXPECT_EQ(Current(), "C:\\F3\\");
   checker.FindForm("Y.WP");
   EXPECT_EQ(Current(), "C:\\F3\\");
+}
+
+TEST_F(FormsCheckTest, AFormPutInPlaceUnreportedIsFoundBeforeItIsReportedMissing) {
+  // The form directories are listed by a first search; then a file system
+  // mounted over one of them brings the form, which no change notification
+  // tells of (as a form put there from another machine on a network drive).
+  const std::optional<bool> found = testing::WithPrivateMounts([&] {
+    FormsChecker checker = Checker();
+    // Looked for there before: F5 is listed, without the form.
+    if (FileExists("C:\\F5\\NEW.WP")) return false;
+    if (!testing::MountOver(Dir(5).c_str())) return false;
+    TempOffice::Write(Dir(5) / "new.wp", Document(1));
+    paths.currentFormPath = record.UserFormPath(1);
+    checker.FindForm("NEW.WP");  // no key is scripted: an error box would fail
+    return Current() == "C:\\F5\\" && messages.empty();
+  });
+  if (!found) GTEST_SKIP() << "mounts cannot be made private here";
+  EXPECT_TRUE(*found);
 }
 
 TEST_F(FormsCheckTest, AMissingFormIsReported) {
@@ -133,6 +159,20 @@ TEST_F(FormsCheckTest, AnEmptyFirstPathEndsTheCheckButNotTheFind) {
   EXPECT_EQ(TempOffice::Read(Dir(3) / "A.WP"), Document(1));
   EXPECT_EQ(TempOffice::Read(Dir(2) / "B.WP"), Document(1) + ExpectedHook("PSig~"));
   EXPECT_EQ(Current(), "C:\\F2\\");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FormsCheckTest, AFormOnlyInTheNinthPathIsFoundAndHookedThere) {
+  // The last of the nine form paths is searched too, by the find and by the
+  // page check, with nothing found in the eight before it.
+  TempOffice::Write(Dir(9) / "LAST.WP", Document(1));
+  FormsChecker checker = Checker();
+  checker.FindForm("LAST.WP");
+  EXPECT_EQ(Current(), "C:\\F9\\");
+  paths.currentFormPath = record.UserFormPath(1);
+  checker.CheckFormEntries(std::vector<FormEntry>{{"LAST.WP", 'P'}});
+  EXPECT_EQ(Current(), "C:\\F9\\");
+  EXPECT_EQ(TempOffice::Read(Dir(9) / "LAST.WP"), Document(1) + ExpectedHook("PSig~"));
   EXPECT_TRUE(messages.empty());
 }
 
@@ -210,6 +250,26 @@ TEST_F(FormsCheckTest, AReadOnlyDocumentIsLeftAlone) {
   FormsChecker checker = Checker();
   checker.CheckFormEntries(std::vector<FormEntry>{{"RO.WP", 'P'}});
   EXPECT_EQ(TempOffice::Read(Dir(1) / "RO.WP"), Document(1));
+}
+
+TEST_F(FormsCheckTest, ALinkOutOfTheDriveIsNeverHookedALinkInsideIs) {
+  namespace fs = std::filesystem;
+  const fs::path outside = office.Office().parent_path() / "outside";
+  fs::create_directories(outside);
+  TempOffice::Write(outside / "deed.wp", Document(1));
+  TempOffice::Write(outside / "LEASE.WP", Document(1));
+  TempOffice::Write(Dir(9) / "WILL.WP", Document(1));
+  fs::create_symlink(outside / "deed.wp", Dir(1) / "DEED.WP");  // a form as a link
+  fs::create_symlink(Dir(9) / "WILL.WP", Dir(2) / "WILL.WP");   // a link inside
+  fs::remove(Dir(3));
+  fs::create_directory_symlink(outside, Dir(3));  // a form folder as a link
+  FormsChecker checker = Checker();
+  checker.CheckFormEntries(
+      std::vector<FormEntry>{{"DEED.WP", 'P'}, {"WILL.WP", 'L'}, {"LEASE.WP", 'P'}});
+  EXPECT_EQ(TempOffice::Read(outside / "deed.wp"), Document(1));
+  EXPECT_EQ(TempOffice::Read(outside / "LEASE.WP"), Document(1));
+  EXPECT_EQ(TempOffice::Read(Dir(9) / "WILL.WP"), Document(1) + ExpectedHook("LSig~"));
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(FormsCheckTest, AShortWriteIsRolledBack) {

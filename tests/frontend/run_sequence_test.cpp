@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_name.h"
 #include "platform/memory_console.h"
 #include "temp_office.h"
 #include "textui/text.h"
@@ -28,7 +29,11 @@ constexpr const char* kExpectedHelp =
     "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
     "                                and optionally check your forms\r\n"
     "\r\n"
-    "Multiple options are ok as long as a space separates each one.";
+    "Multiple options are ok as long as a space separates each one.\r\n"
+    "\r\n"
+    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).\r\n"
+    "Without it, C: is found from the current directory when that is the product\r\n"
+    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.";
 
 // Drives one run on a memory console with stand-in rewrites and child; every
 // rewrite and the child note themselves in `log`.
@@ -228,10 +233,10 @@ TEST_F(RunSequenceTest, ConfigureShowsThePathScreenThenRunsTheChild) {
   EXPECT_EQ(console.KeysLeft(), 0u);
 }
 
-TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsQuietly) {
+TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsWithOneAndOneLine) {
   std::filesystem::remove(TempOffice::Host("Tquill.CFG"));
   console.SetHasTerminal(false);
-  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(Run(" "), 1);
   const std::string message = errors.str();
   EXPECT_NE(message.find("Tquill.CFG"), std::string::npos) << message;
   EXPECT_NE(message.find("CONFIGURE"), std::string::npos) << message;
@@ -246,6 +251,71 @@ TEST_F(RunSequenceTest, WithoutATerminalAConfiguredRunWorks) {
   EXPECT_EQ(Run(" "), 0);
   EXPECT_EQ(log, (std::vector<std::string>{"child", "courts"}));
   EXPECT_TRUE(errors.str().empty());
+}
+
+TEST_F(RunSequenceTest, WithoutATerminalTheExitCodeSaysWhetherTheRunDidWhatItWasAsked) {
+  struct Case {
+    const char* name;
+    const char* tail;
+    uint16_t child;
+    RewriteResult courts;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"all done", "COURTS CAPTIONS ", 0, RewriteResult::kDone, 0},
+      {"a database missing", "COURTS CAPTIONS ", 0, RewriteResult::kDatabaseUnavailable, 1},
+      {"a file not written", "COURTS CAPTIONS ", 0, RewriteResult::kWriteFailed, 1},
+      {"the data-entry program failing", " ", 2, RewriteResult::kDone, 1},
+      {"the data-entry program ending well", " ", 0, RewriteResult::kDone, 0},
+  };
+  for (bool terminal : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (terminal ? " on a terminal" : ""));
+      console.SetHasTerminal(terminal);
+      // On a terminal each failure's box waits for a key.
+      if (terminal && c.exitCode != 0 && c.courts != RewriteResult::kDatabaseUnavailable)
+        console.AddKeys(MemoryConsole::Keys({key::kEsc}));
+      childResult = c.child;
+      results[1] = c.courts;
+      log.clear();
+      ::testing::internal::CaptureStderr();
+      const int code = Run(c.tail);
+      ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(code, terminal ? 0 : c.exitCode);
+      EXPECT_EQ(console.KeysLeft(), 0u);
+    }
+  }
+}
+
+TEST_F(RunSequenceTest, AnUnmappedDriveIsInferredFromTheProductDirectoryOrStopsTheRun) {
+  console.SetHasTerminal(false);
+  ::unsetenv("TQ_DRIVE_C");
+  // Run elsewhere, C: cannot be told: nothing runs, and the message names the variable.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("COURTS "), 1);
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("set TQ_DRIVE_C"), std::string::npos) << message;
+  EXPECT_TRUE(log.empty());
+
+  // Run in C:\TQUILL\ of the drive, the drive is the folder above it.
+  std::filesystem::rename(TempOffice::Host("Tquill.CFG"),
+                          office.DriveC() / "TQUILL" / "Tquill.CFG");
+  std::filesystem::current_path(office.DriveC() / "TQUILL");
+  EXPECT_EQ(Run("COURTS "), 0);
+  EXPECT_EQ(log, std::vector<std::string>{"courts"});
+  const std::optional<std::filesystem::path> folder = DriveFolder('C');
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, std::filesystem::canonical(office.DriveC()));
+
+  // A second drive that only a form path names is never guessed.
+  log.clear();
+  SetText(configuration.UserFormPath(2), "F:\\FORMS\\");
+  SaveConfigurationFile(configuration);
+  ::unsetenv("TQ_DRIVE_F");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("COURTS "), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("set TQ_DRIVE_F"), std::string::npos);
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(RunSequenceTest, TheWorkingPathsComeFromTheConfiguration) {

@@ -1,4 +1,12 @@
 // DOS names, directory search, files and stamps on a host folder.
+
+// GCC 12 at -O3 warns falsely inside libstdc++ on "literal" + std::string
+// (GCC bug 105651: -Wrestrict on a copy that cannot overlap); nothing in this
+// file copies overlapping bytes, so the warning is silenced here only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +23,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_name.h"
 #include "platform/file_stamp.h"
+#include "tests/support/private_mounts.h"
 
 namespace tq {
 namespace {
@@ -455,6 +464,21 @@ TEST_F(DosDriveTest, StampsCarryDosWordsSizeAndFullResolutionTime) {
   FileStamp untouched = after;
   TakeStamp("SIGS.DBF", untouched);
   EXPECT_EQ(untouched, after);
+}
+
+TEST_F(DosDriveTest, AFileNoReportToldOfIsFoundBeforeItCountsAsMissing) {
+  // A directory looked into is listed; a file system mounted over it then
+  // brings a file that no change notification reports, as another machine's
+  // file on a network drive.
+  const std::optional<bool> found = testing::WithPrivateMounts([&] {
+    if (DosFile::Open("C:\\FORMS\\LEASE.WP", OpenMode::kRead).IsOpen()) return false;
+    if (!testing::MountOver((drive_ / "forms").c_str())) return false;
+    Write(drive_ / "forms" / "LEASE.WP", "new");
+    return DosFile::Open("C:\\FORMS\\LEASE.WP", OpenMode::kRead).IsOpen() &&
+           DosFile::Open("c:\\forms\\lease.wp", OpenMode::kReadWrite).IsOpen();
+  });
+  if (!found) GTEST_SKIP() << "mounts cannot be made private here";
+  EXPECT_TRUE(*found);
 }
 
 }  // namespace

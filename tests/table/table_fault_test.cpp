@@ -1,8 +1,10 @@
 // A write, flush, rename, truncate or create that fails at every point of a
-// pack and of an append, with the machine stopping there or going on: the
-// table and its index must open sound afterwards, with the old content or
-// the new one, never a mix.
+// pack, of an append and of a whole-or-nothing append, with the machine stopping there or going on:
+// the table and its index must open sound afterwards, with the old content or the new one, never a
+// mix.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "table_fixtures.h"
 
@@ -31,6 +33,8 @@ struct Operation {
   const char* name;
   std::function<bool(Database&)> run;
   std::vector<std::string> newRecords;
+  // Whether the index changes only together with the table.
+  bool whole = false;
 };
 
 std::vector<std::string> Packed() {
@@ -60,6 +64,12 @@ const std::vector<Operation>& Operations() {
          return db.Append({Court("Appeals"), Court("Zoning Board"), Court("Court 001")});
        },
        Appended()},
+      {"AppendWhole",
+       [](Database& db) {
+         return bool(
+             db.AppendWhole({Court("Appeals"), Court("Zoning Board"), Court("Court 001")}, {}));
+       },
+       Appended(), true},
   };
   return kOperations;
 }
@@ -76,6 +86,8 @@ TEST_P(FaultTest, EveryFailurePointLeavesTheOldOrTheNewTableWhole) {
     SCOPED_TRACE("failing operation " + std::to_string(failAt));
     MemoryEnv env;
     Prepare(env);
+    const std::optional<std::string> oldTable = env.FileBytes("COURTS.DBF");
+    const std::optional<std::string> oldIndex = env.FileBytes("COURTS.NDX");
     FaultEnv faulty(env, failAt, crash);
     bool reported = false;
     {
@@ -85,6 +97,18 @@ TEST_P(FaultTest, EveryFailurePointLeavesTheOldOrTheNewTableWhole) {
     }
     completed = !faulty.failed();
     if (!completed) ++points;
+    if (operation.whole && env.FileBytes("COURTS.DBF") == oldTable) {
+      EXPECT_EQ(env.FileBytes("COURTS.NDX"), oldIndex) << "the index changed without its table";
+    }
+    if (operation.whole && reported) {
+      // Success means the index on disk holds every new key, not one rebuilt later.
+      Result<Table> table = Table::Open(env, "COURTS.DBF", false);
+      Result<Index> index = Index::Open(env, "COURTS.NDX", false);
+      ASSERT_TRUE(table && index);
+      Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+      ASSERT_TRUE(key);
+      EXPECT_EQ(IndexDisagreement(*index, *table, *key), std::nullopt);
+    }
 
     Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();
@@ -111,11 +135,116 @@ TEST_P(FaultTest, EveryFailurePointLeavesTheOldOrTheNewTableWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PackAndAppend, FaultTest,
-                         ::testing::Combine(::testing::Values(0u, 1u), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(0u, 1u, 2u), ::testing::Bool()),
                          [](const auto& info) {
                            return std::string(Operations()[std::get<0>(info.param)].name) +
                                   (std::get<1>(info.param) ? "Crash" : "FullDisk");
                          });
+
+// Passes everything to a base Env and writes down, in order, each write
+// ("W NAME OFFSET SIZE"), flush ("S NAME") and rename ("R FROM TO"): the
+// fault environment loses writes only in program order, so a flush left out
+// would go unseen there; the order itself must be asserted.
+class RecordingEnv : public Env {
+ public:
+  explicit RecordingEnv(Env& base) : base_(base) {}
+  std::unique_ptr<File> Open(std::string_view name, bool writable) override {
+    std::unique_ptr<File> file = base_.Open(name, writable);
+    return file ? std::make_unique<RecordingFile>(std::move(file), std::string(name), log_)
+                : nullptr;
+  }
+  std::unique_ptr<File> Create(std::string_view name) override {
+    std::unique_ptr<File> file = base_.Create(name);
+    return file ? std::make_unique<RecordingFile>(std::move(file), std::string(name), log_)
+                : nullptr;
+  }
+  bool Exists(std::string_view name) override { return base_.Exists(name); }
+  bool Rename(std::string_view from, std::string_view to) override {
+    log_.push_back({'R', std::string(from), 0, 0, std::string(to)});
+    return base_.Rename(from, to);
+  }
+  bool Remove(std::string_view name) override { return base_.Remove(name); }
+  std::unique_ptr<FileLock> LockForWriting(std::string_view name) override {
+    return base_.LockForWriting(name);
+  }
+  Date Today() override { return base_.Today(); }
+
+  struct Step {
+    char kind;  // 'W', 'S' or 'R'
+    std::string name;
+    uint64_t offset, size;
+    std::string to;  // for 'R'
+  };
+  const std::vector<Step>& log() const { return log_; }
+
+ private:
+  class RecordingFile : public File {
+   public:
+    RecordingFile(std::unique_ptr<File> base, std::string name, std::vector<Step>& log)
+        : base_(std::move(base)), name_(std::move(name)), log_(log) {}
+    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+      return base_->ReadAt(offset, buffer, n);
+    }
+    bool WriteAt(uint64_t offset, const void* buffer, size_t n) override {
+      log_.push_back({'W', name_, offset, n, {}});
+      return base_->WriteAt(offset, buffer, n);
+    }
+    bool Sync() override {
+      log_.push_back({'S', name_, 0, 0, {}});
+      return base_->Sync();
+    }
+    std::optional<uint64_t> Size() override { return base_->Size(); }
+    bool Truncate(uint64_t size) override { return base_->Truncate(size); }
+
+   private:
+    std::unique_ptr<File> base_;
+    std::string name_;
+    std::vector<Step>& log_;
+  };
+  Env& base_;
+  std::vector<Step> log_;
+};
+
+TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
+  const size_t header = StructureOf(db::kCourts).HeaderLength();
+  for (const Operation& operation : Operations()) {
+    SCOPED_TRACE(operation.name);
+    MemoryEnv env;
+    Prepare(env);
+    RecordingEnv recording(env);
+    {
+      Result<Database> db = Database::Open(recording, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+      ASSERT_TRUE(db) << db.error();
+      ASSERT_TRUE(operation.run(*db));
+    }
+    const std::vector<RecordingEnv::Step>& log = recording.log();
+    // Per file: whether something written to it is not yet flushed, and
+    // whether records went to it since its last flush.
+    std::map<std::string, bool> unflushed, recordsUnflushed;
+    size_t countWrites = 0, renames = 0;
+    for (const RecordingEnv::Step& step : log) {
+      if (step.kind == 'W') {
+        // The live table's count; a copy's counts only once it is renamed.
+        if (step.name == "COURTS.DBF" && step.offset < header) {
+          ++countWrites;
+          EXPECT_FALSE(recordsUnflushed[step.name])
+              << "the count is written before its records are on disk";
+        } else if (step.name == "COURTS.DBF") {
+          recordsUnflushed[step.name] = true;
+        }
+        unflushed[step.name] = true;
+      } else if (step.kind == 'S') {
+        unflushed[step.name] = false;
+        recordsUnflushed[step.name] = false;
+      } else {
+        ++renames;
+        EXPECT_FALSE(unflushed[step.name]) << step.name << " is renamed before it is on disk";
+      }
+    }
+    // The in-place append writes the live count; the others replace the table.
+    EXPECT_GT(std::string_view(operation.name) == "Append" ? countWrites : renames, 0u);
+  }
+}
 
 // A disk that says yes to every write to the pack's copy but stores one byte
 // of a record wrong: only the read-back check can tell.

@@ -89,7 +89,9 @@ TEST_F(InteropTest, DbfreadReadsEveryTableTqtableWritesWithTheSameValues) {
 
 // An NDX reader written from the published layout alone, in Python: walks
 // the tree from the root, checks each page, and prints the key field of the
-// records in index order.
+// records in index order. A branch key must be the highest key of the subtree
+// to its left, since another program's search takes the first branch whose
+// key is not below the one sought and never looks into the next leaf.
 constexpr const char* kNdxWalker = R"(
 import struct, sys
 ndx, dbf = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
@@ -100,7 +102,10 @@ assert len(ndx) == pages * 512, 'size'
 count, hlen, rlen = struct.unpack_from('<IHH', dbf, 4)
 width = dbf[32 + 16]
 order = []
+def key_at(base, i):
+    return ndx[base + 4 + i * item + 8: base + 4 + i * item + 8 + keylen]
 def walk(page, depth):
+    """The lowest and the highest key under the page."""
     assert 0 < page < pages and depth < 20, 'page'
     base = page * 512
     n = struct.unpack_from('<I', ndx, base)[0]
@@ -109,12 +114,18 @@ def walk(page, depth):
     if left[0] == 0:
         for i in range(n):
             rec = struct.unpack_from('<I', ndx, base + 4 + i * item + 4)[0]
-            key = ndx[base + 4 + i * item + 8: base + 4 + i * item + 8 + keylen]
             assert 1 <= rec <= count, 'record number'
-            order.append((key, rec))
-    else:
-        for child in left:
-            walk(child, depth + 1)
+            order.append((key_at(base, i), rec))
+        return (key_at(base, 0), key_at(base, n - 1)) if n else (None, None)
+    low = high = None
+    for i, child in enumerate(left):
+        child_low, child_high = walk(child, depth + 1)
+        if i < n:
+            assert key_at(base, i) == child_high, \
+                'branch key %d of page %d is not the highest key to its left' % (i, page)
+        low = child_low if low is None else low
+        high = child_high if child_high is not None else high
+    return low, high
 walk(root, 0)
 assert len(order) == count, 'count'
 value = (lambda k: struct.unpack('<d', k)[0]) if keytype == 1 else (lambda k: k)
@@ -126,21 +137,39 @@ for key, rec in order:
 
 TEST_F(InteropTest, OurIndexesReadByAWalkerOfThePublishedLayoutGiveOurOrder) {
   ASSERT_EQ(Tq("create " + Quote(office_.path().string())).status, 0);
-  std::string courts = "cmenu_desc\n";
-  std::string forms = "form_num,fmenu_desc\n";
-  for (int i = 0; i < 300; ++i) {
-    courts += "Court " + std::to_string(i * 7919 % 1000) + "\n";
-    forms += std::to_string(i * 37 % 99) + "." + std::to_string(i % 10) + ",x\n";
+  // 200 records of each added one at a time, as the data-entry program adds
+  // them, so that the index grows by inserts; then 100 more by an import.
+  auto court = [](int i) { return "Court " + std::to_string(i * 7919 % 1000); };
+  auto form = [](int i) { return std::to_string(i * 37 % 99) + "." + std::to_string(i % 10); };
+  {
+    HostEnv env(office_.path());
+    Result<Database> courts =
+        Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
+    Result<Database> forms =
+        Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
+    ASSERT_TRUE(courts && forms);
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(courts->Append({testing::Court(court(i))}));
+      ASSERT_TRUE(forms->Append({testing::Form(form(i), "x")}));
+    }
   }
-  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), courts).status, 0);
-  ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), forms).status, 0);
+  std::string courtRows = "cmenu_desc\n";
+  std::string formRows = "form_num,fmenu_desc,need_sig\n";
+  for (int i = 200; i < 300; ++i) {
+    courtRows += court(i) + "\n";
+    formRows += form(i) + ",x,N\n";
+  }
   testing::WriteWhole(scratch_.path() / "walk.py", kNdxWalker);
-  for (bool packed : {false, true}) {
+  for (const char* stage : {"grown by inserts", "after an import", "after a pack"}) {
+    if (stage == std::string_view("after an import")) {
+      ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), courtRows).status, 0);
+      ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), formRows).status, 0);
+    }
     for (const char* name : {"COURTS", "FORMS"}) {
-      SCOPED_TRACE(std::string(name) + (packed ? " after a pack" : " grown by inserts"));
+      SCOPED_TRACE(std::string(name) + " " + stage);
       const std::string table = std::string(name) + ".DBF";
       const std::string index = std::string(name) + ".NDX";
-      if (packed) {
+      if (stage == std::string_view("after a pack")) {
         ASSERT_EQ(Tq("pack " + Path(table)).status, 0);
       }
       RunResult walk = RunShell(scratch_, std::string(kPython) + " " + Quote(scratch_ / "walk.py") +
@@ -156,7 +185,8 @@ TEST_F(InteropTest, OurIndexesReadByAWalkerOfThePublishedLayoutGiveOurOrder) {
         expected += line.substr(a, line.find(',', a) - a) + "\n";
       }
       EXPECT_EQ(walk.out, expected);
-      EXPECT_EQ(std::count(walk.out.begin(), walk.out.end(), '\n'), 300);
+      EXPECT_EQ(std::count(walk.out.begin(), walk.out.end(), '\n'),
+                stage == std::string_view("grown by inserts") ? 200 : 300);
     }
   }
 }

@@ -64,8 +64,46 @@ TEST_F(TqtableTest, ImportKeepsTheIndexAndDumpShowsBothOrders) {
   EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
 }
 
+TEST_F(TqtableTest, EveryByteIsInTheCsvTheCharacterTheScreenShows) {
+  // The bytes 01h to FFh, 65 to a court's C_LINE1, put in by a program that
+  // writes the table directly.
+  std::string all;
+  for (int b = 0x01; b <= 0xFF; ++b) all += static_cast<char>(b);
+  {
+    HostEnv env(office_.path());
+    Result<Database> db =
+        Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
+    ASSERT_TRUE(db);
+    std::vector<std::string> courts;
+    for (size_t at = 0; at < all.size(); at += 65)
+      courts.push_back(
+          testing::MakeRecord(db::kCourts, {"Bytes " + std::to_string(at), all.substr(at, 65)}));
+    ASSERT_TRUE(db->Append(courts));
+  }
+  const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
+  RunResult dump = Tq("dump " + Path("COURTS.DBF"));
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  // 03h is a heart and 1Ah an arrow in the dump, as on the screen.
+  EXPECT_NE(dump.out.find("\u2665"), std::string::npos);
+  EXPECT_NE(dump.out.find("\u2192"), std::string::npos);
+  std::string csv = dump.out;
+  // The same rows imported into emptied tables give the same bytes back.
+  std::filesystem::remove_all(office_.path());
+  std::filesystem::create_directories(office_.path());
+  ASSERT_EQ(Tq("create " + Quote(office_.path().string())).status, 0);
+  RunResult import = Tq("import " + Path("COURTS.DBF"), csv);
+  ASSERT_EQ(import.status, 0) << import.err;
+  const std::string again = ReadWhole(office_.path() / "COURTS.DBF");
+  const size_t header = db::kCourts.HeaderLength();
+  EXPECT_EQ(again.substr(header), table.substr(header)) << "the records, byte for byte";
+  // The ASCII control codes are taken for their bytes too.
+  RunResult control = Tq("import " + Path("COURTS.DBF"), "cmenu_desc,c_line1\nCtl,\"a\x03b\"\n");
+  EXPECT_EQ(control.status, 0) << control.err;
+}
+
 TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
-  ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc\n1,Complaint\n").status, 0);
+  ASSERT_EQ(
+      Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc,need_sig\n1,Complaint,N\n").status, 0);
   const std::string table = ReadWhole(office_.path() / "FORMS.DBF");
   const std::string index = ReadWhole(office_.path() / "FORMS.NDX");
   struct Bad {
@@ -101,10 +139,75 @@ TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
 
 TEST_F(TqtableTest, ATildeIsKeptWhereNoMacroReadsIt) {
   ASSERT_EQ(
-      Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc,full_desc\n1,Complaint,see ~ below\n")
+      Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc,full_desc,need_sig\n1,Complaint,see ~ below,N\n")
           .status,
       0);
   EXPECT_NE(ReadWhole(office_.path() / "FORMS.DBF").find("see ~ below"), std::string::npos);
+}
+
+TEST_F(TqtableTest, AKeyThatStandsAlreadyOrASignatureLetterNoneActsOnIsRefused) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nSuperior\n").status, 0);
+  ASSERT_EQ(Tq("import " + Path("FORMS.DBF"), "form_num,need_sig\n1.5,P\n").status, 0);
+  ASSERT_EQ(Tq("import " + Path("SIGS.DBF"), "smenu_desc,sig_type\nJane,P\n").status, 0);
+  struct Bad {
+    const char* table;
+    const char* csv;
+    std::vector<const char*> messages;
+  } cases[] = {
+      {"COURTS.DBF",
+       "cmenu_desc\nAppeals\nSuperior\n",
+       {"row 2: its key (cmenu_desc) stands already in record 1 of COURTS.DBF"}},
+      {"COURTS.DBF",
+       "cmenu_desc\nAppeals\nAppeals\n",
+       {"row 2: its key (cmenu_desc) stands already in row 1"}},
+      {"FORMS.DBF", "form_num,need_sig\n1.500,N\n", {"row 1: its key (form_num) stands already"}},
+      {"SIGS.DBF",
+       "smenu_desc,sig_type\nJane,L\nJane,P\n",
+       {"row 2: its key (sig_type + smenu_desc) stands already in record 1"}},
+      {"FORMS.DBF",
+       "form_num,need_sig\n2,X\n3,p\n4,\n",
+       {"row 1, field NEED_SIG: \"X\" is none of P, L, N", "row 2, field NEED_SIG: \"p\"",
+        "row 3, field NEED_SIG: \" \"", "3 rows refused"}},
+      {"SIGS.DBF",
+       "smenu_desc,sig_type\nBob,N\n",
+       {"row 1, field SIG_TYPE: \"N\" is none of P, L"}},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.csv);
+    const std::string table = ReadWhole(office_.path() / c.table);
+    RunResult r = Tq("import " + Path(c.table), c.csv);
+    EXPECT_EQ(r.status, 1);
+    for (const char* message : c.messages)
+      EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWhole(office_.path() / c.table), table);
+  }
+  // A marked record's key is free again.
+  EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "_deleted,cmenu_desc\n*,Appeals\n,Appeals\n").status,
+            0);
+}
+
+TEST_F(TqtableTest, AnImportThatCannotBeWrittenWhollyAddsNothingAndSaysSo) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nSuperior\n").status, 0);
+  const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
+  const std::string index = ReadWhole(office_.path() / "COURTS.NDX");
+  std::string rows = "cmenu_desc,c_line1\n";
+  for (int i = 0; i < 300; ++i) rows += "Court " + std::to_string(i) + ",LINE\n";
+  // A file size limit of 32 KB stands in for a full disk (300 courts need about 107 KB).
+  RunResult r = RunShell(scratch_,
+                         "(trap '' XFSZ; ulimit -f 64; exec " + std::string(TQTABLE_PATH) +
+                             " import " + Path("COURTS.DBF") + ")",
+                         rows);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nothing was added"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("records added"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), table);
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.NDX"), index);
+  EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
+  // With room, the same rows go in whole.
+  RunResult again = Tq("import " + Path("COURTS.DBF"), rows);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("300 records added"), std::string::npos);
+  EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
 }
 
 TEST_F(TqtableTest, CheckTellsWhatIsWrongAndExitsNonZero) {
@@ -162,7 +265,7 @@ TEST_F(TqtableTest, ASecondWriterIsRefused) {
   HostEnv env(office_.path());
   Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
   ASSERT_TRUE(db);
-  RunResult r = Tq("import " + Path("FORMS.DBF"), "form_num\n1\n");
+  RunResult r = Tq("import " + Path("FORMS.DBF"), "form_num,need_sig\n1,P\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("FORMS.DBF is open for changes in another program"), std::string::npos)
       << r.err;

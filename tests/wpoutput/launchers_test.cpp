@@ -113,10 +113,10 @@ TEST_F(LauncherTest, FullAndEmptyProductPaths) {
 }
 
 TEST_F(LauncherTest, FiveFilesInOrderIntoTheMacroPath) {
-  // The kernel reports each file as it is closed after writing, in order.
+  // The kernel reports each file as it is renamed into place, in order.
   const int watch = ::inotify_init1(IN_NONBLOCK);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, (dir_ / "wp51").c_str(), IN_CLOSE_WRITE), 0);
+  ASSERT_GE(::inotify_add_watch(watch, (dir_ / "wp51").c_str(), IN_MOVED_TO), 0);
   Write("C:\\TQUILL\\");
   std::vector<std::string> names;
   alignas(inotify_event) char buffer[8192];

@@ -274,13 +274,16 @@ TEST_F(PageFinderMacro, EachLaterPageAddsOneClauseInPageOrder) {
 }
 
 TEST_F(PageFinderMacro, HeldOpenItIsAWholeMacroAfterEveryPage) {
-  // A rewrite keeps the macro open from page to page; what stands on disk
-  // after each page must be what opening it for that page alone leaves.
-  PageFinder held;
+  // A rewrite keeps the macro open from page to page; what it puts in place
+  // after any page must be what opening it for that page alone leaves.
   std::vector<std::vector<uint8_t>> afterEachPage;
-  for (uint16_t page = 1; page <= 4; ++page) {
-    MenuPageTable table = CourtPage(page);
-    WriteChoiceMacro(paths_, nullptr, table, &held);
+  for (uint16_t pages = 1; pages <= 4; ++pages) {
+    PageFinder held;
+    for (uint16_t page = 1; page <= pages; ++page) {
+      MenuPageTable table = CourtPage(page);
+      ASSERT_TRUE(WriteChoiceMacro(paths_, nullptr, table, &held).ok());
+    }
+    ASSERT_TRUE(held.Finish().ok());
     afterEachPage.push_back(ReadHostFile(Find(Office(), "Gt-CRTPg.WPM")));
   }
   for (uint16_t page = 1; page <= 4; ++page) {
@@ -305,6 +308,24 @@ TEST_F(PageFinderMacro, BoundOfAPageWhoseClausesEndAtOnce) {
   // The first number was never trimmed: six blanks stand for the largest bound.
   EXPECT_EQ(MacroWords(Office(), "Gt-FRMPg.WPM"),
             Concat({PageFinderClause("99999", "1"), kReturnEnd}));
+}
+
+TEST_F(PageFinderMacro, DroppedUnfinishedItLeavesTheOldMacroAndNoTemporary) {
+  for (uint16_t page = 1; page <= 2; ++page) {
+    MenuPageTable table = CourtPage(page);
+    WriteChoiceMacro(paths_, nullptr, table);
+  }
+  const std::vector<uint8_t> old = ReadHostFile(Find(Office(), "Gt-CRTPg.WPM"));
+  {
+    PageFinder held;  // a rewrite stopped after its third page
+    for (uint16_t page = 1; page <= 3; ++page) {
+      MenuPageTable table = CourtPage(page);
+      WriteChoiceMacro(paths_, nullptr, table, &held);
+    }
+  }
+  EXPECT_EQ(ReadHostFile(Find(Office(), "Gt-CRTPg.WPM")), old);
+  for (const auto& entry : fs::directory_iterator(Office()))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 TEST_F(PageFinderMacro, MissingMacroIsNotCreatedByALaterPage) {

@@ -113,14 +113,22 @@ TEST_F(WriterTest, ShorterFileReplacesLongerCompletely) {
 TEST_F(WriterTest, FailedCreateWritesNothingAndIsNotOpen) {
   WriteAll("RO.WPM", "keep");
   ::chmod("RO.WPM", 0444);
-  for (const char* name : {"NODIR\\X.WPM", "RO.WPM", ""}) {
-    SCOPED_TRACE(name);
-    OutputFile f = CreateOutputFile(name);
+  std::filesystem::create_directory("DIR.WPM");
+  struct Case {
+    const char* name;
+    int error;
+  };
+  for (const Case& c : {Case{"NODIR\\X.WPM", ENOENT}, Case{"RO.WPM", EACCES},
+                        Case{"DIR.WPM", EISDIR}, Case{"", ENOENT}}) {
+    SCOPED_TRACE(c.name);
+    OutputFile f = CreateOutputFile(c.name);
     EXPECT_FALSE(f.IsOpen());
     WriteMacroPrefix(f);
     WriteBytes(f, "abc");
-    CloseOutputFile(f);
-    EXPECT_FALSE(f.Failed());
+    const Status status = CloseOutputFile(f);
+    EXPECT_FALSE(status.ok()) << "a file that was never made is no success";
+    EXPECT_EQ(status.hostErrno(), c.error);
+    EXPECT_EQ(status.dosName(), c.name);
   }
   EXPECT_EQ(ReadAll("RO.WPM"), "keep");
   EXPECT_FALSE(std::filesystem::exists("NODIR"));
@@ -129,6 +137,7 @@ TEST_F(WriterTest, FailedCreateWritesNothingAndIsNotOpen) {
 TEST_F(WriterTest, WriteThatDoesNotReachTheFileSetsFailed) {
   // A file size limit stands in for a full disk; it is set in a child so the
   // test process keeps its own limits.
+  WriteAll("FULL.PF", "the old file");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -143,15 +152,17 @@ TEST_F(WriterTest, WriteThatDoesNotReachTheFileSetsFailed) {
     WriteBytes(f, std::string(5000, 'x'));
     f.Flush();
     ::setrlimit(RLIMIT_FSIZE, &unlimited);
-    WriteBytes(f, "after");  // must not land behind the lost bytes
-    CloseOutputFile(f);
-    ::_exit(openedWell && f.Failed() ? 0 : 1);
+    WriteBytes(f, "after");
+    const Status closed = CloseOutputFile(f);
+    ::_exit(openedWell && f.Failed() && closed.hostErrno() == EFBIG ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a short write must be seen as a failure";
-  EXPECT_EQ(ReadAll("FULL.PF").size(), 1000u);
+  EXPECT_EQ(ReadAll("FULL.PF"), "the old file") << "a failed write never replaces the old file";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1)
+      << "nothing but the old file is left";
 }
 
 TEST_F(WriterTest, ReopenBeforeEndReplacesTheLastTwoWords) {

@@ -1,0 +1,60 @@
+#include "platform/status.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tq {
+
+Status Status::Failure(std::string_view dosName, int hostErrno) {
+  Status s;
+  s.failed_ = true;
+  s.dosName_ = dosName;
+  s.errno_ = hostErrno;
+  return s;
+}
+
+Status Status::Shown(std::string_view dosName, std::string_view message, int hostErrno) {
+  Status s;
+  s.errno_ = hostErrno;
+  s.failed_ = true;
+  s.shown_ = true;
+  s.dosName_ = dosName;
+  s.message_ = message;
+  return s;
+}
+
+int Status::dosError() const {
+  if (!failed_) return 0;
+  switch (errno_) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ELOOP:
+      return 5;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 39;
+    default:
+      return 31;  // general failure
+  }
+}
+
+std::string Status::Message() const {
+  if (!failed_) return {};
+  if (!message_.empty()) return message_;
+  std::string text = errno_ == 0 ? std::string("failed") : std::string(std::strerror(errno_));
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return dosName_ + ": " + text;
+}
+
+}  // namespace tq
