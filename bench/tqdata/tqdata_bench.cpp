@@ -3,7 +3,8 @@
 //   - courts, 100,000 records: entering the database and showing its first
 //     record (against the engine's open and Top), N, P, G Bottom and a go-to
 //     (against Next, Previous, Bottom and Goto), and leaving the loop (the
-//     search for marked records, against the engine's Locate);
+//     search for marked records, against the engine's Locate through the
+//     index and against reading the records in blocks with ForEachRecord);
 //   - forms browse, 100,000 records: Down, PgDn, End and Home against the
 //     index moves they stand for (one Next; a page of Next; Bottom and a page
 //     of Previous; Top and a page of Next);
@@ -37,7 +38,9 @@ namespace fs = std::filesystem;
 constexpr int kRounds = 5;
 constexpr int kPage = 19;  // rows of the browse list
 
-std::vector<Key> Times(const Key& k, int n) { return std::vector<Key>(static_cast<size_t>(n), k); }
+std::vector<Key> Times(const Key& k, int n) {
+  return std::vector<Key>(static_cast<size_t>(n), k);
+}
 
 // Runs the whole session of `script` from the main menu on the in-memory
 // console; the times per label.
@@ -72,7 +75,9 @@ void Time(std::map<std::string, Totals>& totals, const std::string& label, F&& w
   totals[label].count += units;
 }
 
-bool Marked(std::string_view r) { return !r.empty() && r[0] == '*'; }
+bool Marked(std::string_view r) {
+  return !r.empty() && r[0] == '*';
+}
 
 // ---- Courts ------------------------------------------------------------
 
@@ -122,6 +127,13 @@ std::map<std::string, Totals> CourtsEngine(tq::table::Env& env, uint32_t records
       while (db->Locate(Marked, fromTop)) fromTop = false;
       return 1;
     });
+    Time(t, "leave: ForEachRecord", [&] {
+      std::vector<uint32_t> marked;
+      db->table().ForEachRecord([&](uint32_t recno, std::string_view r) {
+        if (Marked(r)) marked.push_back(recno);
+      });
+      return 1;
+    });
   }
   Database db = OpenDatabase(env, tq::db::kCourts);
   db.Top();
@@ -148,7 +160,7 @@ std::map<std::string, Totals> CourtsEngine(tq::table::Env& env, uint32_t records
 
 Script BrowseScript(int downs, int pages, int jumps) {
   Script s;
-  s.Add("browse open", "43");
+  s.Add("browse: open", "43");
   s.Add("Down within the list", Times(Down(), kPage - 1));
   for (int i = 0; i < downs; ++i) s.Add("Down at the last row", {Down()});
   for (int i = 0; i < pages; ++i) s.Add("PgDn", {PgDn()});
@@ -156,8 +168,8 @@ Script BrowseScript(int downs, int pages, int jumps) {
     s.Add("End", {End()});
     s.Add("Home", {Home()});
   }
-  s.Add("leave", "F0");
-  s.Add("quit", "0");
+  s.Add("browse: leave", "F0");
+  s.Add("browse: quit", "0");
   return s;
 }
 
@@ -197,30 +209,30 @@ Script LocateScript(int searches) {
   std::string query = SoughtQuery();
   query.pop_back();  // the connector, added apart
   Script s;
-  s.Add("enter forms", "42");
+  s.Add("search: enter", "42");
   for (int i = 0; i < searches; ++i) {
-    s.Add("query", {Char('L')});
-    s.Add("query", query);
+    s.Add("search: query", {Char('L')});
+    s.Add("search: query", query);
     s.Add("locate", "0");  // the connector that ends the query starts the search
-    s.Add("keep the find", "N");
+    s.Add("search: keep the find", "N");
   }
-  s.Add("leave", "F");
-  s.Add("browse open", "3");
+  s.Add("search: leave the loop", "F");
+  s.Add("search: browse open", "3");
   for (int i = 0; i < searches; ++i) {
-    s.Add("query", {Char('I')});
-    s.Add("query", query);
+    s.Add("search: query", {Char('I')});
+    s.Add("search: query", query);
     s.Add("isolate", "0");
   }
-  s.Add("leave", "F0");
-  s.Add("quit", "0");
+  s.Add("search: leave", "F0");
+  s.Add("search: quit", "0");
   return s;
 }
 
 std::map<std::string, Totals> SearchEngine(tq::table::Env& env, int searches) {
   std::map<std::string, Totals> t;
   Database db = OpenDatabase(env, tq::db::kForms);
-  tq::table::Result<tq::table::Condition> condition = tq::table::ParseCondition(
-      std::string("FILE_NAME = \"") + kSoughtFile + "\"", db.structure());
+  tq::table::Result<tq::table::Condition> condition =
+      tq::table::ParseCondition(std::string("FILE_NAME = \"") + kSoughtFile + "\"", db.structure());
   if (!condition) Fail(condition.error());
   auto accepts = [&](std::string_view r) { return condition->Matches(r); };
   for (int i = 0; i < searches; ++i) {
@@ -336,9 +348,10 @@ int main(int argc, char** argv) {
     AddRound(engine, SearchEngine(env, kSearches));
   }
 
-  std::printf("tqdata on the in-memory console against the table engine alone, 100,000 records\n"
-              "(median of %d rounds; microseconds per action, then the ratio):\n",
-              kRounds);
+  std::printf(
+      "tqdata on the in-memory console against the table engine alone, 100,000 records\n"
+      "(median of %d rounds; microseconds per action, then the ratio):\n",
+      kRounds);
   std::printf("  %-46s %9s %9s %8s\n", "courts", "tqdata", "engine", "ratio");
   auto pair = [&](const char* what, const std::string& s, const std::string& e) {
     PrintRatio(what, Median(session, s), Median(engine, e));
@@ -353,13 +366,13 @@ int main(int argc, char** argv) {
              Median(session, "go-to: prompt and number") + Median(session, "go-to: Enter"),
              Median(engine, "go-to: Enter"));
   pair("leave the loop (marked records) / Locate", "leave", "leave");
+  pair("leave the loop / ForEachRecord", "leave", "leave: ForEachRecord");
   std::printf("  %-46s %9s %9s %8s\n", "forms browse", "tqdata", "engine", "ratio");
   pair("Down at the last row / Next", "Down at the last row", "Down at the last row");
   pair("PgDn / 19 Next", "PgDn", "PgDn");
   pair("End / Bottom + 18 Previous", "End", "End");
   pair("Home / Top + 18 Next", "Home", "Home");
-  std::printf("  %-46s %9s %9s %8s\n", "searches, per record scanned", "tqdata", "engine",
-              "ratio");
+  std::printf("  %-46s %9s %9s %8s\n", "searches, per record scanned", "tqdata", "engine", "ratio");
   const double n = kLarge;
   PrintRatio("locate / Database::Locate", Median(session, "locate") / n,
              Median(engine, "Locate") / n);
@@ -373,8 +386,8 @@ int main(int argc, char** argv) {
   std::printf("peak memory (VmHWM of a child process, KiB) at 1,000 and 100,000 records:\n");
   std::printf("  %-22s %9s %9s %8s\n", "", "1,000", "100,000", "ratio");
   std::map<std::string, std::pair<long, long>> peaks;
-  for (const char* kind : {"idle-courts", "session-courts", "engine-courts", "session-browse", "engine-browse",
-                           "session-search", "engine-search"}) {
+  for (const char* kind : {"idle-courts", "session-courts", "engine-courts", "session-browse",
+                           "engine-browse", "session-search", "engine-search"}) {
     const long small = PeakKiB(kind, folder / std::to_string(kSmall));
     const long large = PeakKiB(kind, folder / std::to_string(kLarge));
     peaks[kind] = {small, large};

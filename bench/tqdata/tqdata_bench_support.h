@@ -40,14 +40,30 @@ struct Key {
   KeyRecord record;
 };
 
-inline Key Char(char c) { return {std::string(1, c), MemoryConsole::Key(uint8_t(c))}; }
-inline Key Enter() { return {"\r", MemoryConsole::Key(key::kEnter)}; }
-inline Key CtrlW() { return {"\x17", MemoryConsole::Key(23)}; }
-inline Key PgDn() { return {"\x1b[6~", MemoryConsole::Key(key::kPgDn)}; }
-inline Key PgUp() { return {"\x1b[5~", MemoryConsole::Key(key::kPgUp)}; }
-inline Key Down() { return {"\x1b[B", MemoryConsole::Key(key::kDown)}; }
-inline Key Home() { return {"\x1b[H", MemoryConsole::Key(key::kHome)}; }
-inline Key End() { return {"\x1b[F", MemoryConsole::Key(key::kEnd)}; }
+inline Key Char(char c) {
+  return {std::string(1, c), MemoryConsole::Key(uint8_t(c))};
+}
+inline Key Enter() {
+  return {"\r", MemoryConsole::Key(key::kEnter)};
+}
+inline Key CtrlW() {
+  return {"\x17", MemoryConsole::Key(23)};
+}
+inline Key PgDn() {
+  return {"\x1b[6~", MemoryConsole::Key(key::kPgDn)};
+}
+inline Key PgUp() {
+  return {"\x1b[5~", MemoryConsole::Key(key::kPgUp)};
+}
+inline Key Down() {
+  return {"\x1b[B", MemoryConsole::Key(key::kDown)};
+}
+inline Key Home() {
+  return {"\x1b[H", MemoryConsole::Key(key::kHome)};
+}
+inline Key End() {
+  return {"\x1b[F", MemoryConsole::Key(key::kEnd)};
+}
 
 // A session as actions: each a label and its keys, in order.
 class Script {
@@ -180,9 +196,9 @@ inline void WriteTable(table::Env& env, const db::TableLayout& layout,
     if (!t) Fail(t.error());
     constexpr size_t kBatch = 10000;
     for (size_t at = 0; at < records.size(); at += kBatch) {
-      std::vector<std::string> batch(records.begin() + static_cast<long>(at),
-                                     records.begin() +
-                                         static_cast<long>(std::min(records.size(), at + kBatch)));
+      std::vector<std::string> batch(
+          records.begin() + static_cast<long>(at),
+          records.begin() + static_cast<long>(std::min(records.size(), at + kBatch)));
       if (!t->Append(batch)) Fail(std::string("cannot write ") + std::string(layout.fileName));
     }
     if (!t->Sync()) Fail("cannot flush the table");
@@ -190,8 +206,8 @@ inline void WriteTable(table::Env& env, const db::TableLayout& layout,
   if (!layout.indexFileName.empty()) {
     table::Result<table::Database> db = table::Database::Open(
         env, layout.fileName,
-        table::IndexDef{std::string(layout.indexFileName), std::string(layout.keyExpression)},
-        true, {});
+        table::IndexDef{std::string(layout.indexFileName), std::string(layout.keyExpression)}, true,
+        {});
     if (!db) Fail(db.error());
   }
 }
@@ -267,6 +283,8 @@ inline void WriteForms(table::Env& env, uint32_t count) {
 
 // The isolate query that finds the sought form: field 2 (the file name),
 // operator 1 (equal), the value, connector 0.
-inline std::string SoughtQuery() { return std::string("21") + kSoughtFile + "\r0"; }
+inline std::string SoughtQuery() {
+  return std::string("21") + kSoughtFile + "\r0";
+}
 
 }  // namespace tq::bench

@@ -61,7 +61,9 @@ struct Pty {
   }
 };
 
-std::vector<Key> Times(const Key& k, int n) { return std::vector<Key>(static_cast<size_t>(n), k); }
+std::vector<Key> Times(const Key& k, int n) {
+  return std::vector<Key>(static_cast<size_t>(n), k);
+}
 
 }  // namespace
 
@@ -144,10 +146,10 @@ int main(int argc, char** argv) {
   const std::map<std::string, Totals> bytes = BytesByLabel(s, console);
   auto mean = [&](const std::string& label) { return bytes.at(label).Mean(); };
   auto repaint = [&](const std::string& name) { return static_cast<double>(repaints.at(name)); };
-  const double captionRepaint =
-      (repaint("caption screen 1") + repaint("caption screen 2")) / 2;
-  std::printf("tqdata on a terminal (xterm-256color, 80 x 25), bytes per key against a full\n"
-              "repaint of the same screen, in one run:\n");
+  const double captionRepaint = (repaint("caption screen 1") + repaint("caption screen 2")) / 2;
+  std::printf(
+      "tqdata on a terminal (xterm-256color, 80 x 25), bytes per key against a full\n"
+      "repaint of the same screen, in one run:\n");
   std::printf("  %-44s %8s %10s %9s\n", "key", "bytes", "repaint", "ratio");
   auto line = [](const char* what, double b, double r) {
     std::printf("  %-44s %8.1f %10.0f %9.4f\n", what, b, r, b / r);

@@ -1,5 +1,6 @@
 // The forms browse: a list in form-number order with two panes, moved by the
 // arrows and pages, narrowed by an isolate condition.
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -282,9 +283,11 @@ void Browse::Run() {
         break;
       case code::kEnd:
         if (LastListed()) {
-          int moved = 0;
-          while (moved < skipRECS - 1 && Step(false)) ++moved;
-          FillFromCurrent();
+          // The last page as it is read backwards, not walked again forwards.
+          rows_.assign(1, db_.RecNo());
+          while (static_cast<int>(rows_.size()) < skipRECS && Step(false))
+            rows_.push_back(db_.RecNo());
+          std::reverse(rows_.begin(), rows_.end());
           row_ = static_cast<int>(rows_.size()) - 1;
           pagePaint = true;
         }

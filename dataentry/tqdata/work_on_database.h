@@ -55,6 +55,9 @@ class DatabaseWork {
   bool Duplicate(const RecordValues& values, const std::vector<RecordValues>& added,
                  size_t self);
   void Pack();
+  // The records marked for deletion, in index order (physical order without
+  // an index).
+  std::vector<uint32_t> MarkedInIndexOrder();
   void ShowEditPrompt();
   size_t ScreenIndex(const RecordValues& values) const;
   std::vector<entry::Get> GetsOf(const RecordScreen& screen, RecordValues& values) const;
