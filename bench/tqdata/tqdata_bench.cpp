@@ -14,12 +14,16 @@
 //   - peak memory (VmHWM of a child process) at 1,000 and 100,000 records,
 //     of the session and of the engine alone.
 // The session runs on the in-memory console, so the screen layer measured is
-// the program's and the entry layer's work on the screen memory (what a
-// terminal adds is in bench_tqdata_bytes). Each figure is the median of five
-// rounds, each round timing session and engine one after the other.
-// Usage: tqdata_bench [FOLDER] (scratch folder; default: a new one under the
-// system's temporary directory, removed at the end).
+// the program's and the entry layer's work on the screen memory; the courts
+// session runs once more on the terminal console over a pseudo-terminal, so
+// that what curses adds is seen too (its bytes are in bench_tqdata_bytes). Each figure is the
+// median of five rounds, each round timing session and engine one after the other. Usage:
+// tqdata_bench [FOLDER] (scratch folder; default: a new one under the system's temporary directory,
+// removed at the end).
 #include <unistd.h>
+
+#include <poll.h>
+#include <termios.h>
 
 #include <filesystem>
 
@@ -55,6 +59,53 @@ std::map<std::string, Totals> RunSession(tq::table::Env& env, const Script& scri
     Fail("the session read " + std::to_string(console.Reads()) + " keys, the script has " +
          std::to_string(script.keys().size()));
   return SecondsByLabel(script, console);
+}
+
+// The same on the terminal console over a pseudo-terminal: each key is typed
+// when the program asks for it.
+// Also the bytes sent per label, in `bytes`.
+std::map<std::string, Totals> RunSessionOnTerminal(tq::table::Env& env, const Script& script,
+                                                   std::map<std::string, Totals>& bytes) {
+  Pty pty;
+  std::unique_ptr<tq::TerminalConsole> terminal = OpenTerminal(pty);
+  RecordingConsole console(
+      *terminal, [&] { return terminal->BytesSent(); },
+      [&](size_t read) {
+        if (read < script.keys().size()) pty.Type(script.keys()[read].bytes);
+      });
+  tq::entry::EntryScreen screen(console);
+  tq::tqdata::ProgramState state(screen, env);
+  tq::tqdata::RunMainMenu(state);
+  if (console.Reads() != script.keys().size())
+    Fail("the session on the terminal read " + std::to_string(console.Reads()) +
+         " keys, the script has " + std::to_string(script.keys().size()));
+  bytes = BytesByLabel(script, console);
+  return SecondsByLabel(script, console);
+}
+
+// What the terminal itself costs: one write of `n` bytes to a pseudo-terminal
+// drained by a thread, in the session's rhythm: a key is typed and read
+// first, so that the reader sleeps and is woken by the write, as when curses
+// sends the changes of one key in one write.
+double SecondsPerWrite(size_t n) {
+  Pty pty;
+  termios raw{};
+  if (tcgetattr(pty.slave, &raw) != 0) Fail("tcgetattr");
+  cfmakeraw(&raw);
+  if (tcsetattr(pty.slave, TCSANOW, &raw) != 0) Fail("tcsetattr");
+  const std::string bytes(n, 'x');
+  constexpr int kWrites = 200;
+  double total = 0;
+  for (int i = 0; i < kWrites; ++i) {
+    pty.Type("N");
+    pollfd p{pty.slave, POLLIN, 0};
+    char key[16];
+    if (poll(&p, 1, 1000) != 1 || ::read(pty.slave, key, sizeof key) <= 0) Fail("read the key");
+    const Clock::time_point start = Clock::now();
+    if (::write(pty.slave, bytes.data(), bytes.size()) < 0) Fail("write to the terminal");
+    total += SecondsBetween(start, Clock::now());
+  }
+  return total / kWrites;
 }
 
 Database OpenDatabase(tq::table::Env& env, const tq::db::TableLayout& layout) {
@@ -335,13 +386,24 @@ int main(int argc, char** argv) {
   }
   tq::table::HostEnv env(folder / std::to_string(kLarge));
 
-  Samples session, engine;
+  Samples session, engine, terminal, terminalWrite;
   const Script courts = CourtsScript(kLarge, kMoves, kJumps);
+  const Script courtsOnTerminal = CourtsScript(kLarge, kMoves / 4, kJumps);
   const Script browse = BrowseScript(kMoves, 200, kJumps);
   const Script search = LocateScript(kSearches);
   for (int round = 0; round < kRounds; ++round) {
     AddRound(session, RunSession(env, courts));
     AddRound(engine, CourtsEngine(env, kLarge, kMoves, kJumps));
+    std::map<std::string, Totals> bytes;
+    AddRound(terminal, RunSessionOnTerminal(env, courtsOnTerminal, bytes));
+    std::map<std::string, Totals> writes;
+    for (const char* label : {"N", "P", "G Bottom", "G Top", "go-to: Enter"}) {
+      // G and a letter are two keys, two writes.
+      const size_t keys = label[0] == 'G' ? 2 : 1;
+      const size_t n = static_cast<size_t>(bytes[label].Mean() / static_cast<double>(keys));
+      writes[label] = {SecondsPerWrite(std::max<size_t>(n, 1)) * static_cast<double>(keys), 1};
+    }
+    AddRound(terminalWrite, writes);
     AddRound(session, RunSession(env, browse));
     AddRound(engine, BrowseEngine(env, kMoves, 200, kJumps));
     AddRound(session, RunSession(env, search));
@@ -367,6 +429,27 @@ int main(int argc, char** argv) {
              Median(engine, "go-to: Enter"));
   pair("leave the loop (marked records) / Locate", "leave", "leave");
   pair("leave the loop / ForEachRecord", "leave", "leave: ForEachRecord");
+  std::printf("  %-46s %9s %9s %8s\n", "courts on a terminal (xterm-256color, pty)", "tqdata",
+              "engine", "ratio");
+  auto onTerminal = [&](const char* what, const std::string& label) {
+    PrintRatio(what, Median(terminal, label), Median(engine, label));
+  };
+  onTerminal("enter and show the first record / open + Top", "enter");
+  onTerminal("N / Next", "N");
+  onTerminal("P / Previous", "P");
+  onTerminal("G Bottom / Bottom", "G Bottom");
+  onTerminal("G Top / Top", "G Top");
+  onTerminal("go-to, Enter after the number / Goto", "go-to: Enter");
+  std::printf("  %-46s %9s %9s %8s\n", "... against the engine + writing the same bytes", "tqdata",
+              "eng+write", "ratio");
+  auto withWrite = [&](const char* what, const std::string& label) {
+    PrintRatio(what, Median(terminal, label), Median(engine, label) + Median(terminalWrite, label));
+  };
+  withWrite("N / Next + write", "N");
+  withWrite("P / Previous + write", "P");
+  withWrite("G Bottom / Bottom + 2 writes", "G Bottom");
+  withWrite("G Top / Top + 2 writes", "G Top");
+  withWrite("go-to, Enter / Goto + write", "go-to: Enter");
   std::printf("  %-46s %9s %9s %8s\n", "forms browse", "tqdata", "engine", "ratio");
   pair("Down at the last row / Next", "Down at the last row", "Down at the last row");
   pair("PgDn / 19 Next", "PgDn", "PgDn");

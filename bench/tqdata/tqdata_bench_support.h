@@ -5,13 +5,19 @@
 // between the read of its first key and the read after its last.
 #pragma once
 
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/layouts.h"
@@ -19,6 +25,7 @@
 #include "dataentry/table/dbf_format.h"
 #include "platform/console.h"
 #include "platform/memory_console.h"
+#include "platform/terminal_console.h"
 
 namespace tq::bench {
 
@@ -31,6 +38,49 @@ inline double SecondsBetween(Clock::time_point a, Clock::time_point b) {
 [[noreturn]] inline void Fail(const std::string& what) {
   std::fprintf(stderr, "tqdata bench: %s\n", what.c_str());
   std::exit(1);
+}
+
+// An 80 x 25 pseudo-terminal whose other end is drained by a thread, as a
+// terminal emulator reads what is sent to it.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::atomic<bool> stop{false};
+  std::thread drain;
+
+  Pty() {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) Fail("openpty");
+    drain = std::thread([this] {
+      char buf[4096];
+      while (!stop) {
+        if (::read(master, buf, sizeof buf) <= 0) break;
+      }
+    });
+  }
+  ~Pty() {
+    stop = true;
+    ::close(slave);
+    ::close(master);
+    drain.join();
+  }
+  void Type(const std::string& bytes) const {
+    if (::write(master, bytes.data(), bytes.size()) < 0) Fail("write to the terminal");
+  }
+};
+
+// The terminal console on the pseudo-terminal, as xterm-256color.
+inline std::unique_ptr<TerminalConsole> OpenTerminal(const Pty& pty) {
+  TerminalOptions options;
+  options.inFd = pty.slave;
+  options.outFd = pty.slave;
+  options.stdoutFd = pty.slave;
+  options.terminalType = "xterm-256color";
+  std::unique_ptr<TerminalConsole> terminal = TerminalConsole::Open(options);
+  if (!terminal) Fail("cannot open the terminal console");
+  return terminal;
 }
 
 // One key: what a terminal sends for it and the key record the in-memory
@@ -102,8 +152,12 @@ class Script {
 class RecordingConsole final : public Console {
  public:
   RecordingConsole(Console& inner, std::function<uint64_t()> bytes,
-                   std::function<void(size_t)> beforeRead = {})
-      : inner_(inner), bytes_(std::move(bytes)), beforeRead_(std::move(beforeRead)) {}
+                   std::function<void(size_t)> beforeRead = {},
+                   std::function<uint64_t()> writes = {})
+      : inner_(inner),
+        bytes_(std::move(bytes)),
+        writes_(std::move(writes)),
+        beforeRead_(std::move(beforeRead)) {}
 
   bool HasTerminal() const override { return inner_.HasTerminal(); }
   bool IsColourDisplay() const override { return inner_.IsColourDisplay(); }
@@ -120,8 +174,10 @@ class RecordingConsole final : public Console {
   KeyRecord ReadKey() override {
     readStart_.push_back(Clock::now());
     bytesAtStart_.push_back(bytes_ ? bytes_() : 0);
+    writesAtStart_.push_back(writes_ ? writes_() : 0);
     if (beforeRead_) beforeRead_(readStart_.size() - 1);
     KeyRecord k = inner_.ReadKey();
+    writesAtReturn_.push_back(writes_ ? writes_() : 0);
     bytesAtReturn_.push_back(bytes_ ? bytes_() : 0);
     readReturn_.push_back(Clock::now());
     return k;
@@ -142,13 +198,21 @@ class RecordingConsole final : public Console {
       total += bytesAtStart_[k + 1] - bytesAtReturn_[k];
     return total;
   }
+  uint64_t WritesFor(size_t first, size_t count) const {
+    uint64_t total = 0;
+    for (size_t k = first; k < first + count && k + 1 < readStart_.size(); ++k)
+      total += writesAtStart_[k + 1] - writesAtReturn_[k];
+    return total;
+  }
 
  private:
   Console& inner_;
   std::function<uint64_t()> bytes_;
+  std::function<uint64_t()> writes_;
   std::function<void(size_t)> beforeRead_;
   std::vector<Clock::time_point> readStart_, readReturn_;
   std::vector<uint64_t> bytesAtStart_, bytesAtReturn_;
+  std::vector<uint64_t> writesAtStart_, writesAtReturn_;
 };
 
 // Per label: the sum over its actions and their number.
@@ -177,6 +241,30 @@ inline std::map<std::string, Totals> BytesByLabel(const Script& script, const Re
     ++t.count;
   }
   return out;
+}
+
+inline std::map<std::string, Totals> WritesByLabel(const Script& script,
+                                                   const RecordingConsole& c) {
+  std::map<std::string, Totals> out;
+  for (const Script::Action& a : script.actions()) {
+    Totals& t = out[a.label];
+    t.sum += static_cast<double>(c.WritesFor(a.firstKey, a.keyCount));
+    ++t.count;
+  }
+  return out;
+}
+
+// The write system calls this thread has made so far (the kernel's count),
+// or 0 where it cannot be read.
+inline uint64_t WriteCallsSoFar() {
+  FILE* io = std::fopen("/proc/thread-self/io", "r");
+  if (!io) return 0;
+  char line[128];
+  unsigned long long n = 0;
+  while (std::fgets(line, sizeof line, io))
+    if (std::sscanf(line, "syscw: %llu", &n) == 1) break;
+  std::fclose(io);
+  return n;
 }
 
 // ---- Tables --------------------------------------------------------------

@@ -12,14 +12,9 @@
 // a cleared terminal (after giving the terminal back and taking it again).
 // Usage: bench_tqdata_bytes [FOLDER] (scratch folder; default: a new one
 // under the system's temporary directory, removed at the end).
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <set>
-#include <thread>
 
 #include "bench/tqdata/tqdata_bench_support.h"
 #include "dataentry/entry/entry.h"
@@ -31,35 +26,6 @@ namespace {
 
 using namespace tq::bench;
 namespace fs = std::filesystem;
-
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  std::atomic<bool> stop{false};
-  std::thread drain;
-
-  Pty() {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) Fail("openpty");
-    drain = std::thread([this] {
-      char buf[4096];
-      while (!stop) {
-        if (::read(master, buf, sizeof buf) <= 0) break;
-      }
-    });
-  }
-  ~Pty() {
-    stop = true;
-    ::close(slave);
-    ::close(master);
-    drain.join();
-  }
-  void Type(const std::string& bytes) const {
-    if (::write(master, bytes.data(), bytes.size()) < 0) Fail("write to the terminal");
-  }
-};
 
 std::vector<Key> Times(const Key& k, int n) {
   return std::vector<Key>(static_cast<size_t>(n), k);
@@ -111,55 +77,56 @@ int main(int argc, char** argv) {
   for (const Script::Action& a : s.actions())
     if (a.label.rfind("repaint: ", 0) == 0) repaintAt[a.firstKey] = a.label.substr(9);
 
-  Pty pty;
-  tq::TerminalOptions options;
-  options.inFd = pty.slave;
-  options.outFd = pty.slave;
-  options.stdoutFd = pty.slave;
-  options.terminalType = "xterm-256color";
-  std::unique_ptr<tq::TerminalConsole> terminal = tq::TerminalConsole::Open(options);
-  if (!terminal) Fail("cannot open the terminal console");
-
+  // The session twice, each on a terminal of its own: once for the keys,
+  // once for the repaints, since giving the terminal back and taking it
+  // again changes how curses writes from then on.
   std::map<std::string, uint64_t> repaints;
-  RecordingConsole console(
-      *terminal, [&] { return terminal->BytesSent(); },
-      [&](size_t read) {
-        auto at = repaintAt.find(read);
-        if (at != repaintAt.end()) {
-          terminal->ReleaseTerminal();
-          const uint64_t before = terminal->BytesSent();
-          terminal->ReclaimTerminal();
-          repaints[at->second] = terminal->BytesSent() - before;
-        }
-        if (read < s.keys().size()) pty.Type(s.keys()[read].bytes);
-      });
-  tq::entry::EntryScreen screen(console);
-  tq::tqdata::ProgramState state(screen, env);
-  tq::tqdata::RunMainMenu(state);
-  if (console.Reads() != s.keys().size()) {
-    Fail("the session read " + std::to_string(console.Reads()) + " keys, the script has " +
-         std::to_string(s.keys().size()));
-  }
+  auto run = [&](bool measureRepaints) {
+    Pty pty;
+    std::unique_ptr<tq::TerminalConsole> terminal = OpenTerminal(pty);
+    auto console = std::make_unique<RecordingConsole>(
+        *terminal, [&] { return terminal->BytesSent(); },
+        [&](size_t read) {
+          auto at = repaintAt.find(read);
+          if (measureRepaints && at != repaintAt.end()) {
+            terminal->ReleaseTerminal();
+            const uint64_t before = terminal->BytesSent();
+            terminal->ReclaimTerminal();
+            repaints[at->second] = terminal->BytesSent() - before;
+          }
+          if (read < s.keys().size()) pty.Type(s.keys()[read].bytes);
+        },
+        WriteCallsSoFar);
+    tq::entry::EntryScreen screen(*console);
+    tq::tqdata::ProgramState state(screen, env);
+    tq::tqdata::RunMainMenu(state);
+    if (console->Reads() != s.keys().size()) {
+      Fail("the session read " + std::to_string(console->Reads()) + " keys, the script has " +
+           std::to_string(s.keys().size()));
+    }
+    return std::make_pair(BytesByLabel(s, *console), WritesByLabel(s, *console));
+  };
+  const auto [bytes, writes] = run(false);
+  run(true);
 
-  // A repaint may happen to fall inside an action's bytes: it is counted
-  // apart, so take it out of the key it preceded.
-  const std::map<std::string, Totals> bytes = BytesByLabel(s, console);
   auto mean = [&](const std::string& label) { return bytes.at(label).Mean(); };
   auto repaint = [&](const std::string& name) { return static_cast<double>(repaints.at(name)); };
   const double captionRepaint = (repaint("caption screen 1") + repaint("caption screen 2")) / 2;
   std::printf(
       "tqdata on a terminal (xterm-256color, 80 x 25), bytes per key against a full\n"
-      "repaint of the same screen, in one run:\n");
-  std::printf("  %-44s %8s %10s %9s\n", "key", "bytes", "repaint", "ratio");
-  auto line = [](const char* what, double b, double r) {
-    std::printf("  %-44s %8.1f %10.0f %9.4f\n", what, b, r, b / r);
+      "repaint of the same screen, in one run (writes: write calls per key):\n");
+  std::printf("  %-44s %8s %10s %9s %7s\n", "key", "bytes", "repaint", "ratio", "writes");
+  auto line = [&](const char* what, const std::string& label, double r, int keys = 1) {
+    const double b = mean(label) / keys;
+    std::printf("  %-44s %8.1f %10.0f %9.4f %7.2f\n", what, b, r, b / r,
+                writes.at(label).Mean() / keys);
   };
-  line("typed character in a get (court screen)", mean("typed character"), repaint("courts"));
-  line("N, next record (courts loop)", mean("N"), repaint("courts"));
-  line("PgDn/PgUp between the caption screens", mean("switch"), captionRepaint);
-  line("browse: Down on the last list row", mean("Down at the last row"), repaint("browse"));
-  line("browse: Down within the list", mean("Down within the list") / 18, repaint("browse"));
-  line("browse: PgDn (every list row anew)", mean("PgDn"), repaint("browse"));
+  line("typed character in a get (court screen)", "typed character", repaint("courts"));
+  line("N, next record (courts loop)", "N", repaint("courts"));
+  line("PgDn/PgUp between the caption screens", "switch", captionRepaint);
+  line("browse: Down on the last list row", "Down at the last row", repaint("browse"));
+  line("browse: Down within the list", "Down within the list", repaint("browse"), 18);
+  line("browse: PgDn (every list row anew)", "PgDn", repaint("browse"));
   std::printf("  browse: Down on the last row against a PgDn: %.4f\n",
               mean("Down at the last row") / mean("PgDn"));
 
