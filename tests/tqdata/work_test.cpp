@@ -257,20 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
             {"Ten/*", "Two/*", "Big/", "TwoAgain/*", "Half/*"}}),
     [](const auto& info) { return info.param.name; });
 
-// End in the forms browse: the last page of the listed records in form
-// number order, the highlight on the last of them.
-struct BrowseEndCase {
+// Moves in the forms browse: the form numbers on the list rows afterwards,
+// in form number order, and the one highlighted.
+struct BrowseCase {
   std::string name;
   int forms;              // numbered 1 to forms, stored in a scrambled order
-  std::string keys;       // in the browse, before End
-  std::string listed;     // the form numbers on the list rows after End
+  std::string keys;       // in the browse
+  std::string listed;     // the form numbers on the list rows afterwards
   std::string hilighted;  // the form number of the highlighted row
 };
 
-class BrowseEnd : public ::testing::TestWithParam<BrowseEndCase> {};
+class BrowseMoves : public ::testing::TestWithParam<BrowseCase> {};
 
-TEST_P(BrowseEnd, ShowsTheLastPage) {
-  const BrowseEndCase& c = GetParam();
+TEST_P(BrowseMoves, ListAndHighlight) {
+  const BrowseCase& c = GetParam();
   Office office;
   office.CreateAllTables();
   std::vector<RecordValues> forms;
@@ -279,13 +279,17 @@ TEST_P(BrowseEnd, ShowsTheLastPage) {
     forms.push_back(Values(db::kForms, {std::to_string(number), "Form " + std::to_string(number)}));
   }
   office.CreateTable(db::kForms, forms);
-  office.Run("43" + c.keys + "{End}F00");
+  office.Run("43" + c.keys + "F00");
   const ScreenMemory& s = office.AtRead(office.Reads().size() - 3);  // at the F
   std::string listed, hilighted;
   for (int row = 2; row <= 20; ++row) {
     std::string number = Trim(Row(s, row).substr(53, 6));
     number.erase(0, number.find_first_not_of(' '));
     if (number.empty()) continue;
+    // The description on the row belongs to the same record.
+    EXPECT_EQ(Trim(Row(s, row).substr(9, 30)),
+              "Form " + std::to_string(static_cast<int>(std::atof(number.c_str()))))
+        << "row " << row;
     listed += (listed.empty() ? "" : " ") + number;
     if (AttributeAt(s, row, 53) == 0x70) hilighted += number;
   }
@@ -303,16 +307,33 @@ std::string Numbers(int first, int last) {
   return out;
 }
 
+std::string Keys(const std::string& key, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += key;
+  return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Forms, BrowseEnd,
+    Forms, BrowseMoves,
     ::testing::Values(
-        BrowseEndCase{"MoreThanAPage", 25, "", Numbers(7, 25), "25.000"},
-        BrowseEndCase{"ExactlyAPage", 19, "", Numbers(1, 19), "19.000"},
-        BrowseEndCase{"LessThanAPage", 5, "", Numbers(1, 5), "5.000"},
-        BrowseEndCase{"AfterDownAndPgDn", 40, "{Down}{PgDn}", Numbers(22, 40), "40.000"},
-        // 3,3,10,0: the forms above 10.000, fewer than a page.
-        BrowseEndCase{"Isolated", 33, "I3310{Enter}0", Numbers(15, 33), "33.000"},
-        BrowseEndCase{"IsolatedShort", 25, "I3310{Enter}0", Numbers(11, 25), "25.000"}),
+        BrowseCase{"EndMoreThanAPage", 25, "{End}", Numbers(7, 25), "25.000"},
+        BrowseCase{"EndExactlyAPage", 19, "{End}", Numbers(1, 19), "19.000"},
+        BrowseCase{"EndLessThanAPage", 5, "{End}", Numbers(1, 5), "5.000"},
+        BrowseCase{"EndAfterDownAndPgDn", 40, "{Down}{PgDn}{End}", Numbers(22, 40), "40.000"},
+        // 3,3,10,0: the forms above 10.000.
+        BrowseCase{"EndIsolated", 33, "I3310{Enter}0{End}", Numbers(15, 33), "33.000"},
+        BrowseCase{"EndIsolatedShort", 25, "I3310{Enter}0{End}", Numbers(11, 25), "25.000"},
+        BrowseCase{"DownWithinThePage", 25, Keys("{Down}", 5), Numbers(1, 19), "6.000"},
+        BrowseCase{"DownScrollsAtTheLastRow", 25, Keys("{Down}", 20), Numbers(3, 21), "21.000"},
+        BrowseCase{"DownStopsAtTheEnd", 25, Keys("{Down}", 30), Numbers(7, 25), "25.000"},
+        BrowseCase{"UpScrollsAtTheFirstRow", 25, Keys("{Down}", 20) + Keys("{Up}", 19),
+                   Numbers(2, 20), "2.000"},
+        BrowseCase{"UpStopsAtTheTop", 25, Keys("{Down}", 20) + Keys("{Up}", 30), Numbers(1, 19),
+                   "1.000"},
+        BrowseCase{"ScrollThenSecondPaneAndBack", 25, Keys("{Down}", 20) + "{Right}{Left}",
+                   Numbers(3, 21), "21.000"},
+        BrowseCase{"ScrollWithinIsolated", 33, "I3310{Enter}0" + Keys("{Down}", 20),
+                   Numbers(13, 31), "31.000"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OpenCourts, MissingIndexIsBuilt) {
