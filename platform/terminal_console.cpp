@@ -212,6 +212,12 @@ void TerminalConsole::StartCurses() {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   InitColours();
+  // Until its first endwin, curses takes itself for a program that only
+  // moves the cursor, and sends every cursor jump of an update in a write
+  // of its own (six writes for one record shown, each a packet over ssh).
+  // Suspended before anything is drawn, it sends each update in one write;
+  // the first Present resumes it.
+  endwin();
   rows_ = LINES;
   columns_ = COLS;
   bytesSent_ += WrittenSoFar() - before;

@@ -1,5 +1,6 @@
 #include "dataentry/entry/picture.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -196,9 +197,17 @@ std::string PlainNumber(double value, int decimals) {
 }
 
 std::string FormatText(std::string_view text, const Picture& picture, int width) {
-  std::string out(static_cast<size_t>(width), ' ');
+  std::string out(text.substr(0, std::min(text.size(), static_cast<size_t>(std::max(width, 0)))));
+  out.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  // Without a template every position is free: the text as it is, in
+  // capitals for "@!". Every record shown goes through here for each field.
+  if (picture.mask.empty()) {
+    if (picture.capitals)
+      for (char& c : out) c = Capital(c);
+    return out;
+  }
   for (int i = 0; i < width; ++i) {
-    const char c = i < static_cast<int>(text.size()) ? text[i] : ' ';
+    const char c = out[i];
     const char t = picture.At(i);
     if (!picture.IsEditable(i)) {
       out[i] = t;

@@ -1,6 +1,8 @@
 // The forms browse: a list in form-number order with two panes, moved by the
 // arrows and pages, narrowed by an isolate condition.
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dataentry/table/condition.h"
@@ -73,6 +75,10 @@ class Browse {
   table::Database& db_;
   std::optional<table::Condition> condition_;
   std::vector<uint32_t> rows_;  // record numbers on the list rows
+  // The records on the list rows, as read when they were listed: a row is
+  // drawn again (the highlight moved, the list scrolled, the pane changed)
+  // without reading its record again.
+  std::vector<std::string> records_;
   int row_ = 0;                 // index of the highlighted row
   int pancol_ = 1;
 };
@@ -98,10 +104,15 @@ bool Browse::LastListed() {
 
 void Browse::FillFromCurrent() {
   rows_.clear();
+  records_.clear();
   if (db_.RecNo() == 0 || !Accepts(db_.Record())) return;
   const uint32_t first = db_.RecNo();
   rows_.push_back(first);
-  while (static_cast<int>(rows_.size()) < skipRECS && Step(true)) rows_.push_back(db_.RecNo());
+  records_.push_back(db_.Record());
+  while (static_cast<int>(rows_.size()) < skipRECS && Step(true)) {
+    rows_.push_back(db_.RecNo());
+    records_.push_back(db_.Record());
+  }
   db_.Goto(first);
 }
 
@@ -109,8 +120,7 @@ void Browse::DrawRow(int index) {
   const int screenRow = rowTOP + index;
   state_.screen.ClearToEnd(screenRow);
   if (index >= static_cast<int>(rows_.size())) return;
-  if (!db_.Goto(rows_[index])) return;
-  const RecordValues v = DecodeRecord(db::kForms, db_.Record());
+  const RecordValues v = DecodeRecord(db::kForms, records_[index]);
   std::string line(80, ' ');
   line.replace(0, 6, SixDigits(rows_[index]));
   if (v.deleted) line[7] = '*';
@@ -220,13 +230,16 @@ void Browse::Run() {
           ++row_;
           DrawRow(row_ - 1);
           DrawRow(row_);
+          db_.Goto(rows_[row_]);
         } else {
           db_.Goto(rows_[row_]);
           if (!Step(true)) break;
           const uint32_t next = db_.RecNo();
           Scroll(true);
           rows_.erase(rows_.begin());
+          records_.erase(records_.begin());
           rows_.push_back(next);
+          records_.push_back(db_.Record());
           if (static_cast<int>(rows_.size()) < skipRECS) {
             // A short page: the list grows instead of scrolling.
             FillFromCurrent();
@@ -243,13 +256,18 @@ void Browse::Run() {
           --row_;
           DrawRow(row_ + 1);
           DrawRow(row_);
+          db_.Goto(rows_[row_]);
         } else {
           db_.Goto(rows_[0]);
           if (!Step(false)) break;
           const uint32_t previous = db_.RecNo();
           Scroll(false);
           rows_.insert(rows_.begin(), previous);
-          if (static_cast<int>(rows_.size()) > skipRECS) rows_.pop_back();
+          records_.insert(records_.begin(), db_.Record());
+          if (static_cast<int>(rows_.size()) > skipRECS) {
+            rows_.pop_back();
+            records_.pop_back();
+          }
           DrawRow(0);
           DrawRow(1);
         }
@@ -284,9 +302,15 @@ void Browse::Run() {
         break;
       case code::kEnd:
         if (LastListed()) {
-          int moved = 0;
-          while (moved < skipRECS - 1 && Step(false)) ++moved;
-          FillFromCurrent();
+          // The last page as it is read backwards, not walked again forwards.
+          rows_.assign(1, db_.RecNo());
+          records_.assign(1, db_.Record());
+          while (static_cast<int>(rows_.size()) < skipRECS && Step(false)) {
+            rows_.push_back(db_.RecNo());
+            records_.push_back(db_.Record());
+          }
+          std::reverse(rows_.begin(), rows_.end());
+          std::reverse(records_.begin(), records_.end());
           row_ = static_cast<int>(rows_.size()) - 1;
           pagePaint = true;
         }

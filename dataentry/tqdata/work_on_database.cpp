@@ -437,21 +437,42 @@ void DatabaseWork::EditView(bool startAtTop) {
   }
 }
 
+std::vector<uint32_t> DatabaseWork::MarkedInIndexOrder() {
+  // One pass in physical order, in large blocks, then the few marked records
+  // sorted as the index holds them (by key, equal keys by record number): a
+  // walk through the index reads every record alone and costs a hundred times
+  // as much on a large table.
+  struct Marked {
+    std::string key;
+    uint32_t recno = 0;
+  };
+  std::vector<Marked> marked;
+  const bool read = db_->table().ForEachRecord([&](uint32_t recno, std::string_view r) {
+    if (!r.empty() && r[0] == table::kDeleted) marked.push_back({db_->KeyOf(r), recno});
+  });
+  std::vector<uint32_t> out;
+  if (!read) {  // a table that cannot be read in blocks: the walk through the index
+    bool fromTop = true;
+    while (db_->Locate([](std::string_view r) { return !r.empty() && r[0] == table::kDeleted; },
+                       fromTop)) {
+      out.push_back(db_->RecNo());
+      fromTop = false;
+    }
+    return out;
+  }
+  if (db_->HasIndex()) {
+    const bool numeric = db_->index()->numeric();
+    std::stable_sort(marked.begin(), marked.end(), [&](const Marked& a, const Marked& b) {
+      return table::CompareKeys(numeric, a.key, b.key) < 0;
+    });
+  }
+  for (const Marked& m : marked) out.push_back(m.recno);
+  return out;
+}
+
 void DatabaseWork::ConfirmDeletions(bool afterAdd) {
   if (!db_ || db_->RecordCount() == 0) return;
-  // One pass over the file in large blocks finds the marked records; they
-  // are asked about in index order.
-  std::vector<std::pair<std::string, uint32_t>> found;
-  db_->table().ForEachRecord([&](uint32_t recno, std::string_view record) {
-    if (!record.empty() && record[0] == '*') found.emplace_back(db_->KeyOf(record), recno);
-  });
-  const bool numeric = db_->HasIndex() && db_->index()->numeric();
-  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
-    const int c = table::CompareKeys(numeric, a.first, b.first);
-    return c != 0 ? c < 0 : a.second < b.second;
-  });
-  std::vector<uint32_t> marked;
-  for (const auto& entry : found) marked.push_back(entry.second);
+  const std::vector<uint32_t> marked = MarkedInIndexOrder();
   if (marked.empty()) return;
   const Confirmation& c = d_.confirmation;
   std::vector<std::string> kept;  // records the user keeps marked

@@ -61,6 +61,9 @@ class DatabaseWork {
   // The add tests' message for values(), or empty when the key is sound.
   std::string KeyProblem(const std::vector<RecordValues>& added, size_t self, uint32_t exceptRecno);
   void Pack();
+  // The records marked for deletion, in index order (physical order without
+  // an index).
+  std::vector<uint32_t> MarkedInIndexOrder();
   void ShowEditPrompt();
   size_t ScreenIndex(const RecordValues& values) const;
   std::vector<entry::Get> GetsOf(const RecordScreen& screen, RecordValues& values) const;

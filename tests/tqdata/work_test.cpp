@@ -207,6 +207,149 @@ TEST(PackCourts, NoKeepsTheMarkAndAnotherConfirmedRecordIsStillRemoved) {
             (std::vector<std::string>{"Alpha*", "Gamma"}));
 }
 
+// Records already marked when the loop is left: one question each, in index
+// order (equal keys by record number, numeric keys by value), whatever their
+// physical order.
+struct MarkedCase {
+  std::string name;
+  const db::TableLayout* layout;
+  std::vector<RecordValues> records;
+  std::string keys;                  // from the main menu on
+  std::vector<std::string> asked;    // row 21 of each question, in turn
+  std::vector<std::string> remains;  // the table afterwards: row 21's value, "*" when marked
+};
+
+class MarkedRecords : public ::testing::TestWithParam<MarkedCase> {};
+
+TEST_P(MarkedRecords, AskedInIndexOrder) {
+  const MarkedCase& c = GetParam();
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(*c.layout, c.records);
+  office.Run(c.keys);
+  std::vector<std::string> asked;
+  for (const ScreenMemory& s : office.Reads())
+    if (Row(s, 23).rfind("OK to permanently delete", 0) == 0) asked.push_back(Trim(Row(s, 21)));
+  EXPECT_EQ(asked, c.asked);
+  std::vector<std::string> remains;
+  const size_t shown = c.layout == &db::kForms ? 1 : 0;  // the field on row 21
+  const size_t second = c.layout == &db::kForms ? 2 : 1;
+  for (const RecordValues& r : office.Records(*c.layout))
+    remains.push_back(Trim(r.text[shown]) + "/" + Trim(r.text[second]) + (r.deleted ? "*" : ""));
+  EXPECT_EQ(remains, c.remains);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Confirmation, MarkedRecords,
+    ::testing::Values(
+        MarkedCase{
+            "CourtsEqualKeysByRecordNumber",
+            &db::kCourts,
+            {Values(db::kCourts, {"Gamma", "G"}, true),
+             Values(db::kCourts, {"Alpha", "FIRST"}, true), Values(db::kCourts, {"Beta", "B"}),
+             Values(db::kCourts, {"Alpha", "SECOND"}, true),
+             Values(db::kCourts, {"Delta", "D"}, true)},
+            "22FYNNN00",  // Y to the first question only
+            {"MENU DESCRIPTION: Alpha", "MENU DESCRIPTION: Alpha", "MENU DESCRIPTION: Delta",
+             "MENU DESCRIPTION: Gamma"},
+            {"Alpha/SECOND*", "Beta/B", "Delta/D*", "Gamma/G*"}},
+        MarkedCase{"CourtsNoneMarkedAsksNothing",
+                   &db::kCourts,
+                   {Values(db::kCourts, {"Beta", "B"}), Values(db::kCourts, {"Alpha", "A"})},
+                   "22F00",
+                   {},
+                   {"Beta/B", "Alpha/A"}},
+        MarkedCase{
+            "FormsNumericKeysByValue",
+            &db::kForms,
+            {Values(db::kForms, {"10.5", "Ten"}, true), Values(db::kForms, {"2", "Two"}, true),
+             Values(db::kForms, {"99", "Big"}), Values(db::kForms, {"2", "TwoAgain"}, true),
+             Values(db::kForms, {"0.5", "Half"}, true)},
+            "42FNNNN00",
+            {"MENU DESCRIPTION: Half", "MENU DESCRIPTION: Two", "MENU DESCRIPTION: TwoAgain",
+             "MENU DESCRIPTION: Ten"},
+            {"Ten/*", "Two/*", "Big/", "TwoAgain/*", "Half/*"}}),
+    [](const auto& info) { return info.param.name; });
+
+// Moves in the forms browse: the form numbers on the list rows afterwards,
+// in form number order, and the one highlighted.
+struct BrowseCase {
+  std::string name;
+  int forms;              // numbered 1 to forms, stored in a scrambled order
+  std::string keys;       // in the browse
+  std::string listed;     // the form numbers on the list rows afterwards
+  std::string hilighted;  // the form number of the highlighted row
+};
+
+class BrowseMoves : public ::testing::TestWithParam<BrowseCase> {};
+
+TEST_P(BrowseMoves, ListAndHighlight) {
+  const BrowseCase& c = GetParam();
+  Office office;
+  office.CreateAllTables();
+  std::vector<RecordValues> forms;
+  for (int i = 0; i < c.forms; ++i) {
+    const int number = (i * 7) % c.forms + 1;  // 7 is prime to the counts below
+    forms.push_back(Values(db::kForms, {std::to_string(number), "Form " + std::to_string(number)}));
+  }
+  office.CreateTable(db::kForms, forms);
+  office.Run("43" + c.keys + "F00");
+  const ScreenMemory& s = office.AtRead(office.Reads().size() - 3);  // at the F
+  std::string listed, hilighted;
+  for (int row = 2; row <= 20; ++row) {
+    std::string number = Trim(Row(s, row).substr(53, 6));
+    number.erase(0, number.find_first_not_of(' '));
+    if (number.empty()) continue;
+    // The description on the row belongs to the same record.
+    EXPECT_EQ(Trim(Row(s, row).substr(9, 30)),
+              "Form " + std::to_string(static_cast<int>(std::atof(number.c_str()))))
+        << "row " << row;
+    listed += (listed.empty() ? "" : " ") + number;
+    if (AttributeAt(s, row, 53) == 0x70) hilighted += number;
+  }
+  EXPECT_EQ(listed, c.listed);
+  EXPECT_EQ(hilighted, c.hilighted);
+}
+
+std::string Numbers(int first, int last) {
+  std::string out;
+  for (int n = first; n <= last; ++n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(n));
+    out += (out.empty() ? "" : " ") + std::string(text);
+  }
+  return out;
+}
+
+std::string Keys(const std::string& key, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += key;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BrowseMoves,
+    ::testing::Values(
+        BrowseCase{"EndMoreThanAPage", 25, "{End}", Numbers(7, 25), "25.000"},
+        BrowseCase{"EndExactlyAPage", 19, "{End}", Numbers(1, 19), "19.000"},
+        BrowseCase{"EndLessThanAPage", 5, "{End}", Numbers(1, 5), "5.000"},
+        BrowseCase{"EndAfterDownAndPgDn", 40, "{Down}{PgDn}{End}", Numbers(22, 40), "40.000"},
+        // 3,3,10,0: the forms above 10.000.
+        BrowseCase{"EndIsolated", 33, "I3310{Enter}0{End}", Numbers(15, 33), "33.000"},
+        BrowseCase{"EndIsolatedShort", 25, "I3310{Enter}0{End}", Numbers(11, 25), "25.000"},
+        BrowseCase{"DownWithinThePage", 25, Keys("{Down}", 5), Numbers(1, 19), "6.000"},
+        BrowseCase{"DownScrollsAtTheLastRow", 25, Keys("{Down}", 20), Numbers(3, 21), "21.000"},
+        BrowseCase{"DownStopsAtTheEnd", 25, Keys("{Down}", 30), Numbers(7, 25), "25.000"},
+        BrowseCase{"UpScrollsAtTheFirstRow", 25, Keys("{Down}", 20) + Keys("{Up}", 19),
+                   Numbers(2, 20), "2.000"},
+        BrowseCase{"UpStopsAtTheTop", 25, Keys("{Down}", 20) + Keys("{Up}", 30), Numbers(1, 19),
+                   "1.000"},
+        BrowseCase{"ScrollThenSecondPaneAndBack", 25, Keys("{Down}", 20) + "{Right}{Left}",
+                   Numbers(3, 21), "21.000"},
+        BrowseCase{"ScrollWithinIsolated", 33, "I3310{Enter}0" + Keys("{Down}", 20),
+                   Numbers(13, 31), "31.000"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(OpenCourts, MissingIndexIsBuilt) {
   Office office;
   office.CreateAllTables();
