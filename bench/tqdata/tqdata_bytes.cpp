@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
   // once for the repaints, since giving the terminal back and taking it
   // again changes how curses writes from then on.
   std::map<std::string, uint64_t> repaints;
-  std::map<std::string, tq::ScreenMemory> screens;  // as they stood at the repaints
   auto run = [&](bool measureRepaints) {
     Pty pty;
     std::unique_ptr<tq::TerminalConsole> terminal = OpenTerminal(pty);
@@ -90,7 +89,6 @@ int main(int argc, char** argv) {
         [&](size_t read) {
           auto at = repaintAt.find(read);
           if (measureRepaints && at != repaintAt.end()) {
-            screens[at->second] = terminal->Screen();
             terminal->ReleaseTerminal();
             const uint64_t before = terminal->BytesSent();
             terminal->ReclaimTerminal();
@@ -131,22 +129,6 @@ int main(int argc, char** argv) {
   line("browse: PgDn (every list row anew)", "PgDn", repaint("browse"));
   std::printf("  browse: Down on the last row against a PgDn: %.4f\n",
               mean("Down at the last row") / mean("PgDn"));
-  // What a switch must change at the least: the cells in which the two
-  // caption screens differ, against all the cells of the screen.
-  // A repaint on a cleared terminal draws the cells that are not blanks in
-  // the terminal's own colours, so those are what a switch is set against.
-  size_t differing = 0, drawn = 0;
-  const tq::ScreenMemory& one = screens.at("caption screen 1");
-  const tq::ScreenMemory& two = screens.at("caption screen 2");
-  const tq::Cell blank{};
-  for (size_t i = 0; i < one.cells.size(); ++i) {
-    differing += one.cells[i] == two.cells[i] ? 0 : 1;
-    drawn += (one.cells[i] == blank ? 0 : 1) + (two.cells[i] == blank ? 0 : 1);
-  }
-  std::printf("  caption screens: %zu cells differ, against %.0f drawn by a repaint (%.4f);\n"
-              "  the switch sends %.4f of a repaint's bytes\n",
-              differing, drawn / 2.0, static_cast<double>(differing) / (drawn / 2.0),
-              mean("switch") / captionRepaint);
 
   if (ownFolder) fs::remove_all(folder);
   return 0;
