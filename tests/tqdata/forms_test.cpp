@@ -762,3 +762,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tq::tqdata::testing
+
+namespace tq::tqdata::testing {
+namespace {
+
+// An edit that gives a form another form's number is refused as an add would
+// be; the number is typed again, or Esc keeps the form as it was.
+TEST(EditForms, ANumberThatAnotherFormHasIsAskedForAgain) {
+  struct Case {
+    const char* name;
+    std::string keys;  // after E on the first form (1.000), to the end of its entry
+    std::vector<std::string> expected;
+  } cases[] = {
+      // Description, file name, then the number.
+      {"Esc", "{Down}{Down}2.5{Enter}{CtrlW}{Esc}", {"2.500", "1.000"}},
+      {"Another", "{Down}{Down}2.5{Enter}{CtrlW}{Down}{Down}3{Enter}{CtrlW}", {"2.500", "3.000"}},
+      {"NumberKept", "{Down}{^Y}NEW.WP{Enter}{CtrlW}", {"2.500", "1.000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Office office;
+    office.CreateAllTables();
+    office.CreateTable(db::kForms, {Form("2.5", "Deposition notice"), Form("1", "Complaint")});
+    office.Run("42E" + c.keys + "F00");
+    EXPECT_EQ(Numbers(office.Records(db::kForms)), c.expected);
+    if (std::string(c.name) != "NumberKept") {
+      EXPECT_TRUE(Shown(office, "DUPLICATE FORM NUMBER exists.  Record not added."));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tq::tqdata::testing
