@@ -39,7 +39,9 @@ struct IndexDef {
 using MessageSink = std::function<void(const std::string&)>;
 
 // Why an index does not hold exactly the table's keys in order, or nullopt
-// when it does.
+// when it does. It walks the index once in order (noting the records it
+// covers in a bitset: one bit a record) and looks each record's key, read in
+// blocks, up in the index: no list of keys is held.
 std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
                                              const KeyExpression& key);
 // Every record's key, in physical order.
@@ -103,7 +105,19 @@ class Database {
   Database(Env& env, Table table, bool writable)
       : env_(&env), table_(std::make_unique<Table>(std::move(table))), writable_(writable) {}
   bool Load(uint32_t recno);
-  bool LoadEntry(const std::optional<IndexEntry>& entry);
+  // Loads the record the cursor stands on; a failed read forgets the cursor.
+  bool LoadAtCursor();
+  // The cursor on the current record's entry, sought anew when the last
+  // move did not leave it there; false when the record has none.
+  bool CursorOnRecord();
+  // Locate's rest from the current record on (not yet tested): every record
+  // tested in blocks, then the first accepted one found in the current order.
+  // nullopt when the table cannot be read in blocks.
+  std::optional<bool> LocateInBlocks(const std::function<bool(std::string_view)>& accepts);
+  void SetIndex(Index index) {
+    cursor_ = {};
+    index_ = std::move(index);
+  }
   // Every record number once: in index order, those the index does not reach
   // after them in physical order (all in physical order without an index).
   std::vector<uint32_t> CopyOrder() const;
@@ -130,12 +144,15 @@ class Database {
   Env* env_;
   std::unique_ptr<Table> table_;
   std::optional<Index> index_;
+  // While valid, it stands on the current record's entry.
+  Index::Cursor cursor_;
   std::optional<KeyExpression> key_;
   std::string indexName_;
   std::unique_ptr<FileLock> lock_;
   bool writable_ = false;
   uint32_t recno_ = 0;
   std::string record_;
+  std::string scratch_;  // the record read before it is taken
 };
 
 // An empty table of the given structure under `name`, as the add procedure
