@@ -87,6 +87,111 @@ TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
   EXPECT_GE(index.Depth(), s.keyWidth >= 50 ? 3u : 1u);
 }
 
+// A cursor moved, and the index changed under it, in random turns, against
+// an iterator into a std::set doing the same: every step lands where the
+// set's does, ends are refused with the place kept, and a change leaves the
+// cursor invalid until it is placed again.
+TEST_P(IndexModelTest, CursorMovesLikeASetIteratorThroughInterleavedChanges) {
+  const TreeSetting& s = GetParam();
+  Result<Structure> structure =
+      MakeStructure({Field{"K", s.numeric ? 'N' : 'C', static_cast<uint8_t>(s.keyWidth), 0, 0}});
+  ASSERT_TRUE(structure);
+  Result<KeyExpression> key = ParseKeyExpression("k", *structure);
+  ASSERT_TRUE(key);
+  auto less = [&](const IndexEntry& a, const IndexEntry& b) {
+    const int c = CompareKeys(s.numeric, a.key, b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  };
+  std::set<IndexEntry, decltype(less)> model(less);
+  std::mt19937 random(7);
+  auto makeKey = [&](int v) {
+    if (s.numeric) return NumericKey(v - s.distinctKeys / 2);
+    std::string k = std::string("K").append(std::to_string(v * 7919 % s.distinctKeys));
+    k.resize(s.keyWidth, ' ');
+    return k;
+  };
+  uint32_t nextRecno = 1;
+  std::vector<IndexEntry> start;
+  for (int i = 0; i < s.operations / 2; ++i) {
+    IndexEntry e{makeKey(static_cast<int>(random() % s.distinctKeys)), nextRecno++};
+    model.insert(e);
+    start.push_back(e);
+  }
+  Index index = Index::BuildInMemory(*key, start);
+  Index::Cursor cursor = index.MakeCursor();
+  auto at = model.end();  // where the cursor stands; end() when it stands nowhere
+  auto expectSame = [&](const char* move, int op) {
+    ASSERT_EQ(cursor.valid(), at != model.end()) << move << " at operation " << op;
+    if (at == model.end()) return;
+    ASSERT_EQ(cursor.entry(), *at) << move << " at operation " << op;
+  };
+  for (int op = 0; op < s.operations * 4; ++op) {
+    const unsigned what = random() % 16;
+    if (what < 5) {
+      const bool moved = cursor.Next();
+      if (at == model.end()) {
+        EXPECT_FALSE(moved);
+      } else {
+        EXPECT_EQ(moved, std::next(at) != model.end());
+        if (moved) ++at;
+      }
+      expectSame("Next", op);
+    } else if (what < 9) {
+      const bool moved = cursor.Previous();
+      if (at == model.end()) {
+        EXPECT_FALSE(moved);
+      } else {
+        EXPECT_EQ(moved, at != model.begin());
+        if (moved) --at;
+      }
+      expectSame("Previous", op);
+    } else if (what < 10) {
+      EXPECT_EQ(cursor.First(), !model.empty());
+      at = model.begin();
+      expectSame("First", op);
+    } else if (what < 11) {
+      EXPECT_EQ(cursor.Last(), !model.empty());
+      at = model.empty() ? model.end() : std::prev(model.end());
+      expectSame("Last", op);
+    } else if (what < 13) {
+      // Sought keys are sometimes held, sometimes between or beyond them all.
+      const IndexEntry sought{makeKey(static_cast<int>(random() % (s.distinctKeys + 2)) - 1),
+                              static_cast<uint32_t>(random() % (nextRecno + 1))};
+      EXPECT_EQ(cursor.Seek(sought.key, sought.recno), model.lower_bound(sought) != model.end());
+      at = model.lower_bound(sought);
+      expectSame("Seek", op);
+    } else {
+      // A change: afterwards the cursor is placed again where it stood.
+      const std::optional<IndexEntry> stood =
+          at == model.end() ? std::nullopt : std::optional<IndexEntry>(*at);
+      if (what < 15 || model.empty()) {
+        const IndexEntry e{makeKey(static_cast<int>(random() % s.distinctKeys)), nextRecno++};
+        ASSERT_TRUE(index.Insert(e));
+        model.insert(e);
+      } else {
+        auto gone = model.begin();
+        std::advance(gone, random() % model.size());
+        ASSERT_TRUE(index.Remove(*gone));
+        if (stood && *stood == *gone) at = model.end();
+        model.erase(gone);
+      }
+      EXPECT_FALSE(cursor.valid()) << "a change at operation " << op;
+      if (at != model.end()) {
+        ASSERT_TRUE(cursor.Seek(stood->key, stood->recno));
+        expectSame("Seek after a change", op);
+      }
+    }
+  }
+  // Whatever the changes, a walk from each end gives the set's order.
+  std::vector<IndexEntry> forward, backward;
+  for (bool on = cursor.First(); on; on = cursor.Next()) forward.push_back(cursor.entry());
+  for (bool on = cursor.Last(); on; on = cursor.Previous()) backward.push_back(cursor.entry());
+  std::reverse(backward.begin(), backward.end());
+  const std::vector<IndexEntry> expected(model.begin(), model.end());
+  EXPECT_EQ(forward, expected);
+  EXPECT_EQ(backward, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, IndexModelTest,
                          ::testing::Values(TreeSetting{"FourKeysPerPage", 100, false, 5000, 3000},
                                            TreeSetting{"LongRunsOfEqualKeys", 100, false, 7, 1500},
