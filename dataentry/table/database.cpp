@@ -318,11 +318,14 @@ bool Database::Locate(const std::function<bool(std::string_view)>& accepts, bool
   const std::string oldRecord = record_;
   const Index::Cursor oldCursor = cursor_;
   // A find close by is met moving record by record; a longer search tests
-  // the records in blocks, at the speed of reading the table through.
-  constexpr int kStepsBeforeBlocks = 64;
+  // every record in blocks, at the speed of reading the table through. A
+  // step costs some sixteen records read in blocks, so switching after a
+  // sixty-fourth of the table keeps a run of near finds from paying for a
+  // whole table each.
+  const uint32_t stepsBeforeBlocks = std::max<uint32_t>(64, RecordCount() / 64);
   bool more = fromTop ? Top() : Next();
-  for (int steps = 0; more; ++steps) {
-    if (steps == kStepsBeforeBlocks) {
+  for (uint32_t steps = 0; more; ++steps) {
+    if (steps == stepsBeforeBlocks) {
       if (std::optional<bool> found = LocateInBlocks(accepts)) {
         if (*found) return true;
         break;
