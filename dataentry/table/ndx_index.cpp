@@ -235,10 +235,11 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
   index.unique_ = header[23];
   index.root_ = root;
   index.pages_.resize(pages);
-  std::string all(size_t{pages} * kPageSize, '\0');
-  if (file->ReadAt(0, all.data(), all.size()) != all.size()) return fail("cannot be read");
-  for (uint32_t i = 0; i < pages; ++i)
-    std::memcpy(index.pages_[i].data(), all.data() + size_t{i} * kPageSize, kPageSize);
+  // Straight into the pages, which lie side by side as in the file: no
+  // second copy of the whole file while it opens.
+  static_assert(sizeof(Page) == kPageSize);
+  if (file->ReadAt(0, index.pages_.data(), size_t{pages} * kPageSize) != size_t{pages} * kPageSize)
+    return fail("cannot be read");
 
   std::vector<bool> seen(pages, false);
   size_t leafDepth = 0;
