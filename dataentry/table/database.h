@@ -76,6 +76,8 @@ class Database {
   bool Seek(std::string_view text);
   // From the first record (or after the current one) in the current order, the
   // next record the test accepts. False, position kept, when there is none.
+  // A long search tests every record, read in blocks, before it picks the
+  // find: the test must have no effects of its own.
   bool Locate(const std::function<bool(std::string_view)>& accepts, bool fromTop);
 
   // Writes the current record anew; the index follows a changed key.
