@@ -177,7 +177,8 @@ TEST_F(CourtsTest, MovesFollowTheKeyOrderThroughChangesAndJumps) {
 // records one move at a time would find, with and without an index.
 struct LocateCase {
   const char* what;
-  std::function<bool(int)> marked;  // by physical position
+  // By physical position and by position in the order of the moves.
+  std::function<bool(int, int)> marked;
 };
 
 class LocateTest : public ::testing::TestWithParam<LocateCase> {};
@@ -188,11 +189,14 @@ TEST_P(LocateTest, FindsWhatMovingRecordByRecordFindsInTheSameOrder) {
     MemoryEnv env;
     std::vector<std::string> courts;
     for (int i = 0; i < kRecords; ++i)
-      courts.push_back(Court("Court " + std::to_string((i * 7919) % 97), GetParam().marked(i)));
+      courts.push_back(Court("Court " + std::to_string((i * 7919) % 97)));
     WriteTable(env, db::kCourts, courts);
     Result<Database> db =
         Database::Open(env, "COURTS.DBF", indexed ? IndexOf(db::kCourts) : std::nullopt, true, {});
     ASSERT_TRUE(db) << db.error();
+    int inOrder = 0;
+    for (bool more = db->Top(); more; more = db->Next())
+      ASSERT_TRUE(db->SetDeleted(GetParam().marked(static_cast<int>(db->RecNo()) - 1, inOrder++)));
     auto accepts = [](std::string_view r) { return r[0] == kDeleted; };
     std::vector<uint32_t> expected;
     for (bool more = db->Top(); more; more = db->Next())
@@ -211,12 +215,17 @@ TEST_P(LocateTest, FindsWhatMovingRecordByRecordFindsInTheSameOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, LocateTest,
-    ::testing::Values(LocateCase{"none", [](int) { return false; }},
-                      LocateCase{"all", [](int) { return true; }},
-                      LocateCase{"every seventh", [](int i) { return i % 7 == 3; }},
-                      LocateCase{"every ninety_seventh", [](int i) { return i % 97 == 50; }},
-                      LocateCase{"the last record only", [](int i) { return i == 599; }},
-                      LocateCase{"the first record only", [](int i) { return i == 0; }}),
+    ::testing::Values(
+        LocateCase{"none", [](int, int) { return false; }},
+        LocateCase{"all", [](int, int) { return true; }},
+        LocateCase{"every seventh", [](int i, int) { return i % 7 == 3; }},
+        LocateCase{"every ninety_seventh", [](int i, int) { return i % 97 == 50; }},
+        LocateCase{"the last record only", [](int i, int) { return i == 599; }},
+        LocateCase{"the first record only", [](int i, int) { return i == 0; }},
+        // Where the search leaves its moves for blocks (after 64 of them).
+        LocateCase{"the sixty_fifth in order only", [](int, int k) { return k == 64; }},
+        LocateCase{"around the sixty_fifth in order", [](int, int k) { return k >= 62 && k < 68; }},
+        LocateCase{"the last in order only", [](int, int k) { return k == 599; }}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& c : name)
