@@ -219,7 +219,7 @@ bool Database::Load(uint32_t recno) {
   if (!table_->ReadRecord(recno, record)) return false;
   recno_ = recno;
   record_ = std::move(record);
-  cursor_ = {};  // moved without it
+  cursor_ = Index::Cursor();  // moved without it
   return true;
 }
 
@@ -228,7 +228,7 @@ bool Database::LoadAtCursor() {
   const uint32_t recno = cursor_.recno();
   std::string& record = scratch_;
   if (!table_->ReadRecord(recno, record)) {
-    cursor_ = {};
+    cursor_ = Index::Cursor();
     return false;
   }
   recno_ = recno;
@@ -239,8 +239,9 @@ bool Database::LoadAtCursor() {
 bool Database::CursorOnRecord() {
   if (cursor_.valid() && cursor_.recno() == recno_) return true;
   cursor_ = index_->MakeCursor();
-  return cursor_.Seek(KeyOf(record_), recno_) && cursor_.recno() == recno_ &&
-         CompareKeys(index_->numeric(), cursor_.key(), KeyOf(record_)) == 0;
+  const std::string key = KeyOf(record_);
+  return cursor_.Seek(key, recno_) && cursor_.recno() == recno_ &&
+         CompareKeys(index_->numeric(), cursor_.key(), key) == 0;
 }
 
 bool Database::Top() {
@@ -248,7 +249,7 @@ bool Database::Top() {
     Index::Cursor saved = cursor_;
     cursor_ = index_->MakeCursor();
     if (cursor_.First() && LoadAtCursor()) return true;
-    cursor_ = std::move(saved);
+    cursor_ = saved;
     return false;
   }
   return RecordCount() > 0 && Load(1);
@@ -259,7 +260,7 @@ bool Database::Bottom() {
     Index::Cursor saved = cursor_;
     cursor_ = index_->MakeCursor();
     if (cursor_.Last() && LoadAtCursor()) return true;
-    cursor_ = std::move(saved);
+    cursor_ = saved;
     return false;
   }
   return RecordCount() > 0 && Load(RecordCount());
@@ -272,7 +273,7 @@ bool Database::Next() {
     // A record the index does not hold: the first entry after its place.
     cursor_ = index_->MakeCursor();
     if (recno_ == 0xFFFFFFFFu || !cursor_.Seek(KeyOf(record_), recno_ + 1)) {
-      cursor_ = {};
+      cursor_ = Index::Cursor();
       return false;
     }
     return LoadAtCursor();
@@ -608,7 +609,7 @@ bool Database::ReplaceByCopy(const std::vector<uint32_t>& order, bool liveOnly,
   record_.clear();
   if (key_) {
     if (say) say("Recreating index \"" + indexName_ + "\"...");
-    cursor_ = {};
+    cursor_ = Index::Cursor();
     index_.reset();
     // The keys were taken from the copy as it was written: the new index
     // needs no second read of the table (nor a sort, after a pack).

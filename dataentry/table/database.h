@@ -117,7 +117,7 @@ class Database {
   // nullopt when the table cannot be read in blocks.
   std::optional<bool> LocateInBlocks(const std::function<bool(std::string_view)>& accepts);
   void SetIndex(Index index) {
-    cursor_ = {};
+    cursor_ = Index::Cursor();
     index_ = std::move(index);
   }
   // Every record number once: in index order, those the index does not reach
@@ -146,8 +146,23 @@ class Database {
   Env* env_;
   std::unique_ptr<Table> table_;
   std::optional<Index> index_;
+  // A cursor that stays behind when its Database is moved: it points at the
+  // Index of the Database it was made in.
+  class KeptCursor : public Index::Cursor {
+   public:
+    KeptCursor() = default;
+    KeptCursor(KeptCursor&&) noexcept {}
+    KeptCursor& operator=(KeptCursor&&) noexcept {
+      Index::Cursor::operator=(Index::Cursor());
+      return *this;
+    }
+    KeptCursor& operator=(const Index::Cursor& cursor) {
+      Index::Cursor::operator=(cursor);
+      return *this;
+    }
+  };
   // While valid, it stands on the current record's entry.
-  Index::Cursor cursor_;
+  KeptCursor cursor_;
   std::optional<KeyExpression> key_;
   std::string indexName_;
   std::unique_ptr<FileLock> lock_;

@@ -122,7 +122,8 @@ class Index {
   // A kept place in key order: the path from the root to a leaf slot, so that
   // a step reads the next slot of the page in place instead of searching from
   // the root and decoding pages. Any change to the index (Insert, Remove)
-  // makes it invalid; an Index put in place of another needs new cursors.
+  // makes it invalid; an Index moved, or put in place of another, needs new
+  // cursors.
   class Cursor {
    public:
     Cursor() = default;

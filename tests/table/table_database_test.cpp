@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -171,6 +172,22 @@ TEST_F(CourtsTest, MovesFollowTheKeyOrderThroughChangesAndJumps) {
     }
   }
   EXPECT_EQ(IndexDisagreement(*db->index(), db->table(), *db->key()), std::nullopt);
+}
+
+TEST_F(CourtsTest, MovesGoOnInKeyOrderAfterTheDatabaseItselfIsMoved) {
+  WriteTable(env_, db::kCourts, {Court("Delta"), Court("Alpha"), Court("Charlie"), Court("Bravo")});
+  Result<Database> opened = Open();
+  ASSERT_TRUE(opened) << opened.error();
+  auto first = std::make_unique<Database>(std::move(*opened));
+  ASSERT_TRUE(first->Top());
+  ASSERT_TRUE(first->Next());
+  // The place is kept by the moved-to Database, not by the one left behind.
+  Database second = std::move(*first);
+  first.reset();
+  ASSERT_TRUE(second.Next());
+  EXPECT_EQ(FieldText(second.Record(), second.structure().fields[0]), "Charlie");
+  ASSERT_TRUE(second.Previous());
+  EXPECT_EQ(FieldText(second.Record(), second.structure().fields[0]), "Bravo");
 }
 
 // Locate over enough records that the search goes on in blocks, against the
