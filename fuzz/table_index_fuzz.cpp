@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto e = index->First(); e && steps < 100000; e = index->After(*e)) ++steps;
     for (auto e = index->Last(); e && steps < 200000; e = index->Before(*e)) ++steps;
     index->LowerBound("Court 1");
+    Index::Cursor cursor = index->MakeCursor();
+    for (bool on = cursor.First(); on && steps < 300000; on = cursor.Next()) ++steps;
+    for (bool on = cursor.Last(); on && steps < 400000; on = cursor.Previous()) ++steps;
+    if (cursor.Seek("Court 1", 0)) cursor.Previous();
     std::string key(index->keyLength(), 'C');
     index->Insert({key, 3});
     index->Remove({key, 3});
@@ -35,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Result<Database> db =
       Database::Open(env, "COURTS.DBF", IndexDef{"COURTS.NDX", "cmenu_desc"}, true, {});
   if (db && db->Seek("Court 1")) db->Next();
+  if (db) db->Locate([](std::string_view r) { return r[0] == '*'; }, true);
   return 0;
 }

@@ -7,11 +7,6 @@ namespace tq::table {
 
 namespace {
 
-bool EntryLess(bool numeric, const IndexEntry& a, const IndexEntry& b) {
-  const int c = CompareKeys(numeric, a.key, b.key);
-  return c != 0 ? c < 0 : a.recno < b.recno;
-}
-
 uint64_t Mix(uint64_t h, uint64_t w) {
   h ^= w * 0x9E3779B97F4A7C15u;
   h = (h << 31) | (h >> 33);
@@ -98,23 +93,51 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
                                              const KeyExpression& key) {
   if (index.numeric() != key.numeric || index.keyLength() != key.keyLength)
     return "its keys are not those of \"" + key.text + "\"";
-  std::vector<IndexEntry> expected = TableKeys(table, key);
-  if (expected.size() != table.RecordCount()) return "the table cannot be read";
-  std::sort(expected.begin(), expected.end(),
-            [&](const IndexEntry& a, const IndexEntry& b) { return EntryLess(key.numeric, a, b); });
-  const std::vector<IndexEntry> held = index.Entries();
-  for (const IndexEntry& e : held)
-    if (e.recno < 1 || e.recno > table.RecordCount())
-      return "it has an entry for record " + std::to_string(e.recno) + ", beyond the table's " +
-             std::to_string(table.RecordCount()) + " records";
-  if (held.size() != expected.size())
-    return "it holds " + std::to_string(held.size()) + " keys for " +
-           std::to_string(expected.size()) + " records";
-  for (size_t i = 0; i < held.size(); ++i) {
-    if (held[i].recno != expected[i].recno ||
-        CompareKeys(key.numeric, held[i].key, expected[i].key) != 0)
-      return "the key of record " + std::to_string(expected[i].recno) + " is missing or wrong";
+  const uint32_t count = table.RecordCount();
+  // The index in order: what it covers, and the first fault of each kind.
+  std::vector<bool> covered(size_t{count} + 1, false);
+  uint64_t held = 0;
+  std::optional<uint32_t> beyond, outOfOrder, twice;
+  std::string previousKey;
+  uint32_t previousRecno = 0;
+  Index::Cursor at = index.MakeCursor();
+  for (bool on = at.First(); on; on = at.Next()) {
+    ++held;
+    const uint32_t recno = at.recno();
+    if (recno < 1 || recno > count) {
+      if (!beyond) beyond = recno;
+      continue;
+    }
+    if (held > 1 && !outOfOrder) {
+      const int c = CompareKeys(key.numeric, previousKey, at.key());
+      if (c > 0 || (c == 0 && previousRecno >= recno)) outOfOrder = recno;
+    }
+    previousKey.assign(at.key());
+    previousRecno = recno;
+    if (covered[recno]) {
+      if (!twice) twice = recno;
+    } else {
+      covered[recno] = true;
+    }
   }
+  // Each record's key, read in blocks, must be in the index under its number.
+  std::optional<uint32_t> wrong;
+  std::string recordKey;
+  const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
+    if (wrong || beyond || outOfOrder) return;  // the verdict is already known
+    recordKey.clear();
+    key.AppendKey(record, table.structure(), recordKey);
+    if (!index.Contains(recordKey, recno)) wrong = recno;
+  });
+  if (!read) return "the table cannot be read";
+  if (beyond)
+    return "it has an entry for record " + std::to_string(*beyond) + ", beyond the table's " +
+           std::to_string(count) + " records";
+  if (held != count)
+    return "it holds " + std::to_string(held) + " keys for " + std::to_string(count) + " records";
+  if (outOfOrder) return "its keys are out of order at record " + std::to_string(*outOfOrder);
+  if (twice) return "it has two entries for record " + std::to_string(*twice);
+  if (wrong) return "the key of record " + std::to_string(*wrong) + " is missing or wrong";
   return std::nullopt;
 }
 
@@ -168,7 +191,7 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
     } else if (std::optional<std::string> why = IndexDisagreement(*index, db.table(), *key)) {
       reason = indexDef->name + " disagrees with its table: " + *why;
     } else {
-      db.index_ = std::move(*index);
+      db.SetIndex(std::move(*index));
     }
   }
   if (reason) {
@@ -178,10 +201,10 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
     if (writable) {
       Result<Index> built = Index::Build(env, indexDef->name, *key, std::move(entries));
       if (!built) return Result<Database>::Failure(built.error());
-      db.index_ = std::move(*built);
+      db.SetIndex(std::move(*built));
     } else {
       // Nothing may be written: keep the right order in memory.
-      db.index_ = Index::BuildInMemory(*key, std::move(entries));
+      db.SetIndex(Index::BuildInMemory(*key, std::move(entries)));
     }
   }
   return db;
@@ -196,32 +219,76 @@ bool Database::Load(uint32_t recno) {
   if (!table_->ReadRecord(recno, record)) return false;
   recno_ = recno;
   record_ = std::move(record);
+  cursor_ = Index::Cursor();  // moved without it
   return true;
 }
 
-bool Database::LoadEntry(const std::optional<IndexEntry>& entry) {
-  return entry && Load(entry->recno);
+bool Database::LoadAtCursor() {
+  // ReadRecord into the kept buffer: no allocation per step.
+  const uint32_t recno = cursor_.recno();
+  std::string& record = scratch_;
+  if (!table_->ReadRecord(recno, record)) {
+    cursor_ = Index::Cursor();
+    return false;
+  }
+  recno_ = recno;
+  std::swap(record_, record);
+  return true;
+}
+
+bool Database::CursorOnRecord() {
+  if (cursor_.valid() && cursor_.recno() == recno_) return true;
+  cursor_ = index_->MakeCursor();
+  const std::string key = KeyOf(record_);
+  return cursor_.Seek(key, recno_) && cursor_.recno() == recno_ &&
+         CompareKeys(index_->numeric(), cursor_.key(), key) == 0;
 }
 
 bool Database::Top() {
-  if (index_) return LoadEntry(index_->First());
+  if (index_) {
+    Index::Cursor saved = cursor_;
+    cursor_ = index_->MakeCursor();
+    if (cursor_.First() && LoadAtCursor()) return true;
+    cursor_ = saved;
+    return false;
+  }
   return RecordCount() > 0 && Load(1);
 }
 
 bool Database::Bottom() {
-  if (index_) return LoadEntry(index_->Last());
+  if (index_) {
+    Index::Cursor saved = cursor_;
+    cursor_ = index_->MakeCursor();
+    if (cursor_.Last() && LoadAtCursor()) return true;
+    cursor_ = saved;
+    return false;
+  }
   return RecordCount() > 0 && Load(RecordCount());
 }
 
 bool Database::Next() {
   if (recno_ == 0) return Top();
-  if (index_) return LoadEntry(index_->After({KeyOf(record_), recno_}));
+  if (index_) {
+    if (CursorOnRecord()) return cursor_.Next() && LoadAtCursor();
+    // A record the index does not hold: the first entry after its place.
+    cursor_ = index_->MakeCursor();
+    if (recno_ == 0xFFFFFFFFu || !cursor_.Seek(KeyOf(record_), recno_ + 1)) {
+      cursor_ = Index::Cursor();
+      return false;
+    }
+    return LoadAtCursor();
+  }
   return recno_ < RecordCount() && Load(recno_ + 1);
 }
 
 bool Database::Previous() {
   if (recno_ == 0) return false;
-  if (index_) return LoadEntry(index_->Before({KeyOf(record_), recno_}));
+  if (index_) {
+    if (CursorOnRecord()) return cursor_.Previous() && LoadAtCursor();
+    // A record the index does not hold: the last entry before its place.
+    std::optional<IndexEntry> before = index_->Before({KeyOf(record_), recno_});
+    return before && Load(before->recno);
+  }
   return recno_ > 1 && Load(recno_ - 1);
 }
 
@@ -250,13 +317,50 @@ bool Database::Seek(std::string_view text) {
 bool Database::Locate(const std::function<bool(std::string_view)>& accepts, bool fromTop) {
   const uint32_t oldRecno = recno_;
   const std::string oldRecord = record_;
+  const Index::Cursor oldCursor = cursor_;
+  // A find close by is met moving record by record; a longer search tests
+  // every record in blocks, at the speed of reading the table through. A
+  // step costs some sixteen records read in blocks, so switching after a
+  // sixty-fourth of the table keeps a run of near finds from paying for a
+  // whole table each.
+  const uint32_t stepsBeforeBlocks = std::max<uint32_t>(64, RecordCount() / 64);
   bool more = fromTop ? Top() : Next();
-  while (more) {
+  for (uint32_t steps = 0; more; ++steps) {
+    if (steps == stepsBeforeBlocks) {
+      if (std::optional<bool> found = LocateInBlocks(accepts)) {
+        if (*found) return true;
+        break;
+      }
+    }
     if (accepts(record_)) return true;
     more = Next();
   }
   recno_ = oldRecno;
   record_ = oldRecord;
+  cursor_ = oldCursor;
+  return false;
+}
+
+std::optional<bool> Database::LocateInBlocks(const std::function<bool(std::string_view)>& accepts) {
+  const uint32_t count = RecordCount();
+  if (recno_ < 1 || recno_ > count) return std::nullopt;
+  std::vector<bool> accepted(size_t{count} + 1, false);
+  // Without an index only the records from here on can be the find.
+  const uint32_t first = index_ ? 1 : recno_;
+  if (!table_->ForEachRecord(
+          [&](uint32_t recno, std::string_view record) { accepted[recno] = accepts(record); },
+          first))
+    return std::nullopt;
+  if (!index_) {
+    for (uint32_t r = recno_; r <= count; ++r)
+      if (accepted[r]) return Load(r);
+    return false;
+  }
+  if (!CursorOnRecord()) return std::nullopt;
+  do {
+    const uint32_t recno = cursor_.recno();
+    if (recno >= 1 && recno <= count && accepted[recno]) return LoadAtCursor();
+  } while (cursor_.Next());
   return false;
 }
 
@@ -505,19 +609,20 @@ bool Database::ReplaceByCopy(const std::vector<uint32_t>& order, bool liveOnly,
   record_.clear();
   if (key_) {
     if (say) say("Recreating index \"" + indexName_ + "\"...");
+    cursor_ = Index::Cursor();
     index_.reset();
     // The keys were taken from the copy as it was written: the new index
     // needs no second read of the table (nor a sort, after a pack).
     std::string why;
     if (prepared && prepared->Install(*env_, indexName_, why)) {
-      index_ = std::move(*prepared);
+      SetIndex(std::move(*prepared));
     } else {
       Result<Index> built = Index::BuildInOrder(*env_, indexName_, *key_, keys);
       if (!built) {
         indexError = built.error() + "; it is rebuilt when the table is next opened";
-        index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
+        SetIndex(Index::BuildInMemory(*key_, TableKeys(*table_, *key_)));
       } else {
-        index_ = std::move(*built);
+        SetIndex(std::move(*built));
       }
     }
   }
@@ -530,10 +635,10 @@ bool Database::Reindex(std::string& error) {
   if (!built) {
     error = built.error();
     // Keep the order right for this session; the file is rebuilt on the next open.
-    index_ = Index::BuildInMemory(*key_, TableKeys(*table_, *key_));
+    SetIndex(Index::BuildInMemory(*key_, TableKeys(*table_, *key_)));
     return false;
   }
-  index_ = std::move(*built);
+  SetIndex(std::move(*built));
   return true;
 }
 

@@ -39,7 +39,9 @@ struct IndexDef {
 using MessageSink = std::function<void(const std::string&)>;
 
 // Why an index does not hold exactly the table's keys in order, or nullopt
-// when it does.
+// when it does. It walks the index once in order (noting the records it
+// covers in a bitset: one bit a record) and looks each record's key, read in
+// blocks, up in the index: no list of keys is held.
 std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
                                              const KeyExpression& key);
 // Every record's key, in physical order.
@@ -74,6 +76,8 @@ class Database {
   bool Seek(std::string_view text);
   // From the first record (or after the current one) in the current order, the
   // next record the test accepts. False, position kept, when there is none.
+  // A long search tests every record, read in blocks, before it picks the
+  // find: the test must have no effects of its own.
   bool Locate(const std::function<bool(std::string_view)>& accepts, bool fromTop);
 
   // Writes the current record anew; the index follows a changed key.
@@ -103,7 +107,19 @@ class Database {
   Database(Env& env, Table table, bool writable)
       : env_(&env), table_(std::make_unique<Table>(std::move(table))), writable_(writable) {}
   bool Load(uint32_t recno);
-  bool LoadEntry(const std::optional<IndexEntry>& entry);
+  // Loads the record the cursor stands on; a failed read forgets the cursor.
+  bool LoadAtCursor();
+  // The cursor on the current record's entry, sought anew when the last
+  // move did not leave it there; false when the record has none.
+  bool CursorOnRecord();
+  // Locate's rest from the current record on (not yet tested): every record
+  // tested in blocks, then the first accepted one found in the current order.
+  // nullopt when the table cannot be read in blocks.
+  std::optional<bool> LocateInBlocks(const std::function<bool(std::string_view)>& accepts);
+  void SetIndex(Index index) {
+    cursor_ = Index::Cursor();
+    index_ = std::move(index);
+  }
   // Every record number once: in index order, those the index does not reach
   // after them in physical order (all in physical order without an index).
   std::vector<uint32_t> CopyOrder() const;
@@ -130,12 +146,30 @@ class Database {
   Env* env_;
   std::unique_ptr<Table> table_;
   std::optional<Index> index_;
+  // A cursor that stays behind when its Database is moved: it points at the
+  // Index of the Database it was made in.
+  class KeptCursor : public Index::Cursor {
+   public:
+    KeptCursor() = default;
+    KeptCursor(KeptCursor&&) noexcept {}
+    KeptCursor& operator=(KeptCursor&&) noexcept {
+      Index::Cursor::operator=(Index::Cursor());
+      return *this;
+    }
+    KeptCursor& operator=(const Index::Cursor& cursor) {
+      Index::Cursor::operator=(cursor);
+      return *this;
+    }
+  };
+  // While valid, it stands on the current record's entry.
+  KeptCursor cursor_;
   std::optional<KeyExpression> key_;
   std::string indexName_;
   std::unique_ptr<FileLock> lock_;
   bool writable_ = false;
   uint32_t recno_ = 0;
   std::string record_;
+  std::string scratch_;  // the record read before it is taken
 };
 
 // An empty table of the given structure under `name`, as the add procedure

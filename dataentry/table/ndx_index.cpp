@@ -235,10 +235,11 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
   index.unique_ = header[23];
   index.root_ = root;
   index.pages_.resize(pages);
-  std::string all(size_t{pages} * kPageSize, '\0');
-  if (file->ReadAt(0, all.data(), all.size()) != all.size()) return fail("cannot be read");
-  for (uint32_t i = 0; i < pages; ++i)
-    std::memcpy(index.pages_[i].data(), all.data() + size_t{i} * kPageSize, kPageSize);
+  // Straight into the pages, which lie side by side as in the file: no
+  // second copy of the whole file while it opens.
+  static_assert(sizeof(Page) == kPageSize);
+  if (file->ReadAt(0, index.pages_.data(), size_t{pages} * kPageSize) != size_t{pages} * kPageSize)
+    return fail("cannot be read");
 
   std::vector<bool> seen(pages, false);
   size_t leafDepth = 0;
@@ -421,10 +422,8 @@ bool Index::Install(Env& env, std::string_view name, std::string& error) {
 size_t Index::Depth() const {
   size_t depth = 1;
   uint32_t page = root_;
-  while (depth <= kMaxDepth) {
-    const Node node = Decode(page);
-    if (node.leaf) break;
-    page = node.children.front();
+  while (depth <= kMaxDepth && !IsLeaf(page)) {
+    page = ChildAt(page, 0);
     ++depth;
   }
   return depth;
@@ -460,59 +459,80 @@ std::vector<IndexEntry> Index::Entries() const {
   return out;
 }
 
-Index::Path Index::FindPath(std::string_view key, uint32_t recno) const {
-  Path path;
-  uint32_t page = root_;
-  while (true) {
-    const Node node = Decode(page);
-    if (!node.leaf) {
-      size_t i = 0;
-      while (i < node.keys.size() && Compare(node.keys[i], key) < 0) ++i;
-      path.push_back({page, i});
-      page = node.children[i];
-      continue;
+size_t Index::KeyCount(uint32_t page) const {
+  return std::min<size_t>(GetU32(pages_[page].data()), keysPerPage_);
+}
+
+bool Index::IsLeaf(uint32_t page) const {
+  return GetU32(pages_[page].data() + 4) == 0;
+}
+
+uint32_t Index::RecnoAt(uint32_t page, size_t i) const {
+  return GetU32(Item(page, i) + 4);
+}
+
+uint32_t Index::ChildAt(uint32_t page, size_t i) const {
+  return GetU32(Item(page, i));
+}
+
+void Index::FindPathInto(std::string_view key, uint32_t recno, Path& path) const {
+  path.clear();
+  // The first slot not below what is sought; pages are in order (Open checks
+  // them), so a binary search finds it.
+  auto firstNotBelow = [&](uint32_t page, bool leaf) {
+    size_t lo = 0;
+    size_t hi = KeyCount(page);
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      const int c = leaf ? CompareEntry(KeyAt(page, mid), RecnoAt(page, mid), key, recno)
+                         : Compare(KeyAt(page, mid), key);
+      if (c < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
     }
-    size_t j = 0;
-    while (j < node.keys.size() && CompareEntry(node.keys[j], node.recnos[j], key, recno) < 0) ++j;
-    path.push_back({page, j});
-    break;
+    return lo;
+  };
+  uint32_t page = root_;
+  while (!IsLeaf(page) && path.size() <= kMaxDepth) {
+    const size_t i = firstNotBelow(page, false);
+    path.push_back({page, i});
+    page = ChildAt(page, i);
   }
+  path.push_back({page, firstNotBelow(page, true)});
   // Equal keys may run on into the following leaves.
-  while (true) {
-    const Node leaf = Decode(path.back().page);
-    if (path.back().index < leaf.keys.size()) break;
+  while (path.back().index >= KeyCount(path.back().page)) {
     Path next = path;
     bool found = false;
     while (NextLeaf(next)) {
-      const Node candidate = Decode(next.back().page);
-      if (candidate.keys.empty()) continue;
-      found = CompareEntry(candidate.keys[0], candidate.recnos[0], key, recno) < 0;
+      const uint32_t candidate = next.back().page;
+      if (KeyCount(candidate) == 0) continue;
+      found = CompareEntry(KeyAt(candidate, 0), RecnoAt(candidate, 0), key, recno) < 0;
       break;
     }
     if (!found) break;
-    const Node candidate = Decode(next.back().page);
-    size_t j = 0;
-    while (j < candidate.keys.size() &&
-           CompareEntry(candidate.keys[j], candidate.recnos[j], key, recno) < 0)
-      ++j;
-    next.back().index = j;
+    next.back().index = firstNotBelow(next.back().page, true);
     path = std::move(next);
   }
+}
+
+Index::Path Index::FindPath(std::string_view key, uint32_t recno) const {
+  Path path;
+  FindPathInto(key, recno, path);
   return path;
 }
 
 bool Index::NextLeaf(Path& path) const {
   for (size_t level = path.size() - 1; level-- > 0;) {
-    const Node node = Decode(path[level].page);
-    if (path[level].index < node.keys.size()) {
+    if (path[level].index < KeyCount(path[level].page)) {
       ++path[level].index;
       path.resize(level + 1);
-      uint32_t page = node.children[path[level].index];
+      uint32_t page = ChildAt(path[level].page, path[level].index);
       while (true) {
-        const Node down = Decode(page);
         path.push_back({page, 0});
-        if (down.leaf) return true;
-        page = down.children[0];
+        if (IsLeaf(page) || path.size() > kMaxDepth) return true;
+        page = ChildAt(page, 0);
       }
     }
   }
@@ -524,15 +544,15 @@ bool Index::PrevLeaf(Path& path) const {
     if (path[level].index > 0) {
       --path[level].index;
       path.resize(level + 1);
-      uint32_t page = Decode(path[level].page).children[path[level].index];
+      uint32_t page = ChildAt(path[level].page, path[level].index);
       while (true) {
-        const Node down = Decode(page);
-        if (down.leaf) {
-          path.push_back({page, down.keys.size()});
+        const size_t n = KeyCount(page);
+        if (IsLeaf(page) || path.size() > kMaxDepth) {
+          path.push_back({page, n});
           return true;
         }
-        path.push_back({page, down.children.size() - 1});
-        page = down.children.back();
+        path.push_back({page, n});
+        page = ChildAt(page, n);
       }
     }
   }
@@ -540,15 +560,15 @@ bool Index::PrevLeaf(Path& path) const {
 }
 
 bool Index::Normalise(Path& path) const {
-  while (path.back().index >= Decode(path.back().page).keys.size())
+  while (path.back().index >= KeyCount(path.back().page))
     if (!NextLeaf(path)) return false;
   return true;
 }
 
 std::optional<IndexEntry> Index::EntryAt(const Path& path) const {
-  const Node leaf = Decode(path.back().page);
-  if (path.back().index >= leaf.keys.size()) return std::nullopt;
-  return IndexEntry{leaf.keys[path.back().index], leaf.recnos[path.back().index]};
+  const Step& at = path.back();
+  if (at.index >= KeyCount(at.page)) return std::nullopt;
+  return IndexEntry{std::string(KeyAt(at.page, at.index)), RecnoAt(at.page, at.index)};
 }
 
 std::optional<IndexEntry> Index::StepBack(Path path) const {
@@ -559,31 +579,15 @@ std::optional<IndexEntry> Index::StepBack(Path path) const {
 }
 
 std::optional<IndexEntry> Index::First() const {
-  Path path;
-  uint32_t page = root_;
-  while (true) {
-    const Node node = Decode(page);
-    path.push_back({page, 0});
-    if (node.leaf) break;
-    page = node.children[0];
-  }
-  if (!Normalise(path)) return std::nullopt;
-  return EntryAt(path);
+  Cursor cursor(*this);
+  if (!cursor.First()) return std::nullopt;
+  return cursor.entry();
 }
 
 std::optional<IndexEntry> Index::Last() const {
-  Path path;
-  uint32_t page = root_;
-  while (true) {
-    const Node node = Decode(page);
-    if (node.leaf) {
-      path.push_back({page, node.keys.size()});
-      break;
-    }
-    path.push_back({page, node.children.size() - 1});
-    page = node.children.back();
-  }
-  return StepBack(path);
+  Cursor cursor(*this);
+  if (!cursor.Last()) return std::nullopt;
+  return cursor.entry();
 }
 
 std::optional<IndexEntry> Index::After(const IndexEntry& entry) const {
@@ -603,7 +607,94 @@ std::optional<IndexEntry> Index::LowerBound(std::string_view key) const {
   return EntryAt(path);
 }
 
+bool Index::Contains(std::string_view key, uint32_t recno) const {
+  std::string padded;
+  if (key.size() != keyLength_) key = padded = Padded(key);
+  Cursor cursor(*this);
+  return cursor.Seek(key, recno) && cursor.recno() == recno && Compare(cursor.key(), key) == 0;
+}
+
+bool Index::Cursor::Settle(bool found) {
+  on_ = found;
+  changes_ = index_->changes_;
+  return found;
+}
+
+bool Index::Cursor::First() {
+  if (!index_) return false;
+  path_.clear();
+  uint32_t page = index_->root_;
+  while (true) {
+    path_.push_back({page, 0});
+    if (index_->IsLeaf(page) || path_.size() > kMaxDepth) break;
+    page = index_->ChildAt(page, 0);
+  }
+  return Settle(index_->Normalise(path_));
+}
+
+bool Index::Cursor::Last() {
+  if (!index_) return false;
+  path_.clear();
+  uint32_t page = index_->root_;
+  while (true) {
+    const size_t n = index_->KeyCount(page);
+    path_.push_back({page, n});
+    if (index_->IsLeaf(page) || path_.size() > kMaxDepth) break;
+    page = index_->ChildAt(page, n);
+  }
+  while (path_.back().index == 0)
+    if (!index_->PrevLeaf(path_)) return Settle(false);
+  --path_.back().index;
+  return Settle(true);
+}
+
+bool Index::Cursor::Seek(std::string_view key, uint32_t recno) {
+  if (!index_) return false;
+  std::string padded;
+  if (key.size() != index_->keyLength_) key = padded = index_->Padded(key);
+  index_->FindPathInto(key, recno, path_);
+  return Settle(index_->Normalise(path_));
+}
+
+bool Index::Cursor::Next() {
+  if (!valid()) return false;
+  Step& at = path_.back();
+  if (at.index + 1 < index_->KeyCount(at.page)) {
+    ++at.index;
+    return true;
+  }
+  // Into the next leaf: the one step that climbs the path.
+  Path next = path_;
+  ++next.back().index;
+  if (!index_->Normalise(next)) return false;
+  path_ = std::move(next);
+  return true;
+}
+
+bool Index::Cursor::Previous() {
+  if (!valid()) return false;
+  if (path_.back().index > 0) {
+    --path_.back().index;
+    return true;
+  }
+  Path previous = path_;
+  while (previous.back().index == 0)
+    if (!index_->PrevLeaf(previous)) return false;
+  --previous.back().index;
+  path_ = std::move(previous);
+  return true;
+}
+
+uint32_t Index::Cursor::recno() const {
+  return index_->RecnoAt(path_.back().page, path_.back().index);
+}
+
+std::string_view Index::Cursor::key() const {
+  return index_->KeyAt(path_.back().page, path_.back().index);
+}
+
 bool Index::Insert(const IndexEntry& entry) {
+  ++changes_;
   const std::string key = Padded(entry.key);
   Path path = FindPath(key, entry.recno);
   Node node = Decode(path.back().page);
@@ -665,6 +756,7 @@ bool Index::Insert(const IndexEntry& entry) {
 }
 
 bool Index::Remove(const IndexEntry& entry) {
+  ++changes_;
   Path path = FindPath(Padded(entry.key), entry.recno);
   if (!Normalise(path)) return false;
   Node leaf = Decode(path.back().page);

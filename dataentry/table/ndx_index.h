@@ -112,22 +112,73 @@ class Index {
   bool Remove(const IndexEntry& entry);
 
  private:
+  struct Step {
+    uint32_t page;
+    size_t index;
+  };
+  using Path = std::vector<Step>;
+
+ public:
+  // A kept place in key order: the path from the root to a leaf slot, so that
+  // a step reads the next slot of the page in place instead of searching from
+  // the root and decoding pages. Any change to the index (Insert, Remove)
+  // makes it invalid; an Index moved, or put in place of another, needs new
+  // cursors.
+  class Cursor {
+   public:
+    Cursor() = default;
+    // True while it stands on an entry of an unchanged index.
+    bool valid() const { return index_ && on_ && changes_ == index_->changes_; }
+    bool First();
+    bool Last();
+    // The first entry not below (key, recno); false when there is none.
+    bool Seek(std::string_view key, uint32_t recno);
+    // A step; false, the place kept, when there is no entry that way.
+    bool Next();
+    bool Previous();
+    // Only while valid().
+    uint32_t recno() const;
+    std::string_view key() const;
+    IndexEntry entry() const { return {std::string(key()), recno()}; }
+
+   private:
+    friend class Index;
+    explicit Cursor(const Index& index) : index_(&index), changes_(index.changes_) {}
+    bool Settle(bool found);
+    const Index* index_ = nullptr;
+    uint64_t changes_ = 0;
+    Path path_;
+    bool on_ = false;
+  };
+  Cursor MakeCursor() const { return Cursor(*this); }
+  // Whether the index holds exactly this entry.
+  bool Contains(std::string_view key, uint32_t recno) const;
+
+ private:
   struct Node {
     bool leaf = true;
     std::vector<std::string> keys;
     std::vector<uint32_t> recnos;    // leaf
     std::vector<uint32_t> children;  // interior: keys.size() + 1
   };
-  struct Step {
-    uint32_t page;
-    size_t index;
-  };
-  using Path = std::vector<Step>;
   using Page = std::array<uint8_t, kPageSize>;
 
   Index() = default;
   void Configure(const KeyExpression& key);
   Node Decode(uint32_t page) const;
+  // The page's items read in place, without decoding it.
+  const uint8_t* Item(uint32_t page, size_t i) const {
+    return pages_[page].data() + 4 + i * itemLength_;
+  }
+  size_t KeyCount(uint32_t page) const;
+  bool IsLeaf(uint32_t page) const;
+  std::string_view KeyAt(uint32_t page, size_t i) const {
+    return {reinterpret_cast<const char*>(Item(page, i) + 8), keyLength_};
+  }
+  uint32_t RecnoAt(uint32_t page, size_t i) const;
+  uint32_t ChildAt(uint32_t page, size_t i) const;
+  // Path into `path`, reusing its storage.
+  void FindPathInto(std::string_view key, uint32_t recno, Path& path) const;
   void Store(uint32_t page, const Node& node);
   uint32_t Allocate();
   void EncodeHeader();
@@ -164,6 +215,7 @@ class Index {
   size_t keysPerPage_ = 0;
   uint8_t unique_ = 0;
   uint64_t pagesWritten_ = 0;
+  uint64_t changes_ = 0;  // invalidates cursors
   bool intact_ = true;
 };
 

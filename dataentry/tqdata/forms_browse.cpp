@@ -84,8 +84,10 @@ class Browse {
 };
 
 bool Browse::Step(bool forward) {
+  // Forward is the engine's Locate, which goes on in blocks over a long way.
+  if (forward) return db_.Locate([this](std::string_view r) { return Accepts(r); }, false);
   const uint32_t at = db_.RecNo();
-  while (forward ? db_.Next() : db_.Previous()) {
+  while (db_.Previous()) {
     if (Accepts(db_.Record())) return true;
   }
   if (db_.RecNo() != at) db_.Goto(at);

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
+#include <random>
+#include <set>
 
 #include "table_fixtures.h"
 
@@ -96,6 +99,156 @@ TEST_F(CourtsTest, MovesStopAtBothEndsAndKeepTheRecord) {
   EXPECT_FALSE(db->Goto(0));
   EXPECT_EQ(db->RecNo(), 3u);
 }
+
+// Moves, seeks, jumps and changes in random turns against a sorted set of
+// (key, record) pairs: each move lands where the set says, even after a
+// change to the index or a jump that left the kept place behind.
+TEST_F(CourtsTest, MovesFollowTheKeyOrderThroughChangesAndJumps) {
+  std::mt19937 random(3);
+  auto description = [&] { return "Court " + std::to_string(random() % 60); };
+  std::vector<std::string> courts;
+  for (int i = 0; i < 150; ++i) courts.push_back(Court(description()));
+  WriteTable(env_, db::kCourts, courts);
+  Result<Database> db = Open();
+  ASSERT_TRUE(db) << db.error();
+  using Entry = std::pair<std::string, uint32_t>;
+  std::set<Entry> model;
+  for (uint32_t r = 1; r <= courts.size(); ++r) model.insert({db->KeyOf(courts[r - 1]), r});
+  std::optional<Entry> at;
+  for (int op = 0; op < 3000; ++op) {
+    const unsigned what = random() % 20;
+    std::string move;
+    if (what < 6) {
+      move = "Next";
+      auto next = at ? model.upper_bound(*at) : model.begin();
+      EXPECT_EQ(db->Next(), next != model.end());
+      if (next != model.end()) at = *next;
+    } else if (what < 11) {
+      move = "Previous";
+      auto here = at ? model.find(*at) : model.end();
+      const bool exists = at && here != model.begin();
+      EXPECT_EQ(db->Previous(), exists);
+      if (exists) at = *std::prev(here);
+    } else if (what < 12) {
+      move = "Top";
+      EXPECT_TRUE(db->Top());
+      at = *model.begin();
+    } else if (what < 13) {
+      move = "Bottom";
+      EXPECT_TRUE(db->Bottom());
+      at = *model.rbegin();
+    } else if (what < 15) {
+      move = "Goto";
+      const uint32_t r = 1 + random() % db->RecordCount();
+      ASSERT_TRUE(db->Goto(r));
+      at = Entry{db->KeyOf(db->Record()), r};
+    } else if (what < 16) {
+      move = "Seek";
+      const std::string text = "Court " + std::to_string(random() % 70);
+      auto found = model.lower_bound({text, 0});
+      const bool exists = found != model.end() && found->first.rfind(text, 0) == 0;
+      EXPECT_EQ(db->Seek(text), exists);
+      if (exists) at = *found;
+    } else if (what < 18 && at) {
+      move = "Replace";
+      const std::string record = Court(description());
+      ASSERT_TRUE(db->Replace(record));
+      model.erase(*at);
+      at = Entry{db->KeyOf(record), at->second};
+      model.insert(*at);
+    } else if (what < 19 && at) {
+      move = "SetDeleted";
+      ASSERT_TRUE(db->SetDeleted(random() % 2 == 0));  // the key stays
+    } else {
+      move = "Append";
+      const std::string record = Court(description());
+      ASSERT_TRUE(db->Append({record}));
+      at = Entry{db->KeyOf(record), db->RecordCount()};
+      model.insert(*at);
+    }
+    ASSERT_EQ(db->RecNo(), at ? at->second : 0u) << move << " at operation " << op;
+    if (at) {
+      ASSERT_EQ(db->KeyOf(db->Record()), at->first) << move << " at operation " << op;
+    }
+  }
+  EXPECT_EQ(IndexDisagreement(*db->index(), db->table(), *db->key()), std::nullopt);
+}
+
+TEST_F(CourtsTest, MovesGoOnInKeyOrderAfterTheDatabaseItselfIsMoved) {
+  WriteTable(env_, db::kCourts, {Court("Delta"), Court("Alpha"), Court("Charlie"), Court("Bravo")});
+  Result<Database> opened = Open();
+  ASSERT_TRUE(opened) << opened.error();
+  auto first = std::make_unique<Database>(std::move(*opened));
+  ASSERT_TRUE(first->Top());
+  ASSERT_TRUE(first->Next());
+  // The place is kept by the moved-to Database, not by the one left behind.
+  Database second = std::move(*first);
+  first.reset();
+  ASSERT_TRUE(second.Next());
+  EXPECT_EQ(FieldText(second.Record(), second.structure().fields[0]), "Charlie");
+  ASSERT_TRUE(second.Previous());
+  EXPECT_EQ(FieldText(second.Record(), second.structure().fields[0]), "Bravo");
+}
+
+// Locate over enough records that the search goes on in blocks, against the
+// records one move at a time would find, with and without an index.
+struct LocateCase {
+  const char* what;
+  // By physical position and by position in the order of the moves.
+  std::function<bool(int, int)> marked;
+};
+
+class LocateTest : public ::testing::TestWithParam<LocateCase> {};
+
+TEST_P(LocateTest, FindsWhatMovingRecordByRecordFindsInTheSameOrder) {
+  constexpr int kRecords = 600;
+  for (const bool indexed : {true, false}) {
+    MemoryEnv env;
+    std::vector<std::string> courts;
+    for (int i = 0; i < kRecords; ++i)
+      courts.push_back(Court("Court " + std::to_string((i * 7919) % 97)));
+    WriteTable(env, db::kCourts, courts);
+    Result<Database> db =
+        Database::Open(env, "COURTS.DBF", indexed ? IndexOf(db::kCourts) : std::nullopt, true, {});
+    ASSERT_TRUE(db) << db.error();
+    int inOrder = 0;
+    for (bool more = db->Top(); more; more = db->Next())
+      ASSERT_TRUE(db->SetDeleted(GetParam().marked(static_cast<int>(db->RecNo()) - 1, inOrder++)));
+    auto accepts = [](std::string_view r) { return r[0] == kDeleted; };
+    std::vector<uint32_t> expected;
+    for (bool more = db->Top(); more; more = db->Next())
+      if (accepts(db->Record())) expected.push_back(db->RecNo());
+    ASSERT_TRUE(db->Goto(5));
+    std::vector<uint32_t> found;
+    for (bool more = db->Locate(accepts, true); more; more = db->Locate(accepts, false)) {
+      found.push_back(db->RecNo());
+      EXPECT_TRUE(accepts(db->Record()));
+    }
+    EXPECT_EQ(found, expected) << (indexed ? "in index order" : "in physical order");
+    // A search that finds nothing more leaves the position where it was.
+    EXPECT_EQ(db->RecNo(), expected.empty() ? 5u : expected.back());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, LocateTest,
+    ::testing::Values(
+        LocateCase{"none", [](int, int) { return false; }},
+        LocateCase{"all", [](int, int) { return true; }},
+        LocateCase{"every seventh", [](int i, int) { return i % 7 == 3; }},
+        LocateCase{"every ninety_seventh", [](int i, int) { return i % 97 == 50; }},
+        LocateCase{"the last record only", [](int i, int) { return i == 599; }},
+        LocateCase{"the first record only", [](int i, int) { return i == 0; }},
+        // Where the search leaves its moves for blocks (after 64 of them).
+        LocateCase{"the sixty_fifth in order only", [](int, int k) { return k == 64; }},
+        LocateCase{"around the sixty_fifth in order", [](int, int k) { return k >= 62 && k < 68; }},
+        LocateCase{"the last in order only", [](int, int k) { return k == 599; }}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
 
 TEST_F(CourtsTest, SeekFindsTheFirstKeyThatBeginsWithTheText) {
   WriteTable(env_, db::kCourts,

@@ -87,6 +87,111 @@ TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
   EXPECT_GE(index.Depth(), s.keyWidth >= 50 ? 3u : 1u);
 }
 
+// A cursor moved, and the index changed under it, in random turns, against
+// an iterator into a std::set doing the same: every step lands where the
+// set's does, ends are refused with the place kept, and a change leaves the
+// cursor invalid until it is placed again.
+TEST_P(IndexModelTest, CursorMovesLikeASetIteratorThroughInterleavedChanges) {
+  const TreeSetting& s = GetParam();
+  Result<Structure> structure =
+      MakeStructure({Field{"K", s.numeric ? 'N' : 'C', static_cast<uint8_t>(s.keyWidth), 0, 0}});
+  ASSERT_TRUE(structure);
+  Result<KeyExpression> key = ParseKeyExpression("k", *structure);
+  ASSERT_TRUE(key);
+  auto less = [&](const IndexEntry& a, const IndexEntry& b) {
+    const int c = CompareKeys(s.numeric, a.key, b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  };
+  std::set<IndexEntry, decltype(less)> model(less);
+  std::mt19937 random(7);
+  auto makeKey = [&](int v) {
+    if (s.numeric) return NumericKey(v - s.distinctKeys / 2);
+    std::string k = std::string("K").append(std::to_string(v * 7919 % s.distinctKeys));
+    k.resize(s.keyWidth, ' ');
+    return k;
+  };
+  uint32_t nextRecno = 1;
+  std::vector<IndexEntry> start;
+  for (int i = 0; i < s.operations / 2; ++i) {
+    IndexEntry e{makeKey(static_cast<int>(random() % s.distinctKeys)), nextRecno++};
+    model.insert(e);
+    start.push_back(e);
+  }
+  Index index = Index::BuildInMemory(*key, start);
+  Index::Cursor cursor = index.MakeCursor();
+  auto at = model.end();  // where the cursor stands; end() when it stands nowhere
+  auto expectSame = [&](const char* move, int op) {
+    ASSERT_EQ(cursor.valid(), at != model.end()) << move << " at operation " << op;
+    if (at == model.end()) return;
+    ASSERT_EQ(cursor.entry(), *at) << move << " at operation " << op;
+  };
+  for (int op = 0; op < s.operations * 4; ++op) {
+    const unsigned what = random() % 16;
+    if (what < 5) {
+      const bool moved = cursor.Next();
+      if (at == model.end()) {
+        EXPECT_FALSE(moved);
+      } else {
+        EXPECT_EQ(moved, std::next(at) != model.end());
+        if (moved) ++at;
+      }
+      expectSame("Next", op);
+    } else if (what < 9) {
+      const bool moved = cursor.Previous();
+      if (at == model.end()) {
+        EXPECT_FALSE(moved);
+      } else {
+        EXPECT_EQ(moved, at != model.begin());
+        if (moved) --at;
+      }
+      expectSame("Previous", op);
+    } else if (what < 10) {
+      EXPECT_EQ(cursor.First(), !model.empty());
+      at = model.begin();
+      expectSame("First", op);
+    } else if (what < 11) {
+      EXPECT_EQ(cursor.Last(), !model.empty());
+      at = model.empty() ? model.end() : std::prev(model.end());
+      expectSame("Last", op);
+    } else if (what < 13) {
+      // Sought keys are sometimes held, sometimes between or beyond them all.
+      const IndexEntry sought{makeKey(static_cast<int>(random() % (s.distinctKeys + 2)) - 1),
+                              static_cast<uint32_t>(random() % (nextRecno + 1))};
+      EXPECT_EQ(cursor.Seek(sought.key, sought.recno), model.lower_bound(sought) != model.end());
+      at = model.lower_bound(sought);
+      expectSame("Seek", op);
+    } else {
+      // A change: afterwards the cursor is placed again where it stood.
+      const std::optional<IndexEntry> stood =
+          at == model.end() ? std::nullopt : std::optional<IndexEntry>(*at);
+      if (what < 15 || model.empty()) {
+        const IndexEntry e{makeKey(static_cast<int>(random() % s.distinctKeys)), nextRecno++};
+        ASSERT_TRUE(index.Insert(e));
+        model.insert(e);
+      } else {
+        auto gone = model.begin();
+        std::advance(gone, random() % model.size());
+        ASSERT_TRUE(index.Remove(*gone));
+        if (stood && *stood == *gone) at = model.end();
+        model.erase(gone);
+      }
+      EXPECT_FALSE(cursor.valid()) << "a change at operation " << op;
+      if (at != model.end()) {
+        ASSERT_TRUE(cursor.Seek(stood->key, stood->recno));
+        expectSame("Seek after a change", op);
+      }
+    }
+  }
+  // Whatever the changes, a walk from each end gives the set's order.
+  std::vector<IndexEntry> forward, backward;
+  for (bool on = cursor.First(); on; on = cursor.Next()) forward.push_back(cursor.entry());
+  for (bool on = cursor.Last(); on; on = cursor.Previous()) backward.push_back(cursor.entry());
+  std::reverse(backward.begin(), backward.end());
+  const std::vector<IndexEntry> expected(model.begin(), model.end());
+  EXPECT_EQ(forward, expected);
+  EXPECT_EQ(backward, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, IndexModelTest,
                          ::testing::Values(TreeSetting{"FourKeysPerPage", 100, false, 5000, 3000},
                                            TreeSetting{"LongRunsOfEqualKeys", 100, false, 7, 1500},
@@ -192,6 +297,159 @@ TEST(KeyExpressions, NamesInAnyCaseAndJoinedFieldsMakeOneKey) {
   EXPECT_FALSE(ParseKeyExpression("", sigs));
   EXPECT_FALSE(ParseKeyExpression("form_num + fmenu_desc", StructureOf(db::kForms)));
 }
+
+// The check at open as it was first written: both lists of keys in memory,
+// sorted and compared. The streaming check must reach the same verdicts.
+std::optional<std::string> SortingDisagreement(const Index& index, const Table& table,
+                                               const KeyExpression& key) {
+  auto less = [&](const IndexEntry& a, const IndexEntry& b) {
+    const int c = CompareKeys(key.numeric, a.key, b.key);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  };
+  std::vector<IndexEntry> expected = TableKeys(table, key);
+  std::sort(expected.begin(), expected.end(), less);
+  const std::vector<IndexEntry> held = index.Entries();
+  for (const IndexEntry& e : held)
+    if (e.recno < 1 || e.recno > table.RecordCount())
+      return "it has an entry for record " + std::to_string(e.recno) + ", beyond the table's " +
+             std::to_string(table.RecordCount()) + " records";
+  if (held.size() != expected.size())
+    return "it holds " + std::to_string(held.size()) + " keys for " +
+           std::to_string(expected.size()) + " records";
+  for (size_t i = 0; i < held.size(); ++i)
+    if (held[i].recno != expected[i].recno ||
+        CompareKeys(key.numeric, held[i].key, expected[i].key) != 0)
+      return "the key of record " + std::to_string(expected[i].recno) + " is missing or wrong";
+  return std::nullopt;
+}
+
+// Forty courts, the first twenty under one key (so that equal keys run
+// across leaves, in record order), their index damaged in its entries or in
+// its file's bytes.
+struct CheckCase {
+  const char* what;
+  std::function<void(std::vector<IndexEntry>&)> entries;
+  std::function<void(std::string&)> bytes;
+  const char* message;  // nullptr: the index agrees
+  bool sameMessage;     // as the sorting check words it
+};
+
+class IndexCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(IndexCheckTest, StreamingCheckGivesTheVerdictOfTheSortingOne) {
+  const CheckCase& c = GetParam();
+  MemoryEnv env;
+  std::vector<std::string> courts;
+  for (int i = 0; i < 40; ++i)
+    courts.push_back(Court(i < 20 ? "Same" : "Court " + std::to_string(200 - i)));
+  WriteTable(env, db::kCourts, courts);
+  Result<Table> table = Table::Open(env, "COURTS.DBF", false);
+  ASSERT_TRUE(table);
+  Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+  ASSERT_TRUE(key);
+  std::vector<IndexEntry> entries = TableKeys(*table, *key);
+  if (c.entries) c.entries(entries);
+  ASSERT_TRUE(Index::Build(env, "COURTS.NDX", *key, entries));
+  std::string bytes = *env.FileBytes("COURTS.NDX");
+  if (c.bytes) c.bytes(bytes);
+  env.SetFile("COURTS.NDX", bytes);
+  Result<Index> index = Index::Open(env, "COURTS.NDX", false);
+  ASSERT_TRUE(index) << index.error();
+
+  const std::optional<std::string> streamed = IndexDisagreement(*index, *table, *key);
+  const std::optional<std::string> sorted = SortingDisagreement(*index, *table, *key);
+  EXPECT_EQ(streamed.has_value(), sorted.has_value()) << (streamed ? *streamed : *sorted);
+  if (!c.message) return;
+  ASSERT_TRUE(streamed);
+  EXPECT_NE(streamed->find(c.message), std::string::npos) << *streamed;
+  if (c.sameMessage) {
+    EXPECT_EQ(streamed, sorted);
+  }
+}
+
+// The byte offset of the leaf item that holds `recno`.
+size_t ItemOfRecord(const std::string& b, uint32_t recno) {
+  for (size_t page = 1; page * 512 < b.size(); ++page) {
+    const size_t at = page * 512;
+    const uint32_t n = uint8_t(b[at]);
+    for (uint32_t i = 0; i < n; ++i) {
+      const size_t item = at + 4 + i * 40;
+      if (b.substr(item, 4) == std::string(4, '\0') && uint8_t(b[item + 4]) == recno) return item;
+    }
+  }
+  return std::string::npos;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, IndexCheckTest,
+    ::testing::Values(
+        CheckCase{"intact", {}, {}, nullptr, false},
+        CheckCase{"entries given in any order",
+                  [](std::vector<IndexEntry>& e) { std::reverse(e.begin(), e.end()); },
+                  {},
+                  nullptr,
+                  false},
+        CheckCase{"missing entry",
+                  [](std::vector<IndexEntry>& e) { e.erase(e.begin() + 7); },
+                  {},
+                  "it holds 39 keys for 40 records",
+                  true},
+        CheckCase{"extra entry",
+                  [](std::vector<IndexEntry>& e) {
+                    e.push_back({e[30].key, 5});
+                  },
+                  {},
+                  "it holds 41 keys for 40 records",
+                  true},
+        CheckCase{"entry beyond the table",
+                  [](std::vector<IndexEntry>& e) { e[12].recno = 41; },
+                  {},
+                  "entry for record 41, beyond the table's 40 records",
+                  true},
+        CheckCase{"entry for record 0",
+                  [](std::vector<IndexEntry>& e) { e[25].recno = 0; },
+                  {},
+                  "entry for record 0, beyond",
+                  true},
+        CheckCase{"wrong key",
+                  [](std::vector<IndexEntry>& e) { e[29].key = testing::Pad("Court 999", 30); },
+                  {},
+                  "the key of record 30 is missing or wrong",
+                  false},
+        CheckCase{"wrong record number",
+                  [](std::vector<IndexEntry>& e) { e[33].recno = 34 + 1; },
+                  {},
+                  "two entries for record 35",
+                  false},
+        CheckCase{"record numbers of two keys swapped",
+                  [](std::vector<IndexEntry>& e) { std::swap(e[2].recno, e[30].recno); },
+                  {},
+                  "the key of record 3 is missing or wrong",
+                  false},
+        CheckCase{"equal keys out of record order across two leaves",
+                  {},
+                  [](std::string& b) {
+                    // Two records of the run of equal keys that end one leaf
+                    // and begin the next: each page stays in order, the walk
+                    // does not.
+                    for (uint32_t r = 1; r < 20; ++r) {
+                      const size_t one = ItemOfRecord(b, r), next = ItemOfRecord(b, r + 1);
+                      ASSERT_NE(one, std::string::npos);
+                      ASSERT_NE(next, std::string::npos);
+                      if (one / 512 == next / 512) continue;
+                      std::swap(b[one + 4], b[next + 4]);
+                      return;
+                    }
+                    FAIL() << "the run of equal keys lies in one leaf";
+                  },
+                  "its keys are out of order at record ",
+                  false}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (ch == ' ' || ch == '0') ch = '_';
+      return name;
+    });
 
 // A courts index over three records, then damaged.
 struct IndexDamage {
