@@ -94,7 +94,14 @@ std::string FormatGet(const Get& get) {
 }
 
 void EntryScreen::ShowGets(const std::vector<Get>& gets) {
-  for (const Get& get : gets) Say(get.row, get.column, FormatGet(get), colour::kNW);
+  for (const Get& get : gets) {
+    // A text get without a picture shows its text as it stands: said in
+    // place, since every record shown passes here for each of its fields.
+    if (get.text != nullptr && get.picture.empty())
+      Say(get.row, get.column, *get.text, colour::kNW);
+    else
+      Say(get.row, get.column, FormatGet(get), colour::kNW);
+  }
 }
 
 }  // namespace tq::entry

@@ -18,23 +18,32 @@ RecordValues BlankRecord(const db::TableLayout& layout) {
 }
 
 RecordValues DecodeRecord(const db::TableLayout& layout, std::string_view record) {
-  RecordValues values = BlankRecord(layout);
+  RecordValues values;
+  DecodeRecordInto(layout, record, values);
+  return values;
+}
+
+void DecodeRecordInto(const db::TableLayout& layout, std::string_view record, RecordValues& values) {
+  const size_t fields = layout.fields.size();
+  values.text.resize(fields);
+  values.number.assign(fields, 0.0);
   values.deleted = !record.empty() && record[0] == '*';
-  for (size_t i = 0; i < layout.fields.size(); ++i) {
+  for (size_t i = 0; i < fields; ++i) {
     const size_t offset = layout.FieldOffset(i);
     const size_t width = layout.fields[i].width;
-    if (offset >= record.size()) break;
-    std::string_view bytes = record.substr(offset, width);
+    const std::string_view bytes =
+        offset < record.size() ? record.substr(offset, width) : std::string_view();
     if (layout.fields[i].type == db::FieldType::kCharacter) {
-      values.text[i].replace(0, bytes.size(), bytes);
+      values.text[i].assign(bytes);
+      values.text[i].resize(width, ' ');
     } else {
+      values.text[i].clear();
       const std::string digits(bytes);
       char* end = nullptr;
       const double n = std::strtod(digits.c_str(), &end);
       values.number[i] = std::isfinite(n) ? n : 0.0;
     }
   }
-  return values;
 }
 
 std::string EncodeRecord(const db::TableLayout& layout, const RecordValues& values) {

@@ -23,6 +23,9 @@ RecordValues BlankRecord(const db::TableLayout& layout);
 // The values of a stored record (deletion flag first); a record of the wrong
 // length gives what it holds and blanks for the rest.
 RecordValues DecodeRecord(const db::TableLayout& layout, std::string_view record);
+// The same into `values`, reusing its storage (the screens decode a record
+// at every move).
+void DecodeRecordInto(const db::TableLayout& layout, std::string_view record, RecordValues& values);
 // The stored bytes: flag, then each field at its width (numbers right-aligned
 // with the field's decimals).
 std::string EncodeRecord(const db::TableLayout& layout, const RecordValues& values);

@@ -150,7 +150,7 @@ void DatabaseWork::ShowStatus() {
 }
 
 void DatabaseWork::LoadAndShow() {
-  values_ = DecodeRecord(*d_.layout, db_->Record());
+  DecodeRecordInto(*d_.layout, db_->Record(), values_);
   state_.recnum = db_->RecNo();
   SayRec();
   ShowStatus();
