@@ -19,15 +19,21 @@ void Put(ScreenMemory& screen, int row, int column, char character, uint8_t attr
 EntryScreen::EntryScreen(Console& console) : console_(console) {}
 
 void EntryScreen::Say(int row, int column, std::string_view text, uint8_t attribute) {
-  ScreenMemory& screen = memory();
-  for (size_t i = 0; i < text.size(); ++i) {
-    Put(screen, row, column + static_cast<int>(i), text[i], attribute);
-  }
+  if (row < 0 || row >= kScreenRows) return;
+  // Cut once at the edges; every record shown writes a few hundred cells.
+  const int first = std::max(column, 0);
+  const int end = std::min<long>(kScreenColumns, long{column} + static_cast<long>(text.size()));
+  Cell* cells = &memory().At(0, row);
+  for (int c = first; c < end; ++c)
+    cells[c] = Cell{static_cast<uint8_t>(text[static_cast<size_t>(c - column)]), attribute};
 }
 
 void EntryScreen::Repeat(int row, int column, char character, int count, uint8_t attribute) {
-  ScreenMemory& screen = memory();
-  for (int i = 0; i < count; ++i) Put(screen, row, column + i, character, attribute);
+  if (row < 0 || row >= kScreenRows) return;
+  const int first = std::max(column, 0);
+  const int end = std::min<long>(kScreenColumns, long{column} + count);
+  Cell* cells = &memory().At(0, row);
+  for (int c = first; c < end; ++c) cells[c] = Cell{static_cast<uint8_t>(character), attribute};
 }
 
 void EntryScreen::ClearToEnd(int row, int column) {

@@ -23,7 +23,8 @@ RecordValues DecodeRecord(const db::TableLayout& layout, std::string_view record
   return values;
 }
 
-void DecodeRecordInto(const db::TableLayout& layout, std::string_view record, RecordValues& values) {
+void DecodeRecordInto(const db::TableLayout& layout, std::string_view record,
+                      RecordValues& values) {
   const size_t fields = layout.fields.size();
   values.text.resize(fields);
   values.number.assign(fields, 0.0);
