@@ -223,6 +223,10 @@ int main(int argc, char** argv) {
   std::printf("forms: %d\n", kForms);
   std::printf("Down at the last list row: %.0f bytes, a list repaint %.0f bytes: ratio %.3f\n",
               down.bytes, repaint.bytes / 2, down.bytes / (repaint.bytes / 2));
+  // The keys below are timed on the terminal, writes to the pty included, and
+  // set against the engine's moves in memory: tqdata_bench sets the browse on
+  // the in-memory console against the same moves.
+  std::printf("on the terminal, against the engine in memory:\n");
   std::printf("Down: %.1f us, the engine's Next %.1f us: ratio %.1f\n", down.seconds * 1e6,
               engineDown * 1e6, down.seconds / engineDown);
   std::printf("PgDn: %.1f us, 19 Next %.1f us: ratio %.1f\n", pgdn.seconds * 1e6, enginePage * 1e6,
