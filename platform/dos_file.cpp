@@ -95,9 +95,8 @@ int CreateResolved(std::string_view dosName) {
   if (!name) return -1;
   struct stat st {};
   if (::stat(name->host.c_str(), &st) == 0) return Replace(name->host.string(), st);
-  const int fd = ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd >= 0) NoteCreatedFile();
-  return fd;
+  // The directory's changed time has its listing read again at the next answer.
+  return ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 }  // namespace
@@ -157,9 +156,15 @@ DosFile DosFile::Create(std::string_view dosName) {
       // No entry of this name in any letters: a new file, named in capitals
       // as the resolution would name it. Should one appear meanwhile, the
       // resolution below decides after all.
+      const char* directory = spelt->directory.empty() ? "." : spelt->directory.c_str();
+      struct stat before {};
+      const bool statted = ::stat(directory, &before) == 0;
       const int fd = ::open(p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
-        NoteCreatedFile();
+        // The listing takes the new name in rather than being read again.
+        struct stat after {};
+        if (statted && ::stat(directory, &after) == 0)
+          NoteOwnEntry(before, after, DosUpper(spelt->component));
         return DosFile(fd);
       }
     }

@@ -19,7 +19,6 @@
 #include <string>
 
 #include "platform/dir_search.h"
-#include "platform/directory_listing.h"
 #include "platform/dos_file.h"
 #include "platform/dos_name.h"
 #include "platform/file_stamp.h"
@@ -414,19 +413,16 @@ TEST_F(DosDriveTest, AnyEntryAnswersAsFindFirstDoes) {
   EXPECT_TRUE(AnyEntry("C:\\ANY\\SUB", attr::kAll));
 }
 
-TEST_F(DosDriveTest, AMomentAnswersAsOfItsTakingAndSeesItsOwnFiles) {
+TEST_F(DosDriveTest, LookupsSeeThisProcesssFilesAndAnotherProgramsAtOnce) {
   const fs::path dir = drive_ / "MOMENT";
   fs::create_directories(dir);
   EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
-  {
-    const ListingMoment moment;
-    EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
-    // What this process creates is found within the same moment.
-    ASSERT_TRUE(DosFile::Create("C:\\MOMENT\\mine.wp").IsOpen());
-    EXPECT_TRUE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
-    EXPECT_TRUE(DosFile::Open("C:\\MOMENT\\Mine.Wp", OpenMode::kRead).IsOpen());
-    Write(dir / "theirs.wp", "x");  // another program's, seen once the moment is over
-  }
+  EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
+  // What this process creates is found by the next lookup.
+  ASSERT_TRUE(DosFile::Create("C:\\MOMENT\\mine.wp").IsOpen());
+  EXPECT_TRUE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
+  EXPECT_TRUE(DosFile::Open("C:\\MOMENT\\Mine.Wp", OpenMode::kRead).IsOpen());
+  Write(dir / "theirs.wp", "x");  // another program's
   EXPECT_TRUE(FindFirst("C:\\MOMENT\\THEIRS.WP", attr::kAll));
 }
 
