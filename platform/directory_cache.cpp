@@ -113,10 +113,14 @@ void DirectoryCache::NoteOwnEntry(const struct stat& before, const struct stat& 
                                   std::string_view name) {
   for (auto& [path, l] : listings_) {
     if (l.device != after.st_dev || l.inode != after.st_ino) continue;
-    if (l.settled && before.st_dev == l.device && before.st_ino == l.inode &&
+    if (before.st_dev == l.device && before.st_ino == l.inode &&
         SameTime(before.st_mtim, l.modified)) {
+      // Trusted from here on even when it was read in the tick of a change:
+      // a directory this process keeps writing into would else be read
+      // again for every file it writes.
       l.Add(name);
       l.modified = after.st_mtim;
+      l.settled = true;
     } else {
       l.settled = false;  // read again at the next answer
     }

@@ -9,11 +9,13 @@
 // it was read later than that time by more than the file system's time
 // granularity; otherwise a change in the same tick could hide behind the
 // unchanged time, and the directory is read again. No change notification is
-// used: none exists on network drives. What this process itself renames into
-// a directory is added to its listing (NoteOwnEntry), so that its own writes do
-// not cost a reading each; another program's change made between the two
-// stats of such a write is seen only by a new reading, which callers make
-// before they report a name missing (Reset).
+// used: none exists on network drives. What this process itself creates or
+// renames into a directory is added to its listing (NoteOwnEntry), which is
+// trusted from then on, so that its own writes do not cost a reading each;
+// another program's change that leaves no trace in the directory's time
+// (made in the tick of such a write, or of the reading before it) is then
+// seen only by a new reading, which callers make before they report a name
+// missing (Reset).
 //
 // The cache lives as long as its owner keeps it and holds nothing but what the
 // file system would answer again; failures show as nullopt (not a directory,
