@@ -44,8 +44,6 @@ FormsChecker::FormsChecker(Session& session, const ConfigurationRecord& record, 
 }
 
 bool FormsChecker::SearchFormPaths(std::string_view name) {
-  // One search through the form paths, looked at as of one moment.
-  const ListingMoment moment;
   if (Exists(JoinName(paths_.currentFormPath, name))) return true;
   for (int k = 1; k <= 9; ++k) {
     const PathText& path = record_.UserFormPath(k);
@@ -97,8 +95,6 @@ void FormsChecker::CheckFormEntries(std::span<const FormEntry> entries) {
 }
 
 std::string FormsChecker::LocateForCheck(std::string_view name) {
-  // One search through the form paths, looked at as of one moment.
-  const ListingMoment moment;
   std::string candidate = JoinName(paths_.currentFormPath, name);
   if (Exists(candidate)) return candidate;
   // Unlike FindForm, an empty path ends the search here.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "frontend/drive_map.h"
+#include "platform/directory_listing.h"
 #include "platform/file_stamp.h"
 
 namespace tq {
@@ -134,6 +135,9 @@ int RunFrontEnd(RunEnvironment& env) {
     if (before[i] == after[i] && !forced) continue;
     session.ClearScreen();
     session.ConsoleWrite(kDoNotDisturb);
+    // Directory listings live for one rewrite (and are dropped sooner by an
+    // error box): what one database's rewrite learnt is not carried over.
+    ForgetListings();
     const RewriteResult result =
         database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
     if (result == RewriteResult::kDatabaseUnavailable) {

@@ -1,4 +1,5 @@
 #include "platform/child_process.h"
+#include "platform/directory_listing.h"
 #include "platform/dos_text.h"
 
 #include <dirent.h>
@@ -145,6 +146,8 @@ uint16_t RunChildProgram(std::string_view dosName, Console& console, const Progr
     result = Spawn(*program);
   }
   console.ReclaimTerminal();
+  // The child changed files (tqdata its databases): the listings start afresh.
+  ForgetListings();
   return result;
 }
 

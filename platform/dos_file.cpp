@@ -15,12 +15,39 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    name_ = std::move(other.name_);
+    status_ = std::move(other.status_);
     other.fd_ = -1;
   }
   return *this;
 }
 
+DosFile DosFile::Opened(int fd, std::string_view dosName) {
+  const int error = errno;  // before the name's copy can touch it
+  DosFile file;
+  file.fd_ = fd;
+  file.name_ = dosName;
+  if (fd < 0) file.Fail(error != 0 ? error : ENOENT);
+  return file;
+}
+
+void DosFile::Fail(int hostErrno) {
+  if (status_.ok()) status_ = Status::Failure(name_, hostErrno);
+}
+
 namespace {
+
+// -1 with errno set to `error`, for the opens below.
+int Refuse(int error) {
+  errno = error;
+  return -1;
+}
+
+// Why a stat's file cannot be opened as a file: a directory or another
+// kind of entry.
+int NotAFile(const struct stat& st) {
+  return Refuse(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+}
 
 // Where a spelt name is looked at on the host.
 struct Place {
@@ -70,8 +97,8 @@ Found FindSpelt(const Place& p, struct stat& st, const std::string*& path) {
 // links are followed; one outside counts as not there.
 int OpenExisting(std::string_view dosName, const std::string& host, const struct stat& st,
                  OpenMode mode) {
-  if (!S_ISREG(st.st_mode)) return -1;
-  if (mode == OpenMode::kReadWrite && (st.st_mode & S_IWUSR) == 0) return -1;
+  if (!S_ISREG(st.st_mode)) return NotAFile(st);
+  if (mode == OpenMode::kReadWrite && (st.st_mode & S_IWUSR) == 0) return Refuse(EACCES);
   const int flags = (mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   const int fd = ::open(host.c_str(), flags);
   if (fd < 0 || mode == OpenMode::kRead) return fd;
@@ -79,25 +106,24 @@ int OpenExisting(std::string_view dosName, const std::string& host, const struct
   const std::optional<std::string> real = RealPathOf(fd);
   if (bound && real && LiesInside(*real, *bound)) return fd;
   ::close(fd);
-  errno = ENOENT;
-  return -1;
+  return Refuse(ENOENT);  // outside the drive: nothing of it
 }
 
 // Replaces the file that `st` describes; nothing that is not a writable file.
 int Replace(const std::string& host, const struct stat& st) {
-  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return -1;
+  if (!S_ISREG(st.st_mode)) return NotAFile(st);
+  if ((st.st_mode & S_IWUSR) == 0) return Refuse(EACCES);  // the DOS read-only attribute
   return ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 // Creates or truncates the file where the full resolution puts the name.
 int CreateResolved(std::string_view dosName) {
   std::optional<ResolvedName> name = ResolveDosName(dosName);
-  if (!name) return -1;
+  if (!name) return Refuse(ENOENT);  // an unmapped drive or an unusable name
   struct stat st {};
   if (::stat(name->host.c_str(), &st) == 0) return Replace(name->host.string(), st);
-  const int fd = ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd >= 0) NoteCreatedFile();
-  return fd;
+  // The directory's changed time has its listing read again at the next answer.
+  return ::open(name->host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 }  // namespace
@@ -110,7 +136,7 @@ int OpenOnce(std::string_view dosName, OpenMode mode, bool& missing) {
   missing = true;
   if (std::optional<SpeltName> spelt = SpeltHostName(dosName)) {
     // Not there in any letters: the full resolution could find nothing either.
-    if (ListedAsAbsent(*spelt, true)) return -1;
+    if (ListedAsAbsent(*spelt, true)) return Refuse(ENOENT);
     const Place p = PlaceOf(*spelt);
     struct stat st {};
     const std::string* path = nullptr;
@@ -119,10 +145,10 @@ int OpenOnce(std::string_view dosName, OpenMode mode, bool& missing) {
       missing = false;
       return OpenExisting(dosName, *path, st, mode);
     }
-    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) return -1;
+    if (found == Found::kNothing && ListedAsAbsent(*spelt, false)) return Refuse(ENOENT);
   }
   std::optional<ResolvedName> name = ResolveDosName(dosName);
-  if (!name || !name->exists) return -1;
+  if (!name || !name->exists) return Refuse(ENOENT);
   struct stat st {};
   if (::stat(name->host.c_str(), &st) != 0) return -1;
   missing = false;
@@ -134,10 +160,10 @@ int OpenOnce(std::string_view dosName, OpenMode mode, bool& missing) {
 DosFile DosFile::Open(std::string_view dosName, OpenMode mode) {
   bool missing = false;
   const int fd = OpenOnce(dosName, mode, missing);
-  if (fd >= 0 || !missing) return DosFile(fd);
+  if (fd >= 0 || !missing) return Opened(fd, dosName);
   // Before a file counts as missing, the directories are read afresh once.
   ForgetListings();
-  return DosFile(OpenOnce(dosName, mode, missing));
+  return Opened(OpenOnce(dosName, mode, missing), dosName);
 }
 
 DosFile DosFile::Create(std::string_view dosName) {
@@ -150,21 +176,27 @@ DosFile DosFile::Create(std::string_view dosName) {
       struct stat st {};
       const std::string* path = nullptr;
       const Found found = FindSpelt(p, st, path);
-      if (found == Found::kFile) return DosFile(Replace(*path, st));
+      if (found == Found::kFile) return Opened(Replace(*path, st), dosName);
       isNew = found == Found::kNothing && ListedAsAbsent(*spelt, false);
     }
     if (isNew) {
       // No entry of this name in any letters: a new file, named in capitals
       // as the resolution would name it. Should one appear meanwhile, the
       // resolution below decides after all.
+      const char* directory = spelt->directory.empty() ? "." : spelt->directory.c_str();
+      struct stat before {};
+      const bool statted = ::stat(directory, &before) == 0;
       const int fd = ::open(p.upper.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
-        NoteCreatedFile();
-        return DosFile(fd);
+        // The listing takes the new name in rather than being read again.
+        struct stat after {};
+        if (statted && ::stat(directory, &after) == 0)
+          NoteOwnEntry(before, after, DosUpper(spelt->component));
+        return Opened(fd, dosName);
       }
     }
   }
-  return DosFile(CreateResolved(dosName));
+  return Opened(CreateResolved(dosName), dosName);
 }
 
 size_t DosFile::Read(void* buffer, size_t n) {
@@ -174,6 +206,7 @@ size_t DosFile::Read(void* buffer, size_t n) {
   while (done < n) {
     const ssize_t got = ::read(fd_, out + done, n - done);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(errno);
     if (got <= 0) break;
     done += static_cast<size_t>(got);
   }
@@ -187,7 +220,10 @@ size_t DosFile::Write(const void* buffer, size_t n) {
   while (done < n) {
     const ssize_t put = ::write(fd_, in + done, n - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
+    if (put <= 0) {
+      Fail(put < 0 ? errno : ENOSPC);
+      break;
+    }
     done += static_cast<size_t>(put);
   }
   return done;

@@ -12,6 +12,12 @@
 //  - Each component is matched against the existing entries without regard to
 //    case, so "Attorney.DBF" opens ATTORNEY.DBF. A component that matches
 //    nothing keeps its spelling in capitals, as DOS would create it.
+//
+// Failures show as nullopt (an unmapped drive, an unusable name, an unknown
+// current directory); a missing file is a resolution with `exists` false.
+// Cached: each drive's folder in canonical form, per value of its variable
+// (the variable itself is read for every name), and, through
+// directory_listing.h, the listings of the directories looked into.
 #pragma once
 
 #include <filesystem>

@@ -39,6 +39,7 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       dosName_(std::move(other.dosName_)),
       name_(std::move(other.name_)),
       temporary_(std::move(other.temporary_)),
+      dirBefore_(other.dirBefore_),
       status_(std::move(other.status_)) {
   other.dirFd_ = -1;
   other.fd_ = -1;
@@ -53,6 +54,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
     dosName_ = std::move(other.dosName_);
     name_ = std::move(other.name_);
     temporary_ = std::move(other.temporary_);
+    dirBefore_ = other.dirBefore_;
     status_ = std::move(other.status_);
     other.dirFd_ = -1;
     other.fd_ = -1;
@@ -112,6 +114,8 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
     return file;
   }
 
+  // Before the temporary changes the directory: what its listing was checked against.
+  if (::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
   // A name no other file takes: this process's id and a moment, tried again
   // with the next moment should another writer have it.
   const uint64_t moment =
@@ -172,7 +176,10 @@ Status ReplacementFile::Commit() {
   }
   if (status_.ok()) {
     temporary_.clear();
-    NoteCreatedFile();
+    // The directory's listing takes the name in, so that the change of its
+    // time by this write costs no reading.
+    struct stat after {};
+    if (::fstat(dirFd_, &after) == 0) NoteOwnEntry(dirBefore_, after, name_);
   }
   Status result = status_;
   Reset();

@@ -15,6 +15,8 @@
 // file under the real name.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,8 +58,9 @@ class ReplacementFile {
   int dirFd_ = -1;
   int fd_ = -1;
   std::string dosName_;
-  std::string name_;       // the replaced file's name in its directory
-  std::string temporary_;  // the temporary's name there
+  std::string name_;          // the replaced file's name in its directory
+  std::string temporary_;     // the temporary's name there
+  struct stat dirBefore_ {};  // the directory before the temporary was made
   Status status_;
 };
 

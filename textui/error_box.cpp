@@ -3,6 +3,8 @@
 // see why something failed.
 #include <cstdio>
 
+#include "platform/directory_listing.h"
+
 #include "textui/editor.h"
 #include "textui/screen.h"
 #include "textui/text.h"
@@ -15,12 +17,15 @@ constexpr std::string_view kErrorTitle = "Error!  Press F7 or ESC to resume";
 }  // namespace
 
 void Session::ShowErrorBox() {
+  // The box lets the user put a file in place or take one away: whatever the
+  // directories looked like before it is not trusted after it.
   if (!console_.HasTerminal()) {
     const std::string_view message = TextView(ErrorText);
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
     LastKey = KeyRecord{key::kEsc, 0x01, 0};  // as if closed with Esc
+    ForgetListings();
     return;
   }
   EditWindow box;
@@ -33,6 +38,7 @@ void Session::ShowErrorBox() {
   SetText(box.title, kErrorTitle);
   box.colours = errorColours_;
   EditText(*this, box, ErrorText);
+  ForgetListings();
 }
 
 }  // namespace tq

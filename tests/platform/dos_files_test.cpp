@@ -10,16 +10,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/dir_search.h"
-#include "platform/directory_listing.h"
 #include "platform/dos_file.h"
 #include "platform/dos_name.h"
 #include "platform/file_stamp.h"
@@ -414,20 +415,85 @@ TEST_F(DosDriveTest, AnyEntryAnswersAsFindFirstDoes) {
   EXPECT_TRUE(AnyEntry("C:\\ANY\\SUB", attr::kAll));
 }
 
-TEST_F(DosDriveTest, AMomentAnswersAsOfItsTakingAndSeesItsOwnFiles) {
+TEST_F(DosDriveTest, LookupsSeeThisProcesssFilesAndAnotherProgramsAtOnce) {
   const fs::path dir = drive_ / "MOMENT";
   fs::create_directories(dir);
   EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
-  {
-    const ListingMoment moment;
-    EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
-    // What this process creates is found within the same moment.
-    ASSERT_TRUE(DosFile::Create("C:\\MOMENT\\mine.wp").IsOpen());
-    EXPECT_TRUE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
-    EXPECT_TRUE(DosFile::Open("C:\\MOMENT\\Mine.Wp", OpenMode::kRead).IsOpen());
-    Write(dir / "theirs.wp", "x");  // another program's, seen once the moment is over
-  }
+  EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
+  // What this process creates is found by the next lookup.
+  ASSERT_TRUE(DosFile::Create("C:\\MOMENT\\mine.wp").IsOpen());
+  EXPECT_TRUE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
+  EXPECT_TRUE(DosFile::Open("C:\\MOMENT\\Mine.Wp", OpenMode::kRead).IsOpen());
+  Write(dir / "theirs.wp", "x");  // another program's
   EXPECT_TRUE(FindFirst("C:\\MOMENT\\THEIRS.WP", attr::kAll));
+}
+
+TEST_F(DosDriveTest, CreateReplacesAFileAnotherProcessMadeInOtherLettersInTheSameTick) {
+  // Looked into, then another process makes "-crt1.pf" and leaves the
+  // directory's time as it was (a coarse clock's tick, or another machine's
+  // drive): creating "-CRT1.PF" must replace that file, not add a second.
+  const fs::path out = drive_ / "OUT";
+  fs::create_directories(out);
+  EXPECT_FALSE(FindFirst("C:\\OUT\\-CRT1.PF", attr::kAll));
+  struct stat before {};
+  ASSERT_EQ(::stat(out.c_str(), &before), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ofstream(out / "-crt1.pf") << "old";
+    const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ::_exit(::utimensat(AT_FDCWD, out.c_str(), times, 0) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(DosFile::Create("C:\\OUT\\-CRT1.PF").IsOpen());
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::file_size(out / "-crt1.pf"), 0u);
+}
+
+TEST_F(DosDriveTest, AFailedOpenOrCreateSaysWhichFileAndWhy) {
+  Write(drive_ / "TQUILL" / "KEEP.RO", "kept");
+  fs::permissions(drive_ / "TQUILL" / "KEEP.RO", fs::perms::owner_write, fs::perm_options::remove);
+  Write(root_ / "outside.wp", "x");
+  fs::create_symlink(root_ / "outside.wp", drive_ / "forms" / "OUT.WP");
+  struct Case {
+    const char* dos;
+    bool create;
+    OpenMode mode;
+    int hostErrno;
+    int dosError;
+  };
+  const Case cases[] = {
+      {"C:\\TQUILL\\NONE.DBF", false, OpenMode::kRead, ENOENT, 2},
+      {"C:\\NOWHERE\\NONE.DBF", false, OpenMode::kRead, ENOENT, 2},
+      {"D:\\NONE.DBF", false, OpenMode::kRead, ENOENT, 2},
+      {"C:\\FORMS\\EMPTY", false, OpenMode::kRead, EISDIR, 5},
+      {"C:\\TQUILL\\keep.ro", false, OpenMode::kReadWrite, EACCES, 5},
+      {"C:\\FORMS\\OUT.WP", false, OpenMode::kReadWrite, ENOENT, 2},
+      {"C:\\TQUILL\\KEEP.RO", true, OpenMode::kReadWrite, EACCES, 5},
+      {"C:\\FORMS\\EMPTY", true, OpenMode::kReadWrite, EISDIR, 5},
+      {"C:\\NOWHERE\\NEW.DBF", true, OpenMode::kReadWrite, ENOENT, 2},
+      {"D:\\NEW.DBF", true, OpenMode::kReadWrite, ENOENT, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos);
+    const DosFile f = c.create ? DosFile::Create(c.dos) : DosFile::Open(c.dos, c.mode);
+    ASSERT_FALSE(f.IsOpen());
+    EXPECT_FALSE(f.status().ok());
+    EXPECT_EQ(f.status().dosName(), c.dos);
+    EXPECT_EQ(f.status().hostErrno(), c.hostErrno);
+    EXPECT_EQ(f.status().dosError(), c.dosError);
+    const char* why = c.hostErrno == ENOENT   ? "no such file or directory"
+                      : c.hostErrno == EISDIR ? "is a directory"
+                                              : "permission denied";
+    EXPECT_EQ(f.status().Message(), std::string(c.dos) + ": " + why);
+  }
+  // An open file, and one read to its end, carry no failure.
+  DosFile open = DosFile::Open("C:\\TQUILL\\keep.ro", OpenMode::kRead);
+  char buffer[16];
+  EXPECT_EQ(open.Read(buffer, sizeof buffer), 4u);
+  EXPECT_TRUE(open.status().ok());
 }
 
 TEST_F(DosDriveTest, StampsCarryDosWordsSizeAndFullResolutionTime) {
