@@ -7,8 +7,8 @@
 #include "database/records.h"
 #include "platform/dos_text.h"
 #include "textui/text.h"
-#include "wpoutput/safe_text.h"
 #include "wpoutput/primary_files.h"
+#include "wpoutput/safe_text.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {

@@ -9,18 +9,13 @@
 // A figure is the difference between a session with the keys and the same
 // session without them, so opening the table does not count; median of five.
 // Usage: forms_browse_bench [FORMS] (at least 1,000; 100,000 by default).
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "database/layouts.h"
@@ -33,6 +28,7 @@
 #include "dataentry/tqdata/program_state.h"
 #include "dataentry/tqdata/record_values.h"
 #include "platform/terminal_console.h"
+#include "tqdata_bench_support.h"
 
 namespace {
 
@@ -46,35 +42,6 @@ constexpr const char* kLeft = "\x1b[D";
 constexpr const char* kPgDn = "\x1b[6~";
 constexpr const char* kHome = "\x1b[H";
 constexpr const char* kEnd = "\x1b[F";
-
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  std::atomic<bool> stop{false};
-  std::thread drain;
-
-  Pty() {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::perror("openpty");
-    drain = std::thread([this] {
-      char buf[4096];
-      while (!stop) {
-        if (::read(master, buf, sizeof buf) <= 0) break;
-      }
-    });
-  }
-  ~Pty() {
-    stop = true;
-    ::close(slave);
-    ::close(master);
-    drain.join();
-  }
-  void Type(const std::string& bytes) const {
-    if (::write(master, bytes.data(), bytes.size()) < 0) std::perror("write");
-  }
-};
 
 // Form i is numbered i / 1000 (the numbers repeat after 99.999) and named
 // "Form i"; the one named "Needle" has the highest number.
@@ -103,17 +70,8 @@ struct Cost {
 // One tqdata session on the keys (which must end it), timed from the first
 // key on.
 Cost Session(table::MemoryEnv& env, const std::string& keys) {
-  Pty pty;
-  TerminalOptions options;
-  options.inFd = pty.slave;
-  options.outFd = pty.slave;
-  options.stdoutFd = pty.slave;
-  options.terminalType = "xterm-256color";
-  std::unique_ptr<TerminalConsole> console = TerminalConsole::Open(options);
-  if (!console) {
-    std::fprintf(stderr, "cannot open the terminal console\n");
-    std::exit(1);
-  }
+  bench::Pty pty;
+  std::unique_ptr<TerminalConsole> console = bench::OpenTerminal(pty);
   entry::EntryScreen screen(*console);
   tqdata::ProgramState state(screen, env);
   console->EnterFullScreen();

@@ -64,10 +64,10 @@ int InkeyCode(const KeyRecord& key, bool enhancedKeyboard = true);
 std::optional<uint8_t> ParseColour(std::string_view pair);
 
 namespace colour {
-inline constexpr uint8_t kWN = 0x07;     // "W/N": frames, labels, messages, prompts
-inline constexpr uint8_t kNW = 0x70;     // "N/W": field contents, the paper
+inline constexpr uint8_t kWN = 0x07;       // "W/N": frames, labels, messages, prompts
+inline constexpr uint8_t kNW = 0x70;       // "N/W": field contents, the paper
 inline constexpr uint8_t kGRplusN = 0x0E;  // "GR+/N": the forms description message
-inline constexpr uint8_t kRN = 0x04;     // "R/N": the signature screen note
+inline constexpr uint8_t kRN = 0x04;       // "R/N": the signature screen note
 }  // namespace colour
 
 // Code page 437 box-drawing characters.

@@ -77,9 +77,11 @@ class Browse {
   std::vector<uint32_t> rows_;  // record numbers on the list rows
   // The records on the list rows, as read when they were listed: a row is
   // drawn again (the highlight moved, the list scrolled, the pane changed)
-  // without reading its record again.
+  // without reading its record again. Owned by this browse; read anew with
+  // every page and after an edit, so another program's change shows at the
+  // next page, not on a row merely redrawn.
   std::vector<std::string> records_;
-  int row_ = 0;                 // index of the highlighted row
+  int row_ = 0;  // index of the highlighted row
   int pancol_ = 1;
 };
 

@@ -138,10 +138,10 @@ TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
 }
 
 TEST_F(TqtableTest, ATildeIsKeptWhereNoMacroReadsIt) {
-  ASSERT_EQ(
-      Tq("import " + Path("FORMS.DBF"), "form_num,fmenu_desc,full_desc,need_sig\n1,Complaint,see ~ below,N\n")
-          .status,
-      0);
+  ASSERT_EQ(Tq("import " + Path("FORMS.DBF"),
+               "form_num,fmenu_desc,full_desc,need_sig\n1,Complaint,see ~ below,N\n")
+                .status,
+            0);
   EXPECT_NE(ReadWhole(office_.path() / "FORMS.DBF").find("see ~ below"), std::string::npos);
 }
 

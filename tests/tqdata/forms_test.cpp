@@ -25,22 +25,6 @@ RecordValues Form(const std::string& number, const std::string& description,
   return Values(db::kForms, {number, description, comments, file, sig});
 }
 
-bool Shown(const Office& office, std::string_view text) {
-  return std::any_of(office.Reads().begin(), office.Reads().end(), [&](const ScreenMemory& s) {
-    for (int row = 0; row < kScreenRows; ++row)
-      if (Row(s, row).find(text) != std::string::npos) return true;
-    return false;
-  });
-}
-
-// The last screen, at a key read, that holds `text` on `row`.
-const ScreenMemory* LastWith(const Office& office, int row, std::string_view text) {
-  const ScreenMemory* found = nullptr;
-  for (const ScreenMemory& s : office.Reads())
-    if (Row(s, row).find(text) != std::string::npos) found = &s;
-  return found;
-}
-
 const ScreenMemory& LastBrowse(const Office& office) {
   const ScreenMemory* s = LastWith(office, 22, "BROWSE:");
   EXPECT_NE(s, nullptr) << "no browse prompt was shown";

@@ -55,14 +55,14 @@ TEST_P(NumberGets, ShowInTheTemplate) {
   EXPECT_EQ(FormatGet(get), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, NumberGets,
-    ::testing::Values(NumberCase{"FormNumber", "99.999", 5, " 5.000"},
-                      NumberCase{"FormNumberFull", "99.999", 99.999, "99.999"},
-                      NumberCase{"ZeroBlank", "@Z 9", 0, " "},
-                      NumberCase{"ZeroBlankNonZero", "@Z 9", 3, "3"},
-                      NumberCase{"RecordNumber", "@Z 9999999", 50000, "  50000"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pictures, NumberGets,
+                         ::testing::Values(NumberCase{"FormNumber", "99.999", 5, " 5.000"},
+                                           NumberCase{"FormNumberFull", "99.999", 99.999, "99.999"},
+                                           NumberCase{"ZeroBlank", "@Z 9", 0, " "},
+                                           NumberCase{"ZeroBlankNonZero", "@Z 9", 3, "3"},
+                                           NumberCase{"RecordNumber", "@Z 9999999", 50000,
+                                                      "  50000"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tq::entry

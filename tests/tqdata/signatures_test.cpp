@@ -25,21 +25,6 @@ RecordValues Sig(const std::string& name, const std::string& type,
   return Values(db::kSignatures, fields);
 }
 
-bool Shown(const Office& office, std::string_view text) {
-  return std::any_of(office.Reads().begin(), office.Reads().end(), [&](const ScreenMemory& s) {
-    for (int row = 0; row < kScreenRows; ++row)
-      if (Row(s, row).find(text) != std::string::npos) return true;
-    return false;
-  });
-}
-
-const ScreenMemory* LastWith(const Office& office, int row, std::string_view text) {
-  const ScreenMemory* found = nullptr;
-  for (const ScreenMemory& s : office.Reads())
-    if (Row(s, row).find(text) != std::string::npos) found = &s;
-  return found;
-}
-
 // Stored in neither type nor name order; the index lists Cole, Zed (letters),
 // then Adams, Baker (pleadings).
 std::vector<RecordValues> FourSignatures() {

@@ -201,6 +201,22 @@ inline RecordValues Values(const db::TableLayout& layout, const std::vector<std:
   return v;
 }
 
+// True when the text stood on one of the screens shown at a key read.
+inline bool Shown(const Office& office, std::string_view text) {
+  for (const ScreenMemory& s : office.Reads())
+    for (int row = 0; row < kScreenRows; ++row)
+      if (Row(s, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The last screen, at a key read, that holds `text` on `row`.
+inline const ScreenMemory* LastWith(const Office& office, int row, std::string_view text) {
+  const ScreenMemory* found = nullptr;
+  for (const ScreenMemory& s : office.Reads())
+    if (Row(s, row).find(text) != std::string::npos) found = &s;
+  return found;
+}
+
 inline std::string Trim(std::string_view text) {
   return std::string(TrimmedRight(text));
 }

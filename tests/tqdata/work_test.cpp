@@ -22,15 +22,6 @@ std::vector<std::string> Descriptions(const std::vector<RecordValues>& records) 
   return out;
 }
 
-// True when the text stood on one of the screens shown at a key read.
-bool Shown(const Office& office, std::string_view text) {
-  return std::any_of(office.Reads().begin(), office.Reads().end(), [&](const ScreenMemory& s) {
-    for (int row = 0; row < kScreenRows; ++row)
-      if (Row(s, row).find(text) != std::string::npos) return true;
-    return false;
-  });
-}
-
 struct AddCase {
   std::string name;
   std::vector<std::string> existing;
