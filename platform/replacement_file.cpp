@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/directory_listing.h"
-#include "platform/dos_name.h"
 
 namespace tq {
 
@@ -30,47 +28,44 @@ std::string Hex(uint64_t value) {
   return out;
 }
 
-}  // namespace
+class ReplacementFile : public PendingFile {
+ public:
+  ReplacementFile(HostNames& names, HostCalls& calls, std::string_view dosName)
+      : names_(names), calls_(&calls), dosName_(dosName) {}
+  ~ReplacementFile() override { Reset(); }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : calls_(other.calls_),
-      dirFd_(other.dirFd_),
-      fd_(other.fd_),
-      dosName_(std::move(other.dosName_)),
-      name_(std::move(other.name_)),
-      temporary_(std::move(other.temporary_)),
-      dirBefore_(other.dirBefore_),
-      status_(std::move(other.status_)) {
-  other.dirFd_ = -1;
-  other.fd_ = -1;
-}
+  // The temporary made; its failure in status() when the file cannot be
+  // replaced.
+  void Begin();
+  Status Write(const void* bytes, size_t count) override;
+  Status Seek(uint64_t offset) override;
+  Status Commit() override;
+  const Status& status() const { return status_; }
 
-ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
-  if (this != &other) {
-    Abandon();
-    calls_ = other.calls_;
-    dirFd_ = other.dirFd_;
-    fd_ = other.fd_;
-    dosName_ = std::move(other.dosName_);
-    name_ = std::move(other.name_);
-    temporary_ = std::move(other.temporary_);
-    dirBefore_ = other.dirBefore_;
-    status_ = std::move(other.status_);
-    other.dirFd_ = -1;
-    other.fd_ = -1;
-  }
-  return *this;
-}
+ private:
+  void Fail(int hostErrno);
+  void Reset();
 
-ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& calls) {
+  HostNames& names_;
+  HostCalls* calls_ = nullptr;
+  int dirFd_ = -1;
+  int fd_ = -1;
+  std::string dosName_;
+  std::string name_;          // the replaced file's name in its directory
+  std::string temporary_;     // the temporary's name there
+  struct stat dirBefore_ {};  // the directory before the temporary was made
+  Status status_;
+};
+
+void ReplacementFile::Begin() {
   namespace fs = std::filesystem;
-  ReplacementFile file;
-  file.calls_ = &calls;
-  file.dosName_ = dosName;
-  const std::optional<ResolvedName> resolved = ResolveDosName(dosName);
+  ReplacementFile& file = *this;
+  Result<ResolvedName> resolved = names_.Resolve(dosName_);
   if (!resolved) {
-    file.status_ = Status::Failure(dosName, ENOENT);
-    return file;
+    file.status_ = resolved.status();
+    return;
   }
   const std::string bound = resolved->root.string();
   std::string directory = resolved->host.parent_path().string();
@@ -78,12 +73,12 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
   file.dirFd_ = OpenDirectory(directory);
   if (file.dirFd_ < 0) {
     file.Fail(errno);
-    return file;
+    return;
   }
   const std::optional<std::string> realDirectory = RealPathOf(file.dirFd_);
   if (!realDirectory || !LiesInside(*realDirectory, bound)) {
     file.Fail(ENOENT);  // a directory outside the drive holds nothing of it
-    return file;
+    return;
   }
 
   struct stat st {};
@@ -107,11 +102,11 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
   }
   if (exists && !S_ISREG(st.st_mode)) {
     file.Fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-    return file;
+    return;
   }
   if (exists && (st.st_mode & S_IWUSR) == 0) {
     file.Fail(EACCES);  // the DOS read-only attribute
-    return file;
+    return;
   }
 
   // Before the temporary changes the directory: what its listing was checked against.
@@ -123,22 +118,26 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
   const uint64_t process = static_cast<uint64_t>(::getpid());
   for (uint64_t attempt = 0; attempt < 8; ++attempt) {
     file.temporary_ = "." + file.name_ + "." + Hex(process) + "-" + Hex(moment + attempt);
-    file.fd_ = calls.OpenAt(file.dirFd_, file.temporary_.c_str(),
+    file.fd_ = calls_->OpenAt(file.dirFd_, file.temporary_.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file.fd_ >= 0 || errno != EEXIST) break;
   }
   if (file.fd_ < 0) {
     file.temporary_.clear();
     file.Fail(errno);
-    return file;
+    return;
   }
-  // The new file keeps the old one's permissions.
-  if (exists) ::fchmod(file.fd_, st.st_mode & 07777);
-  return file;
+  // The new file keeps the old one's permissions and, where this process may
+  // give it, its owner.
+  if (exists) {
+    ::fchmod(file.fd_, st.st_mode & 07777);
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+      static_cast<void>(::fchown(file.fd_, st.st_uid, st.st_gid));  // kept where allowed
+  }
 }
 
-size_t ReplacementFile::Write(const void* bytes, size_t count) {
-  if (fd_ < 0 || !status_.ok()) return 0;
+Status ReplacementFile::Write(const void* bytes, size_t count) {
+  if (fd_ < 0 || !status_.ok()) return status_.ok() ? Status::Failure(dosName_, EBADF) : status_;
   size_t done = 0;
   const char* in = static_cast<const char*>(bytes);
   while (done < count) {
@@ -150,16 +149,13 @@ size_t ReplacementFile::Write(const void* bytes, size_t count) {
     }
     done += static_cast<size_t>(put);
   }
-  return done;
+  return status_;
 }
 
-bool ReplacementFile::Seek(uint64_t offset) {
-  if (fd_ < 0 || !status_.ok()) return false;
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    Fail(errno);
-    return false;
-  }
-  return true;
+Status ReplacementFile::Seek(uint64_t offset) {
+  if (fd_ < 0 || !status_.ok()) return status_.ok() ? Status::Failure(dosName_, EBADF) : status_;
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  return status_;
 }
 
 Status ReplacementFile::Commit() {
@@ -179,17 +175,11 @@ Status ReplacementFile::Commit() {
     // The directory's listing takes the name in, so that the change of its
     // time by this write costs no reading.
     struct stat after {};
-    if (::fstat(dirFd_, &after) == 0) NoteOwnEntry(dirBefore_, after, name_);
+    if (::fstat(dirFd_, &after) == 0) names_.cache().NoteOwnEntry(dirBefore_, after, name_);
   }
   Status result = status_;
   Reset();
   return result;
-}
-
-void ReplacementFile::Abandon() {
-  if (fd_ >= 0) calls_->Close(fd_);
-  fd_ = -1;
-  Reset();
 }
 
 void ReplacementFile::Fail(int hostErrno) {
@@ -203,6 +193,16 @@ void ReplacementFile::Reset() {
   temporary_.clear();
   if (dirFd_ >= 0) ::close(dirFd_);
   dirFd_ = -1;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<PendingFile>> BeginHostReplacement(HostNames& names, HostCalls& calls,
+                                                          std::string_view dosName) {
+  auto file = std::make_unique<ReplacementFile>(names, calls, dosName);
+  file->Begin();
+  if (!file->status().ok()) return file->status();
+  return std::unique_ptr<PendingFile>(std::move(file));
 }
 
 }  // namespace tq

@@ -23,6 +23,16 @@ Status Status::Shown(std::string_view dosName, std::string_view message, int hos
   return s;
 }
 
+Status Status::Unmapped(std::string_view dosName, char letter) {
+  Status s;
+  s.failed_ = true;
+  s.dosName_ = dosName;
+  s.errno_ = ENXIO;
+  s.message_ = std::string(dosName) + ": drive " + letter + ": has no folder (set TQ_DRIVE_" +
+               letter + ")";
+  return s;
+}
+
 int Status::dosError() const {
   if (!failed_) return 0;
   switch (errno_) {
@@ -39,6 +49,8 @@ int Status::dosError() const {
     case EISDIR:
     case ELOOP:
       return 5;
+    case ENXIO:
+      return 15;  // invalid drive
     case ENOSPC:
     case EDQUOT:
     case EFBIG:

@@ -115,11 +115,11 @@ bool Index::Flush() {
   // Pages before the header, so that the header never points at a page that
   // is not yet written.
   for (auto it = dirty_.upper_bound(0); ok && it != dirty_.end(); ++it) {
-    ok = file_->WriteAt(uint64_t{*it} * kPageSize, pages_[*it].data(), kPageSize);
+    ok = file_->WriteAt(uint64_t{*it} * kPageSize, pages_[*it].data(), kPageSize).ok();
     if (ok) ++pagesWritten_;
   }
   if (ok && dirty_.count(0) != 0) {
-    ok = file_->WriteAt(0, pages_[0].data(), kPageSize);
+    ok = file_->WriteAt(0, pages_[0].data(), kPageSize).ok();
     if (ok) ++pagesWritten_;
   }
   dirty_.clear();
