@@ -33,6 +33,13 @@ Status Status::Unmapped(std::string_view dosName, char letter) {
   return s;
 }
 
+Status Status::Described(std::string message) {
+  Status s;
+  s.failed_ = true;
+  s.message_ = std::move(message);
+  return s;
+}
+
 int Status::dosError() const {
   if (!failed_) return 0;
   switch (errno_) {

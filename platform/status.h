@@ -20,6 +20,9 @@ class Status {
   // A drive letter that no folder stands for: the message names the
   // variable to set.
   static Status Unmapped(std::string_view dosName, char letter);
+  // A failure that its message alone describes ("COURTS.NDX does not match
+  // its table"), for what is wrong inside a file rather than with the host.
+  static Status Described(std::string message);
 
   // True for success, so that `if (!file->Sync())` reads as it means.
   explicit operator bool() const { return !failed_; }
@@ -47,6 +50,7 @@ class Result {
  public:
   Result(T value) : value_(std::move(value)) {}          // NOLINT: implicit by design
   Result(Status failure) : status_(std::move(failure)) {}  // NOLINT: implicit by design
+  static Result Failure(std::string message) { return Status::Described(std::move(message)); }
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
   T& operator*() { return *value_; }
@@ -55,6 +59,8 @@ class Result {
   const T* operator->() const { return &*value_; }
   // Success when there is a value.
   const Status& status() const { return status_; }
+  // The failure's message; empty for a value.
+  std::string error() const { return status_.Message(); }
 
  private:
   std::optional<T> value_;
