@@ -1,6 +1,6 @@
 // Generated files written under a temporary name and renamed into place, and
 // writes that must stay inside their drive's folder after links.
-#include "platform/replacement_file.h"
+#include "platform/host_file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -50,10 +50,16 @@ class ReplacementTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  static Status Replace(std::string_view dosName, const std::string& bytes) {
-    ReplacementFile file = ReplacementFile::Begin(dosName);
-    file.Write(bytes.data(), bytes.size());
-    return file.Commit();
+  // The drives as the variables map them now, in the current directory.
+  HostFileSystem& files() {
+    if (!files_) files_ = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment());
+    return *files_;
+  }
+  Status Replace(std::string_view dosName, const std::string& bytes) {
+    Result<std::unique_ptr<PendingFile>> file = files().Replace(dosName);
+    if (!file) return file.status();
+    if (Status written = (*file)->Write(bytes.data(), bytes.size()); !written) return written;
+    return (*file)->Commit();
   }
   // Names in a folder that are not the test's own: temporaries left behind.
   static std::vector<std::string> DotFiles(const fs::path& dir) {
@@ -66,22 +72,24 @@ class ReplacementTest : public ::testing::Test {
   }
 
   fs::path root_, drive_, outside_, oldCwd_;
+  std::unique_ptr<HostFileSystem> files_;
 };
 
 TEST_F(ReplacementTest, TheOldFileStaysUntilTheCommit) {
   Write(drive_ / "TQUILL" / "GETCRT.WPM", "old");
-  ReplacementFile file = ReplacementFile::Begin("C:\\TQUILL\\GetCRT.WPM");
-  ASSERT_TRUE(file.IsOpen());
-  file.Write("new bytes", 9);
+  Result<std::unique_ptr<PendingFile>> file = files().Replace("C:\\TQUILL\\GetCRT.WPM");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE((*file)->Write("new bytes", 9).ok());
   EXPECT_EQ(Read(drive_ / "TQUILL" / "GETCRT.WPM"), "old");
   EXPECT_EQ(DotFiles(drive_ / "TQUILL").size(), 1u) << "the new bytes wait under a dot-file";
-  ASSERT_TRUE(file.Commit().ok());
+  ASSERT_TRUE((*file)->Commit().ok());
   EXPECT_EQ(Read(drive_ / "TQUILL" / "GETCRT.WPM"), "new bytes");
   EXPECT_TRUE(DotFiles(drive_ / "TQUILL").empty());
 
-  ReplacementFile dropped = ReplacementFile::Begin("C:\\TQUILL\\GetCRT.WPM");
-  dropped.Write("never", 5);
-  dropped.Abandon();
+  Result<std::unique_ptr<PendingFile>> dropped = files().Replace("C:\\TQUILL\\GetCRT.WPM");
+  ASSERT_TRUE(dropped);
+  ASSERT_TRUE((*dropped)->Write("never", 5).ok());
+  dropped->reset();  // dropped without a commit
   EXPECT_EQ(Read(drive_ / "TQUILL" / "GETCRT.WPM"), "new bytes");
   EXPECT_TRUE(DotFiles(drive_ / "TQUILL").empty());
 }
@@ -109,7 +117,7 @@ TEST_F(ReplacementTest, WhatCannotBeReplacedIsLeftAndSaysWhy) {
   };
   const Case cases[] = {
       {"LOCKED.WPM", EACCES, 5}, {"DIR.WPM", EISDIR, 5},   {"C:\\NODIR\\X.WPM", ENOENT, 2},
-      {"Q:\\X.WPM", ENOENT, 2},  {"D:\\X.WPM", ENOENT, 2},
+      {"Q:\\X.WPM", ENXIO, 15},  {"D:\\X.WPM", ENOENT, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,11 +173,18 @@ TEST_F(ReplacementTest, OpeningForWritingThroughALinkOutOfTheDriveFindsNothing) 
   fs::create_symlink(drive_ / "FORMS" / "WILL.WP", drive_ / "FORMS" / "LINK.WP");
   fs::create_directory_symlink(outside_, drive_ / "OUT");
 
-  EXPECT_FALSE(DosFile::Open("C:\\FORMS\\DEED.WP", OpenMode::kReadWrite).IsOpen());
-  EXPECT_FALSE(DosFile::Open("C:\\OUT\\DEED.WP", OpenMode::kReadWrite).IsOpen());
-  EXPECT_TRUE(DosFile::Open("C:\\FORMS\\LINK.WP", OpenMode::kReadWrite).IsOpen());
+  EXPECT_FALSE(OpenDosFile(files(), "C:\\FORMS\\DEED.WP", OpenMode::kReadWrite).IsOpen());
+  EXPECT_FALSE(OpenDosFile(files(), "C:\\OUT\\DEED.WP", OpenMode::kReadWrite).IsOpen());
+  EXPECT_TRUE(OpenDosFile(files(), "C:\\FORMS\\LINK.WP", OpenMode::kReadWrite).IsOpen());
   // Reading is not a write: a form kept outside can still be read.
-  EXPECT_TRUE(DosFile::Open("C:\\FORMS\\DEED.WP", OpenMode::kRead).IsOpen());
+  EXPECT_TRUE(OpenDosFile(files(), "C:\\FORMS\\DEED.WP", OpenMode::kRead).IsOpen());
+  // Nor does a create go through such a link or folder, to an old file or a new one.
+  EXPECT_FALSE(CreateDosFile(files(), "C:\\FORMS\\DEED.WP").IsOpen());
+  EXPECT_FALSE(CreateDosFile(files(), "C:\\OUT\\DEED.WP").IsOpen());
+  EXPECT_FALSE(CreateDosFile(files(), "C:\\OUT\\NEW.WP").IsOpen());
+  EXPECT_FALSE(fs::exists(outside_ / "NEW.WP"));
+  EXPECT_EQ(Read(outside_ / "deed.wp"), "outside");
+  EXPECT_TRUE(CreateDosFile(files(), "C:\\FORMS\\LINK.WP").IsOpen());
 }
 
 }  // namespace
