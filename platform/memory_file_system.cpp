@@ -237,6 +237,13 @@ Result<std::vector<DirEntry>> MemoryFileSystem::Find(std::string_view dosPattern
     }
     found.push_back(std::move(entry));
   };
+  // "." and ".." stand in every directory but a drive's root, as in DOS.
+  if (dir->size() > 2) {
+    for (const char* dots : {".", ".."}) {
+      consider(dots, true, nullptr);
+      if (firstOnly && !found.empty()) return found;
+    }
+  }
   const std::string prefix = *dir + "\\";
   std::set<std::string> subdirectories;
   for (auto it = files_.lower_bound(prefix);
