@@ -114,7 +114,9 @@ class FileSystem {
 
   // Where the name lives on the host, for telling a person; nullopt in memory
   // and where it does not resolve.
-  virtual std::optional<std::string> HostPathOf(std::string_view /*dosName*/) { return std::nullopt; }
+  virtual std::optional<std::string> HostPathOf(std::string_view /*dosName*/) {
+    return std::nullopt;
+  }
 
   // Ends the lifetime of whatever the implementation keeps about directories:
   // called after every error box and every child run, since the user may have

@@ -182,10 +182,10 @@ Status HostFileSystem::Remove(std::string_view dosName) {
 Result<std::unique_ptr<FileLock>> HostFileSystem::LockForWriting(std::string_view dosName) {
   Result<ResolvedName> name = names_.Resolve(dosName);
   if (!name) return name.status();
-  const std::string path = (name->host.parent_path() /
-                            std::string(".").append(DosUpper(name->host.filename().string())))
-                               .string() +
-                           ".lck";
+  const std::string path =
+      (name->host.parent_path() / std::string(".").append(DosUpper(name->host.filename().string())))
+          .string() +
+      ".lck";
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return Status::Failure(dosName, errno);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -84,7 +84,8 @@ std::optional<bool> LookUpAsSpelt(HostNames& names, SpeltName spelt, uint8_t att
   if (::stat(spelling.c_str(), &st) != 0) {
     // Not as spelt: in other letters, the kept listing knows the host's spelling.
     const std::string directory = spelling.substr(0, directoryLength);
-    const std::optional<std::string> other = names.cache().OtherSpelling(directory, spelt.component);
+    const std::optional<std::string> other =
+        names.cache().OtherSpelling(directory, spelt.component);
     if (!other) return std::nullopt;
     spelling = directory + '/' + *other;
     if (::stat(spelling.c_str(), &st) != 0) return std::nullopt;

@@ -209,7 +209,8 @@ Result<std::unique_ptr<PendingFile>> MemoryFileSystem::Replace(std::string_view 
   if (directories_.count(*full) != 0) return Status::Failure(dosName, EISDIR);
   auto it = files_.find(*full);
   if (it != files_.end() && it->second.readOnly) return Status::Failure(dosName, EACCES);
-  return std::unique_ptr<PendingFile>(std::make_unique<Pending>(*this, *full, std::string(dosName)));
+  return std::unique_ptr<PendingFile>(
+      std::make_unique<Pending>(*this, *full, std::string(dosName)));
 }
 
 Result<std::vector<DirEntry>> MemoryFileSystem::Find(std::string_view dosPattern,

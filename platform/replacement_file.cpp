@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 
-
 namespace tq {
 
 namespace {
@@ -119,7 +118,7 @@ void ReplacementFile::Begin() {
   for (uint64_t attempt = 0; attempt < 8; ++attempt) {
     file.temporary_ = "." + file.name_ + "." + Hex(process) + "-" + Hex(moment + attempt);
     file.fd_ = calls_->OpenAt(file.dirFd_, file.temporary_.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file.fd_ >= 0 || errno != EEXIST) break;
   }
   if (file.fd_ < 0) {

@@ -35,6 +35,8 @@ class Status {
   // not found, 39 disk full ...).
   int dosError() const;
   std::string Message() const;
+  // The message without the file's name: "permission denied".
+  std::string Reason() const;
 
  private:
   bool failed_ = false;
@@ -48,7 +50,7 @@ class Status {
 template <class T>
 class Result {
  public:
-  Result(T value) : value_(std::move(value)) {}          // NOLINT: implicit by design
+  Result(T value) : value_(std::move(value)) {}            // NOLINT: implicit by design
   Result(Status failure) : status_(std::move(failure)) {}  // NOLINT: implicit by design
   static Result Failure(std::string message) { return Status::Described(std::move(message)); }
   bool ok() const { return value_.has_value(); }

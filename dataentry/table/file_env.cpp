@@ -73,8 +73,7 @@ std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name) {
   return std::move(*lock);
 }
 
-HostEnv::HostEnv(const std::filesystem::path& folder)
-    : Env(std::string()) {
+HostEnv::HostEnv(const std::filesystem::path& folder) : Env(std::string()) {
   host_ = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment(), folder.string());
   Attach(*host_);
 }

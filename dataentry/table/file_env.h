@@ -80,7 +80,9 @@ class MemoryEnv : public Env {
  public:
   MemoryEnv() : Env(std::string()) { Attach(memory_); }
   void SetToday(Date d) { memory_.SetToday(d); }
-  void SetFile(std::string_view name, std::string bytes) { memory_.SetFile(name, std::move(bytes)); }
+  void SetFile(std::string_view name, std::string bytes) {
+    memory_.SetFile(name, std::move(bytes));
+  }
   std::optional<std::string> FileBytes(std::string_view name) const {
     return memory_.FileBytes(name);
   }

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "platform/dos_file.h"
-#include "platform/file_stamp.h"
 #include "platform/dos_pattern.h"
+#include "platform/file_stamp.h"
 #include "platform/host_file_system.h"
 #include "tests/support/private_mounts.h"
 
@@ -45,7 +45,7 @@ class DosDriveTest : public ::testing::Test {
     fs::current_path(drive_ / "TQUILL");
     ::setenv("TQ_DRIVE_C", drive_.c_str(), 1);
     ::unsetenv("TQ_DRIVE_D");
-  Remap();
+    Remap();
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
@@ -77,7 +77,9 @@ class DosDriveTest : public ::testing::Test {
     return found ? *found : std::vector<DirEntry>{};
   }
   bool AnyEntry(std::string_view pattern, uint8_t mask) { return files().AnyEntry(pattern, mask); }
-  DosFile OpenFile(std::string_view name, OpenMode mode) { return OpenDosFile(files(), name, mode); }
+  DosFile OpenFile(std::string_view name, OpenMode mode) {
+    return OpenDosFile(files(), name, mode);
+  }
   DosFile CreateFile(std::string_view name) { return CreateDosFile(files(), name); }
   std::optional<SpeltName> SpeltHostName(std::string_view name) {
     return HostNames(DriveFolders::FromEnvironment()).Spelt(name);

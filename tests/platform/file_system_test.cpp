@@ -167,8 +167,8 @@ TEST_P(FileSystemContract, FailuresNameTheFileAndTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DosFile f = c.create ? CreateDosFile(files(), c.name)
-                         : OpenDosFile(files(), c.name, OpenMode::kRead);
+    DosFile f =
+        c.create ? CreateDosFile(files(), c.name) : OpenDosFile(files(), c.name, OpenMode::kRead);
     ASSERT_FALSE(f.IsOpen());
     EXPECT_EQ(f.status().dosName(), c.name);
     EXPECT_EQ(f.status().hostErrno(), c.hostErrno);
@@ -182,7 +182,8 @@ TEST(HostDrives, AnUnmappedDriveNamesTheVariableToSet) {
   HostFileSystem files{DriveFolders{}};
   DosFile f = OpenDosFile(files, "Q:\\TQUILL\\COURTS.DBF", OpenMode::kRead);
   EXPECT_EQ(f.status().dosError(), 15);
-  EXPECT_EQ(f.status().Message(), "Q:\\TQUILL\\COURTS.DBF: drive Q: has no folder (set TQ_DRIVE_Q)");
+  EXPECT_EQ(f.status().Message(),
+            "Q:\\TQUILL\\COURTS.DBF: drive Q: has no folder (set TQ_DRIVE_Q)");
   Result<std::vector<DirEntry>> found = files.Find("Q:\\*.*", attr::kAll, false);
   ASSERT_FALSE(found);
   EXPECT_EQ(found.status().dosError(), 15);
