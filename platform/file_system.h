@@ -120,7 +120,8 @@ class FileSystem {
 
   // Ends the lifetime of whatever the implementation keeps about directories:
   // called after every error box and every child run, since the user may have
-  // changed the files meanwhile.
+  // changed the files meanwhile, and before a name is reported missing, so
+  // that the answer is right on a file system that tells nobody of changes.
   virtual void ForgetListings() {}
 };
 

@@ -113,10 +113,9 @@ int CreateResolved(HostNames& names, std::string_view dosName) {
   return ::open(name->host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
-// The descriptor of the existing file, -1 when it cannot be opened; `missing`
-// says whether that is because no entry of the name was found.
-int OpenOnce(HostNames& names, std::string_view dosName, OpenMode mode, bool& missing) {
-  missing = true;
+}  // namespace
+
+int OpenHostFile(HostNames& names, std::string_view dosName, OpenMode mode) {
   if (std::optional<SpeltName> spelt = names.Spelt(dosName)) {
     // Not there in any letters: the full resolution could find nothing either.
     if (ListedAsAbsent(names, *spelt, true)) return Refuse(ENOENT);
@@ -124,33 +123,15 @@ int OpenOnce(HostNames& names, std::string_view dosName, OpenMode mode, bool& mi
     struct stat st {};
     const std::string* path = nullptr;
     const Found found = FindSpelt(p, st, path);
-    if (found == Found::kFile) {
-      missing = false;
-      return OpenExisting(names, dosName, *path, st, mode);
-    }
+    if (found == Found::kFile) return OpenExisting(names, dosName, *path, st, mode);
     if (found == Found::kNothing && ListedAsAbsent(names, *spelt, false)) return Refuse(ENOENT);
   }
   Result<ResolvedName> name = names.Resolve(dosName);
-  if (!name) {
-    missing = false;  // an unmapped drive stays unmapped after a reading
-    return Refuse(name.status().hostErrno());
-  }
+  if (!name) return Refuse(name.status().hostErrno());
   if (!name->exists) return Refuse(ENOENT);
   struct stat st {};
   if (::stat(name->host.c_str(), &st) != 0) return -1;
-  missing = false;
   return OpenExisting(names, dosName, name->host.string(), st, mode);
-}
-
-}  // namespace
-
-int OpenHostFile(HostNames& names, std::string_view dosName, OpenMode mode) {
-  bool missing = false;
-  const int fd = OpenOnce(names, dosName, mode, missing);
-  if (fd >= 0 || !missing) return fd;
-  // Before a file counts as missing, the directories are read afresh once.
-  names.Forget();
-  return OpenOnce(names, dosName, mode, missing);
 }
 
 int CreateHostFile(HostNames& names, std::string_view dosName) {

@@ -12,7 +12,8 @@ namespace tq {
 
 // An existing regular file. kReadWrite fails on a read-only file and finds
 // nothing (ENOENT) where the file, after links, lies outside the name's drive
-// folder. Before a file counts as missing, the directories are read afresh.
+// folder. A missing file is answered from the kept listings; a caller about
+// to report it missing asks again after ForgetListings.
 int OpenHostFile(HostNames& names, std::string_view dosName, OpenMode mode);
 // Creates the file, or truncates an existing one (never a read-only one, a
 // directory, or a file outside the drive).

@@ -35,8 +35,14 @@ bool Env::Note(const Status& status) {
 std::unique_ptr<File> Env::Open(std::string_view name, bool writable) {
   const std::optional<std::string> dos = DosName(name);
   if (!dos) return nullptr;
-  Result<std::unique_ptr<File>> file =
-      files_->Open(*dos, writable ? OpenMode::kReadWrite : OpenMode::kRead);
+  const OpenMode mode = writable ? OpenMode::kReadWrite : OpenMode::kRead;
+  Result<std::unique_ptr<File>> file = files_->Open(*dos, mode);
+  if (!file && file.status().hostErrno() == ENOENT) {
+    // A table or index is reported missing only after its directory was
+    // read afresh: another machine may have put it there unannounced.
+    files_->ForgetListings();
+    file = files_->Open(*dos, mode);
+  }
   if (!Note(file.status())) return nullptr;
   return std::move(*file);
 }
