@@ -1,5 +1,7 @@
 #include "platform/replacement_file.h"
 
+#include "platform/temporary_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,16 +17,6 @@ namespace {
 
 int OpenDirectory(const std::string& path) {
   return ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-std::string Hex(uint64_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return out;
 }
 
 class ReplacementFile : public PendingFile {
@@ -108,15 +100,18 @@ void ReplacementFile::Begin() {
     return;
   }
 
+  // Temporaries that killed runs of this machine left here, found when the
+  // directory was last read, go now: nobody will ever commit them.
+  for (const std::string& left : names_.cache().TakeLeftBehind(directory))
+    static_cast<void>(calls_->UnlinkAt(file.dirFd_, left.c_str()));  // gone already is as good
   // Before the temporary changes the directory: what its listing was checked against.
   if (::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
-  // A name no other file takes: this process's id and a moment, tried again
+  // A name no other file takes: this machine, this process and a moment, tried again
   // with the next moment should another writer have it.
   const uint64_t moment =
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const uint64_t process = static_cast<uint64_t>(::getpid());
   for (uint64_t attempt = 0; attempt < 8; ++attempt) {
-    file.temporary_ = "." + file.name_ + "." + Hex(process) + "-" + Hex(moment + attempt);
+    file.temporary_ = TemporaryNameFor(file.name_, moment + attempt);
     file.fd_ = calls_->OpenAt(file.dirFd_, file.temporary_.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file.fd_ >= 0 || errno != EEXIST) break;

@@ -1,11 +1,14 @@
 // Generated files written under a temporary name and renamed into place, and
 // writes that must stay inside their drive's folder after links.
 #include "platform/host_file_system.h"
+#include "platform/temporary_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +95,39 @@ TEST_F(ReplacementTest, TheOldFileStaysUntilTheCommit) {
   dropped->reset();  // dropped without a commit
   EXPECT_EQ(Read(drive_ / "TQUILL" / "GETCRT.WPM"), "new bytes");
   EXPECT_TRUE(DotFiles(drive_ / "TQUILL").empty());
+}
+
+TEST_F(ReplacementTest, TemporariesOfKilledRunsGoOthersStay) {
+  const fs::path dir = drive_ / "TQUILL";
+  Write(dir / "-CRT1.PF", "old");
+  // A run of this machine killed while it wrote: its process is gone.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ofstream((dir / TemporaryNameFor("-CRT1.PF", 7)).string()) << "torn";
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string dead = DotFiles(dir).at(0);
+  ASSERT_TRUE(IsLeftBehind(dead));
+  // This process's own temporary and another machine's stay: they may yet
+  // be committed.
+  const std::string mine = TemporaryNameFor("-CRT2.PF", 9);
+  Write(dir / mine, "mine");
+  const std::string theirs = ".-CRT3.PF.tq-othermachine-1-9";
+  Write(dir / theirs, "theirs");
+  EXPECT_FALSE(IsLeftBehind(mine));
+  EXPECT_FALSE(IsLeftBehind(theirs));
+  EXPECT_FALSE(IsLeftBehind(".profile"));
+
+  ASSERT_TRUE(Replace("-CRT1.PF", "new").ok());
+  EXPECT_EQ(Read(dir / "-CRT1.PF"), "new");
+  std::vector<std::string> left = DotFiles(dir);
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {mine, theirs};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(ReplacementTest, AFileInOtherLettersIsReplacedWithItsPermissions) {
