@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "database/layouts.h"
+#include "platform/host_file_system.h"
 
 namespace tq::db {
 namespace {
@@ -45,6 +46,12 @@ class InTempDirectory : public ::testing::Test {
   }
   static void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // The databases by bare name in the test's directory, as the front end
+  // opens them.
+  DatabaseFile OpenDatabase(std::string_view name) {
+    HostFileSystem files{DriveFolders{}};
+    return tq::db::OpenDatabase(files, name);
   }
   fs::path old_, dir_;
 };

@@ -47,7 +47,8 @@ class ErrorBoxTest : public testing::Test {
   }
 
   MemoryConsole console;
-  Session session{console, false};
+  MemoryFileSystem files;
+  Session session{console, false, files};
   Window under;
 };
 
@@ -76,7 +77,7 @@ TEST_F(ErrorBoxTest, ShowsFramedTitledMessageInErrorColours) {
 
 TEST_F(ErrorBoxTest, MonochromeBoxUsesMonochromeErrorColours) {
   MemoryConsole mono({}, false);
-  Session monoSession(mono, false);
+  Session monoSession(mono, false, files);
   monoSession.SetErrorText("x");
   mono.AddKeys(K(kEsc));
   std::string attributes;
