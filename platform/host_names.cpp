@@ -173,8 +173,11 @@ Result<ResolvedName> HostNames::Resolve(std::string_view dosName) {
     }
     if (exists) {
       std::string dir = root == "/" ? std::string() : root;
-      for (const std::string& s : stack) dir += '/' + s;
-      if (dir.empty()) dir = "/";
+      for (const std::string& s : stack) {
+        dir += '/';
+        dir += s;
+      }
+      if (dir.empty()) dir.assign(1, '/');
       std::optional<std::string> match = MatchEntry(dir, part);
       if (match) {
         stack.push_back(*match);

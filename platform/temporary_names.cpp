@@ -42,8 +42,15 @@ const std::string& MachineTag() {
 }  // namespace
 
 std::string TemporaryNameFor(std::string_view name, uint64_t moment) {
-  return "." + std::string(name) + std::string(kTag) + MachineTag() + "-" +
-         Hex(static_cast<uint64_t>(::getpid())) + "-" + Hex(moment);
+  std::string out(1, '.');
+  out += name;
+  out += kTag;
+  out += MachineTag();
+  out += '-';
+  out += Hex(static_cast<uint64_t>(::getpid()));
+  out += '-';
+  out += Hex(moment);
+  return out;
 }
 
 bool IsLeftBehind(std::string_view entry) {
