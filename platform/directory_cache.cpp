@@ -111,6 +111,15 @@ std::optional<std::string> DirectoryCache::OtherSpelling(const std::string& dire
   return it->second;
 }
 
+bool DirectoryCache::KnownState(const std::string& directory, struct stat& out) const {
+  auto it = listings_.find(directory);
+  if (it == listings_.end() || !it->second.settled) return false;
+  out.st_dev = it->second.device;
+  out.st_ino = it->second.inode;
+  out.st_mtim = it->second.modified;
+  return true;
+}
+
 std::vector<std::string> DirectoryCache::TakeLeftBehind(const std::string& directory) {
   auto it = listings_.find(directory);
   if (it == listings_.end()) return {};

@@ -66,6 +66,11 @@ class DirectoryCache {
   // `before` takes the name in and stays trusted.
   void NoteOwnEntry(const struct stat& before, const struct stat& after, std::string_view name);
 
+  // The identity and modification time of `directory` as its trusted listing
+  // last saw them (at the last answer about it), in `out`; false when no
+  // trusted listing is kept.
+  bool KnownState(const std::string& directory, struct stat& out) const;
+
   // The temporaries of killed runs of this machine (temporary_names.h) that
   // the last reading of `directory` saw, handed over once.
   std::vector<std::string> TakeLeftBehind(const std::string& directory);

@@ -1,5 +1,6 @@
 #include "platform/host_names.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,8 +33,42 @@ std::string ProcessDirectory() {
 
 }  // namespace
 
+DirectoryHandle::~DirectoryHandle() {
+  if (fd >= 0) ::close(fd);
+}
+
+std::shared_ptr<const DirectoryHandle> HostNames::OpenDirectory(const std::string& dir,
+                                                                const std::string& bound) {
+  auto it = directories_.find(dir);
+  if (it != directories_.end() && it->second->bound == bound) {
+    // Still the directory it was: the listing's last look tells, or a stat.
+    struct stat st {};
+    if (cache_.KnownState(dir, st) || ::stat(dir.c_str(), &st) == 0) {
+      if (st.st_dev == it->second->device && st.st_ino == it->second->inode) return it->second;
+    }
+  }
+  if (it != directories_.end()) directories_.erase(it);
+  auto handle = std::make_shared<DirectoryHandle>();
+  handle->fd = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (handle->fd < 0) return nullptr;
+  struct stat st {};
+  const std::optional<std::string> real = RealPathOf(handle->fd);
+  if (::fstat(handle->fd, &st) != 0 || !real || !LiesInside(*real, bound)) {
+    handle.reset();
+    errno = ENOENT;  // a directory outside the drive holds nothing of it
+    return nullptr;
+  }
+  handle->device = st.st_dev;
+  handle->inode = st.st_ino;
+  handle->bound = bound;
+  directories_[dir] = handle;
+  return handle;
+}
+
 HostNames::HostNames(DriveFolders drives, std::string currentDirectory)
-    : drives_(std::move(drives)), current_(std::move(currentDirectory)) {
+    : drives_(std::move(drives)),
+      current_(std::move(currentDirectory)),
+      process_(static_cast<uint64_t>(::getpid())) {
   if (current_.empty()) current_ = ProcessDirectory();
   std::error_code ec;
   const fs::path canonical = fs::canonical(current_, ec);

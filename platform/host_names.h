@@ -18,10 +18,15 @@
 // a stat of its directory shows it unchanged. Nothing else is kept.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/directory_cache.h"
 #include "platform/drive_folders.h"
@@ -48,10 +53,25 @@ struct SpeltName {
   std::string Host() const { return directory + '/' + component; }
 };
 
+// An open descriptor (O_PATH) of a host directory, closed when the last
+// holder lets it go.
+struct DirectoryHandle {
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string bound;  // the drive folder it was found inside of
+  DirectoryHandle() = default;
+  DirectoryHandle(const DirectoryHandle&) = delete;
+  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+  ~DirectoryHandle();
+};
+
 class HostNames {
  public:
   // `currentDirectory` is a host path; the process's when empty.
   HostNames(DriveFolders drives, std::string currentDirectory = {});
+  HostNames(const HostNames&) = delete;
+  HostNames& operator=(const HostNames&) = delete;
 
   DriveFolders& drives() { return drives_; }
   const std::string& currentDirectory() const { return current_; }
@@ -76,8 +96,21 @@ class HostNames {
   // variable, anything else is "not found".
   Status Unresolved(std::string_view dosName) const;
 
+  // The directory `dir` opened, when after links it lies inside `bound`;
+  // nullptr with errno otherwise (ENOENT for one outside). Kept for the next
+  // file written there while the directory stays the one it was, so that a
+  // rewrite of many files opens and checks its directories once.
+  std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& dir,
+                                                       const std::string& bound);
+
+  // This process, for the names of its temporaries.
+  uint64_t process() const { return process_; }
+
   // Ends the cache's lifetime: the next answers read the directories afresh.
-  void Forget() { cache_.Reset(); }
+  void Forget() {
+    cache_.Reset();
+    directories_.clear();
+  }
 
  private:
   // The drive folder holding `dir`, or the host root.
@@ -86,6 +119,8 @@ class HostNames {
   DriveFolders drives_;
   std::string current_;
   DirectoryCache cache_;
+  std::unordered_map<std::string, std::shared_ptr<const DirectoryHandle>> directories_;
+  uint64_t process_ = 0;
 };
 
 // Whether the host real path `path` is `bound` or lies under it.

@@ -15,10 +15,6 @@ namespace tq {
 
 namespace {
 
-int OpenDirectory(const std::string& path) {
-  return ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
 class ReplacementFile : public PendingFile {
  public:
   ReplacementFile(HostNames& names, HostCalls& calls, std::string_view dosName)
@@ -41,7 +37,8 @@ class ReplacementFile : public PendingFile {
 
   HostNames& names_;
   HostCalls* calls_ = nullptr;
-  int dirFd_ = -1;
+  std::shared_ptr<const DirectoryHandle> directory_;  // kept open by the names too
+  int dirFd_ = -1;                                    // directory_'s
   int fd_ = -1;
   std::string dosName_;
   std::string name_;          // the replaced file's name in its directory
@@ -61,19 +58,22 @@ void ReplacementFile::Begin() {
   const std::string bound = resolved->root.string();
   std::string directory = resolved->host.parent_path().string();
   file.name_ = resolved->host.filename().string();
-  file.dirFd_ = OpenDirectory(directory);
-  if (file.dirFd_ < 0) {
+  file.directory_ = names_.OpenDirectory(directory, bound);
+  if (!file.directory_) {
     file.Fail(errno);
     return;
   }
-  const std::optional<std::string> realDirectory = RealPathOf(file.dirFd_);
-  if (!realDirectory || !LiesInside(*realDirectory, bound)) {
-    file.Fail(ENOENT);  // a directory outside the drive holds nothing of it
-    return;
-  }
+  file.dirFd_ = file.directory_->fd;
+  // What the directory's listing was last checked against, before the
+  // temporary changes it.
+  const bool known = names_.cache().KnownState(directory, file.dirBefore_);
+  if (!known && ::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
 
+  // A name the resolution found in no letters needs no look: nothing of it
+  // is there to keep or to refuse.
   struct stat st {};
-  bool exists = ::fstatat(file.dirFd_, file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  bool exists =
+      resolved->exists && ::fstatat(file.dirFd_, file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     // A link inside the drive is kept: its target is what gets replaced.
     exists = false;
@@ -82,11 +82,14 @@ void ReplacementFile::Begin() {
     if (target >= 0) ::close(target);
     if (real && LiesInside(*real, bound) && ::stat(real->c_str(), &st) == 0) {
       const fs::path realPath(*real);
-      const int realDirectory = OpenDirectory(realPath.parent_path().string());
-      if (realDirectory >= 0) {
-        ::close(file.dirFd_);
-        file.dirFd_ = realDirectory;
+      std::shared_ptr<const DirectoryHandle> realDirectory =
+          names_.OpenDirectory(realPath.parent_path().string(), bound);
+      if (realDirectory) {
+        directory = realPath.parent_path().string();
+        file.directory_ = std::move(realDirectory);
+        file.dirFd_ = file.directory_->fd;
         file.name_ = realPath.filename().string();
+        if (::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
         exists = true;
       }
     }
@@ -104,14 +107,12 @@ void ReplacementFile::Begin() {
   // directory was last read, go now: nobody will ever commit them.
   for (const std::string& left : names_.cache().TakeLeftBehind(directory))
     static_cast<void>(calls_->UnlinkAt(file.dirFd_, left.c_str()));  // gone already is as good
-  // Before the temporary changes the directory: what its listing was checked against.
-  if (::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
   // A name no other file takes: this machine, this process and a moment, tried again
   // with the next moment should another writer have it.
   const uint64_t moment =
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (uint64_t attempt = 0; attempt < 8; ++attempt) {
-    file.temporary_ = TemporaryNameFor(file.name_, moment + attempt);
+    file.temporary_ = TemporaryNameFor(file.name_, names_.process(), moment + attempt);
     file.fd_ = calls_->OpenAt(file.dirFd_, file.temporary_.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file.fd_ >= 0 || errno != EEXIST) break;
@@ -185,7 +186,7 @@ void ReplacementFile::Reset() {
   fd_ = -1;
   if (!temporary_.empty() && dirFd_ >= 0) calls_->UnlinkAt(dirFd_, temporary_.c_str());
   temporary_.clear();
-  if (dirFd_ >= 0) ::close(dirFd_);
+  directory_.reset();
   dirFd_ = -1;
 }
 

@@ -41,13 +41,13 @@ const std::string& MachineTag() {
 
 }  // namespace
 
-std::string TemporaryNameFor(std::string_view name, uint64_t moment) {
+std::string TemporaryNameFor(std::string_view name, uint64_t process, uint64_t moment) {
   std::string out(1, '.');
   out += name;
   out += kTag;
   out += MachineTag();
   out += '-';
-  out += Hex(static_cast<uint64_t>(::getpid()));
+  out += Hex(process);
   out += '-';
   out += Hex(moment);
   return out;

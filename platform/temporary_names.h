@@ -12,8 +12,9 @@
 
 namespace tq {
 
-// The temporary for file `name` of this process, made unique by `moment`.
-std::string TemporaryNameFor(std::string_view name, uint64_t moment);
+// The temporary for file `name` of process `process` (this one's id), made
+// unique by `moment`.
+std::string TemporaryNameFor(std::string_view name, uint64_t process, uint64_t moment);
 
 // Whether a directory entry is a temporary of this machine whose process no
 // longer runs: safe to remove, since nobody will ever commit it.

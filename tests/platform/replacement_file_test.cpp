@@ -104,7 +104,9 @@ TEST_F(ReplacementTest, TemporariesOfKilledRunsGoOthersStay) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::ofstream((dir / TemporaryNameFor("-CRT1.PF", 7)).string()) << "torn";
+    std::ofstream(
+        (dir / TemporaryNameFor("-CRT1.PF", static_cast<uint64_t>(::getpid()), 7)).string())
+        << "torn";
     ::_exit(0);
   }
   int status = 0;
@@ -113,7 +115,7 @@ TEST_F(ReplacementTest, TemporariesOfKilledRunsGoOthersStay) {
   ASSERT_TRUE(IsLeftBehind(dead));
   // This process's own temporary and another machine's stay: they may yet
   // be committed.
-  const std::string mine = TemporaryNameFor("-CRT2.PF", 9);
+  const std::string mine = TemporaryNameFor("-CRT2.PF", static_cast<uint64_t>(::getpid()), 9);
   Write(dir / mine, "mine");
   const std::string theirs = ".-CRT3.PF.tq-othermachine-1-9";
   Write(dir / theirs, "theirs");
