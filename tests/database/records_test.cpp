@@ -2,13 +2,6 @@
 // layouts: empty files, headers alone, records cut short, missing end marks,
 // deleted records, NUL and high bytes, a 200 MB sparse file.
 
-// GCC 12 at -O3 warns falsely inside libstdc++ on "literal" + std::string
-// (GCC bug 105651: -Wrestrict on a copy that cannot overlap); nothing in this
-// file copies overlapping bytes, so the warning is silenced here only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include "database/records.h"
 
 #include <fcntl.h>

@@ -1,12 +1,5 @@
 // DOS names, directory search, files and stamps on a host folder.
 
-// GCC 12 at -O3 warns falsely inside libstdc++ on "literal" + std::string
-// (GCC bug 105651: -Wrestrict on a copy that cannot overlap); nothing in this
-// file copies overlapping bytes, so the warning is silenced here only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

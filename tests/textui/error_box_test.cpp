@@ -1,13 +1,6 @@
 // The modal error box: its look, its wrap, which keys close it, the screen it
 // leaves behind, and the message on standard error when there is no terminal.
 
-// GCC 12 at -O3 warns falsely inside libstdc++ on "literal" + std::string
-// (GCC bug 105651: -Wrestrict on a copy that cannot overlap); nothing in this
-// file copies overlapping bytes, so the warning is silenced here only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include <gtest/gtest.h>
 
 #include <string>
