@@ -68,7 +68,13 @@ std::shared_ptr<const DirectoryHandle> HostNames::OpenDirectory(const std::strin
 HostNames::HostNames(DriveFolders drives, std::string currentDirectory)
     : drives_(std::move(drives)),
       current_(std::move(currentDirectory)),
-      process_(static_cast<uint64_t>(::getpid())) {
+      process_(static_cast<uint64_t>(::getpid())),
+      user_(::geteuid()),
+      group_(::getegid()) {
+  // The mask is read by setting it; it is put back at once.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  newFileMode_ = 0666 & ~mask;
   if (current_.empty()) current_ = ProcessDirectory();
   std::error_code ec;
   const fs::path canonical = fs::canonical(current_, ec);
@@ -144,15 +150,21 @@ std::optional<SpeltName> HostNames::Spelt(std::string_view dosName) const {
 }
 
 std::optional<std::string> HostNames::MatchEntry(const std::string& dir,
-                                                 std::string_view dosComponent) {
+                                                 std::string_view dosComponent,
+                                                 struct stat* found) {
   const std::string exact(dosComponent);
   const std::string upper = DosUpper(dosComponent);
   // The kept listing answers a name that is not there in any letters at once.
   const std::optional<bool> may = cache_.MayHold(dir, upper);
   if (may && !*may) return std::nullopt;
+  struct stat st {};
   auto exists = [&](const std::string& name) {
-    struct stat st {};
-    return ::lstat((dir + '/' + name).c_str(), &st) == 0;
+    std::string path = dir;
+    path += '/';
+    path += name;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (found != nullptr) *found = st;
+    return true;
   };
   if (exists(exact)) return exact;
   if (upper != exact && exists(upper)) return upper;
@@ -160,13 +172,14 @@ std::optional<std::string> HostNames::MatchEntry(const std::string& dir,
   if (std::optional<std::string> kept = cache_.OtherSpelling(dir, upper)) {
     if (exists(*kept)) return kept;
   }
-  std::optional<std::string> found;
+  std::optional<std::string> match;
   ForEachHostEntry(dir, [&](const std::string& name) {
     if (DosUpper(name) != upper) return true;
-    found = name;
+    match = name;
     return false;
   });
-  return found;
+  if (match && !exists(*match)) return std::nullopt;  // gone since the reading
+  return match;
 }
 
 Result<ResolvedName> HostNames::Resolve(std::string_view dosName) {
@@ -195,6 +208,8 @@ Result<ResolvedName> HostNames::Resolve(std::string_view dosName) {
   }
 
   bool exists = true;
+  struct stat entry {};     // of the last component matched
+  bool entryKnown = false;  // whether that is the name's last component
   size_t i = 0;
   while (i <= rest.size()) {
     size_t j = i;
@@ -204,6 +219,7 @@ Result<ResolvedName> HostNames::Resolve(std::string_view dosName) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!stack.empty()) stack.pop_back();
+      entryKnown = false;
       continue;
     }
     if (exists) {
@@ -213,7 +229,8 @@ Result<ResolvedName> HostNames::Resolve(std::string_view dosName) {
         dir += s;
       }
       if (dir.empty()) dir.assign(1, '/');
-      std::optional<std::string> match = MatchEntry(dir, part);
+      std::optional<std::string> match = MatchEntry(dir, part, &entry);
+      entryKnown = match.has_value();
       if (match) {
         stack.push_back(*match);
         continue;
@@ -228,6 +245,8 @@ Result<ResolvedName> HostNames::Resolve(std::string_view dosName) {
   for (const std::string& s : stack) out.host /= s;
   out.exists = exists;
   out.root = std::move(root);
+  if (exists && !entryKnown && ::lstat(out.host.c_str(), &entry) != 0) out.exists = false;
+  if (out.exists) out.entry = entry;
   return out;
 }
 

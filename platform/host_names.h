@@ -40,6 +40,8 @@ struct ResolvedName {
   // The folder of the drive the name lies on, where ".." stops and inside
   // which every write through the name must land.
   std::filesystem::path root;
+  // When it exists: the lstat of the entry, as the resolution found it.
+  struct stat entry {};
 };
 
 // A name made only of plain components: a drive letter or none (and then not
@@ -89,8 +91,10 @@ class HostNames {
   std::optional<std::string> WriteBoundOf(std::string_view dosName) const;
 
   // The host name of the entry of `dir` whose name equals `dosComponent`
-  // without regard to case (an exact match wins), or nullopt.
-  std::optional<std::string> MatchEntry(const std::string& dir, std::string_view dosComponent);
+  // without regard to case (an exact match wins), or nullopt; its lstat in
+  // `found` when that is given.
+  std::optional<std::string> MatchEntry(const std::string& dir, std::string_view dosComponent,
+                                        struct stat* found = nullptr);
 
   // The status for a name that does not resolve: an unmapped drive names its
   // variable, anything else is "not found".
@@ -103,8 +107,12 @@ class HostNames {
   std::shared_ptr<const DirectoryHandle> OpenDirectory(const std::string& dir,
                                                        const std::string& bound);
 
-  // This process, for the names of its temporaries.
+  // This process, for the names of its temporaries; its user and group, and
+  // the permissions a file it creates gets, for what it replaces.
   uint64_t process() const { return process_; }
+  uid_t user() const { return user_; }
+  gid_t group() const { return group_; }
+  mode_t newFileMode() const { return newFileMode_; }
 
   // Ends the cache's lifetime: the next answers read the directories afresh.
   void Forget() {
@@ -121,6 +129,9 @@ class HostNames {
   DirectoryCache cache_;
   std::unordered_map<std::string, std::shared_ptr<const DirectoryHandle>> directories_;
   uint64_t process_ = 0;
+  uid_t user_ = 0;
+  gid_t group_ = 0;
+  mode_t newFileMode_ = 0644;
 };
 
 // Whether the host real path `path` is `bound` or lies under it.

@@ -125,8 +125,8 @@ void ReplacementFile::Begin() {
   // The new file keeps the old one's permissions and, where this process may
   // give it, its owner.
   if (exists) {
-    ::fchmod(file.fd_, st.st_mode & 07777);
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+    if ((st.st_mode & 07777) != names_.newFileMode()) ::fchmod(file.fd_, st.st_mode & 07777);
+    if (st.st_uid != names_.user() || st.st_gid != names_.group())
       static_cast<void>(::fchown(file.fd_, st.st_uid, st.st_gid));  // kept where allowed
   }
 }
