@@ -69,11 +69,10 @@ void ReplacementFile::Begin() {
   const bool known = names_.cache().KnownState(directory, file.dirBefore_);
   if (!known && ::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
 
-  // A name the resolution found in no letters needs no look: nothing of it
-  // is there to keep or to refuse.
-  struct stat st {};
-  bool exists =
-      resolved->exists && ::fstatat(file.dirFd_, file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  // What the resolution found under the name (nothing of it in any letters
+  // needs no second look).
+  struct stat st = resolved->entry;
+  bool exists = resolved->exists;
   if (exists && S_ISLNK(st.st_mode)) {
     // A link inside the drive is kept: its target is what gets replaced.
     exists = false;
