@@ -19,9 +19,9 @@ constexpr uint64_t kFormFileNameOffset = 101;  // from the first field
 
 }  // namespace
 
-DatabaseFile OpenDatabase(std::string_view name) {
+DatabaseFile OpenDatabase(FileSystem& files, std::string_view name) {
   DatabaseFile file;
-  file.handle = DosFile::Open(name, OpenMode::kReadWrite);
+  file.handle = OpenDosFile(files, name, OpenMode::kReadWrite);
   file.status = file.handle.IsOpen() ? 0 : 1;
   file.atEnd = false;
   return file;

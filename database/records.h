@@ -54,7 +54,7 @@ struct SignatureRecord {
 enum class StepResult { kTaken, kNoRecord };
 
 // Opens an existing file for reading and writing; never creates one.
-DatabaseFile OpenDatabase(std::string_view name);
+DatabaseFile OpenDatabase(FileSystem& files, std::string_view name);
 void SeekDatabase(DatabaseFile& file, uint32_t offset);
 // Reads up to n bytes; when fewer arrive, atEnd is set and the rest of the
 // buffer keeps what it held.

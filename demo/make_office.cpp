@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_text.h"
+
 #include "database/layouts.h"
 
 namespace fs = std::filesystem;
@@ -89,10 +91,7 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
 }
 
 std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
+  return tq::DosUpper(s);
 }
 
 void PutU16(std::string& s, size_t at, unsigned v) {

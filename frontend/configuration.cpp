@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
-#include "platform/replacement_file.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -33,8 +32,8 @@ std::array<uint8_t, kConfigurationSize> EncodeConfiguration(const ConfigurationR
   return bytes;
 }
 
-bool ReadConfigurationFile(ConfigurationRecord& record) {
-  DosFile file = DosFile::Open(kConfigurationFileName, OpenMode::kReadWrite);
+bool ReadConfigurationFile(FileSystem& files, ConfigurationRecord& record) {
+  DosFile file = OpenDosFile(files, kConfigurationFileName, OpenMode::kReadWrite);
   if (!file.IsOpen()) return false;
   std::array<uint8_t, kConfigurationSize> bytes{};
   size_t total = 0;
@@ -47,13 +46,14 @@ bool ReadConfigurationFile(ConfigurationRecord& record) {
   return true;
 }
 
-void SaveConfigurationFile(const ConfigurationRecord& record) {
+void SaveConfigurationFile(FileSystem& files, const ConfigurationRecord& record) {
   // Written the safe way, so that a failure keeps the old file whole; the
   // failure itself stays silent, as saving the paths always has.
-  ReplacementFile file = ReplacementFile::Begin(kConfigurationFileName);
+  Result<std::unique_ptr<PendingFile>> file = files.Replace(kConfigurationFileName);
+  if (!file) return;
   const auto bytes = EncodeConfiguration(record);
-  file.Write(bytes.data(), bytes.size());
-  static_cast<void>(file.Commit());
+  static_cast<void>((*file)->Write(bytes.data(), bytes.size()));
+  static_cast<void>((*file)->Commit());
 }
 
 void SetWorkingPaths(ConfigurationRecord& record, WorkingPaths& paths) {
@@ -65,11 +65,11 @@ void SetWorkingPaths(ConfigurationRecord& record, WorkingPaths& paths) {
 ConfigurationOutcome LoadConfiguration(Session& session, ConfigurationRecord& record,
                                        WorkingPaths& paths, bool configure,
                                        const LauncherWriter& writeLauncherMacros) {
-  if (!ReadConfigurationFile(record)) configure = true;
+  if (!ReadConfigurationFile(session.files(), record)) configure = true;
   if (configure) {
     if (!session.console().HasTerminal()) return ConfigurationOutcome::kNeedsTerminal;
     RunPathScreen(session, record);
-    SaveConfigurationFile(record);
+    SaveConfigurationFile(session.files(), record);
   }
   SetWorkingPaths(record, paths);
   if (configure && writeLauncherMacros) writeLauncherMacros(paths);

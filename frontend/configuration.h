@@ -46,9 +46,9 @@ std::array<uint8_t, kConfigurationSize> EncodeConfiguration(const ConfigurationR
 
 // Reads "Tquill.CFG" over the record; false when it cannot be opened for
 // reading and writing (missing, or read-only).
-bool ReadConfigurationFile(ConfigurationRecord& record);
-// Creates or truncates "Tquill.CFG" and writes the record; failures are silent.
-void SaveConfigurationFile(const ConfigurationRecord& record);
+bool ReadConfigurationFile(FileSystem& files, ConfigurationRecord& record);
+// Replaces "Tquill.CFG" by the record the safe way; failures are silent.
+void SaveConfigurationFile(FileSystem& files, const ConfigurationRecord& record);
 
 void SetWorkingPaths(ConfigurationRecord& record, WorkingPaths& paths);
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_name.h"
+#include "platform/dos_text.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -55,14 +55,15 @@ std::optional<std::string> InferredFolder(std::string_view productPath) {
 
 }  // namespace
 
-std::string MapConfiguredDrives(const ConfigurationRecord& record) {
+std::string MapConfiguredDrives(const ConfigurationRecord& record, DriveFolders& drives) {
   const std::string_view product = TextView(record.paths[1]);
   for (const PathText& path : record.paths) {
     const std::optional<char> letter = DriveLetter(TextView(path));
-    if (!letter || DriveFolder(*letter)) continue;
+    if (!letter || drives.Folder(*letter) != nullptr) continue;
     const std::string variable = std::string("TQ_DRIVE_") + *letter;
     if (DriveLetter(product) == letter) {
       if (std::optional<std::string> folder = InferredFolder(product)) {
+        drives.Set(*letter, *folder);
         ::setenv(variable.c_str(), folder->c_str(), 1);
         continue;
       }

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/directory_listing.h"
 #include "textui/fileops.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
@@ -63,7 +62,7 @@ void FormsChecker::FindForm(std::string_view fileName) {
     if (name != kCategory) {
       // Before a form is reported missing, the form directories are read
       // afresh once: another machine may have put it in place unreported.
-      ForgetListings();
+      session_.files().ForgetListings();
       existsThisPage_.clear();
       if (SearchFormPaths(name)) return;
     }
@@ -79,7 +78,7 @@ void FormsChecker::FindForm(std::string_view fileName) {
 
 bool FormsChecker::Exists(const std::string& candidate) {
   auto [it, isNew] = existsThisPage_.try_emplace(candidate, false);
-  if (isNew) it->second = FileExists(candidate);
+  if (isNew) it->second = FileExists(session_.files(), candidate);
   return it->second;
 }
 
@@ -111,7 +110,7 @@ std::string FormsChecker::LocateForCheck(std::string_view name) {
 }
 
 void FormsChecker::HookDocument(const std::string& candidate, char flag) {
-  DosFile file = DosFile::Open(candidate, OpenMode::kReadWrite);
+  DosFile file = OpenDosFile(session_.files(), candidate, OpenMode::kReadWrite);
   if (!file.IsOpen()) return;  // missing, a directory, or read-only
 
   uint8_t head[13] = {};

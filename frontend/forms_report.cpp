@@ -47,9 +47,9 @@ void AppendParagraph(OutputFile& report, ReportChunks& chunks) {
 
 }  // namespace
 
-Status WriteFormsReport(Session& session, HostCalls& calls) {
-  db::DatabaseFile forms = db::OpenDatabase(db::kForms.fileName);
-  OutputFile report = StartFromTemplate(session, kTemplateName, kReportName, calls);
+Status WriteFormsReport(Session& session) {
+  db::DatabaseFile forms = db::OpenDatabase(session.files(), db::kForms.fileName);
+  OutputFile report = StartFromTemplate(session, kTemplateName, kReportName);
   if (!report.IsOpen()) {
     db::CloseDatabase(forms);
     return report.Close();

@@ -3,7 +3,6 @@
 // "description; comments", two hard returns). Deleted records are listed too.
 #pragma once
 
-#include "platform/host_calls.h"
 #include "platform/status.h"
 #include "textui/screen.h"
 
@@ -15,6 +14,6 @@ inline constexpr uint8_t kReportIndent[11] = {0xC2, 0x00, 0xB8, 0x0B, 0xA0, 0x0E
 
 // Written the safe way: on a failure the old report stays, and the status says
 // why (a missing template has shown its message already).
-Status WriteFormsReport(Session& session, HostCalls& calls = HostSystemCalls());
+Status WriteFormsReport(Session& session);
 
 }  // namespace tq

@@ -12,6 +12,7 @@
 #include "platform/child_process.h"
 #include "platform/command_tail.h"
 #include "platform/console.h"
+#include "platform/host_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/launchers.h"
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
   // started from here inherits it.
   if (noColour) setenv("NO_COLOR", "1", 1);
   std::unique_ptr<tq::Console> console = tq::OpenConsole();
-  tq::Session session(*console, noColour);
+  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  tq::Session session(*console, noColour, files);
 
   tq::ConfigurationRecord configuration;
   tq::SetDefaultPaths(configuration);
@@ -38,9 +40,11 @@ int main(int argc, char** argv) {
       .options = tq::ReadOptionFlags(tail),
       .rewrites = rewrites,
       .runChild = [](tq::Console& c) { return tq::RunChildProgram("TQDATA.EXE", c); },
-      .writeLauncherMacros = [](const tq::WorkingPaths& p) { tq::WriteLauncherMacros(p); },
+      .writeLauncherMacros =
+          [&files](const tq::WorkingPaths& p) { tq::WriteLauncherMacros(files, p); },
       .formsCheck = &formsCheck,
       .errors = &std::cerr,
+      .drives = &files.drives(),
   };
   return tq::RunFrontEnd(environment);
 }

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "frontend/drive_map.h"
-#include "platform/directory_listing.h"
 #include "platform/file_stamp.h"
 
 namespace tq {
@@ -43,10 +42,10 @@ void WriteHelp(Session& session) {
   }
 }
 
-void TakeStamps(std::span<const DatabaseRewrite> rewrites,
+void TakeStamps(FileSystem& files, std::span<const DatabaseRewrite> rewrites,
                 std::array<FileStamp, kDatabaseCount>& stamps) {
   for (size_t i = 0; i < rewrites.size() && i < kDatabaseCount; ++i) {
-    TakeStamp(rewrites[i].fileName, stamps[i]);
+    TakeStamp(files, rewrites[i].fileName, stamps[i]);
   }
 }
 
@@ -80,7 +79,8 @@ int RunFrontEnd(RunEnvironment& env) {
   std::array<FileStamp, kDatabaseCount> before{};
   std::array<FileStamp, kDatabaseCount> after{};
 
-  TakeStamps(env.rewrites, before);
+  FileSystem& files = session.files();
+  TakeStamps(files, env.rewrites, before);
   session.ClearScreen();
 
   if (env.options.help) {
@@ -93,7 +93,10 @@ int RunFrontEnd(RunEnvironment& env) {
   // through it, the launcher macros of a new configuration included.
   std::optional<std::string> driveProblem;
   const auto drivesMapped = [&] {
-    if (!driveProblem) driveProblem = MapConfiguredDrives(env.configuration);
+    if (!driveProblem) {
+      driveProblem = env.drives != nullptr ? MapConfiguredDrives(env.configuration, *env.drives)
+                                           : std::string();
+    }
     return driveProblem->empty();
   };
   const LauncherWriter writeLaunchers = [&](const WorkingPaths& paths) {
@@ -117,6 +120,8 @@ int RunFrontEnd(RunEnvironment& env) {
   if (env.options.runDataEntry) {
     session.ConsoleWrite(kChildLoading);
     const uint16_t runResult = env.runChild ? env.runChild(session.console()) : 2;
+    // The child may have changed any file meanwhile.
+    files.ForgetListings();
     session.ClearScreen();
     if (runResult != 0) {
       done = false;
@@ -125,10 +130,9 @@ int RunFrontEnd(RunEnvironment& env) {
     }
   }
 
-  TakeStamps(env.rewrites, after);
+  TakeStamps(files, env.rewrites, after);
 
-  RewriteContext context{session, env.paths, env.formsCheck,
-                         env.calls != nullptr ? *env.calls : HostSystemCalls()};
+  RewriteContext context{session, env.paths, env.formsCheck};
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
     const bool forced = database.forcingOption && env.options.*database.forcingOption;
@@ -137,7 +141,7 @@ int RunFrontEnd(RunEnvironment& env) {
     session.ConsoleWrite(kDoNotDisturb);
     // Directory listings live for one rewrite (and are dropped sooner by an
     // error box): what one database's rewrite learnt is not carried over.
-    ForgetListings();
+    files.ForgetListings();
     const RewriteResult result =
         database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
     if (result == RewriteResult::kDatabaseUnavailable) {

@@ -14,6 +14,7 @@
 
 #include "frontend/configuration.h"
 #include "frontend/options.h"
+#include "platform/drive_folders.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/working_paths.h"
@@ -43,7 +44,10 @@ struct RunEnvironment {
   LauncherWriter writeLauncherMacros;
   FormsCheck* formsCheck = nullptr;
   std::ostream* errors = nullptr;  // where a run without a terminal explains itself
-  HostCalls* calls = nullptr;      // how generated files are written; the host's when null
+  // The drive map of the session's file system, where a drive inferred from
+  // the current directory is set; null for a file system without one, whose
+  // drives need no mapping.
+  DriveFolders* drives = nullptr;
 };
 
 // The help text exactly as it is written, CR LF line ends included.

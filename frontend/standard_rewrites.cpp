@@ -11,7 +11,7 @@ RewriteResult RewriteFormsWithReport(RewriteContext& context) {
   if (const RewriteResult forms = RewriteForms(context); forms != RewriteResult::kDone) {
     return forms;
   }
-  return Outcome(context, WriteFormsReport(context.session, *context.calls));
+  return Outcome(context, WriteFormsReport(context.session));
 }
 
 RewriteResult RewriteBothSignatures(RewriteContext& context) {

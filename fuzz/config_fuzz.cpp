@@ -11,6 +11,7 @@
 #include <string>
 
 #include "frontend/configuration.h"
+#include "platform/host_file_system.h"
 #include "textui/text.h"
 
 namespace {
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tq::ConfigurationRecord defaults;
   tq::SetDefaultPaths(defaults);
   tq::ConfigurationRecord record = defaults;
-  if (!tq::ReadConfigurationFile(record)) std::abort();
+  tq::HostFileSystem files(tq::DriveFolders{});  // in the scratch directory
+  if (!tq::ReadConfigurationFile(files, record)) std::abort();
 
   for (size_t i = 0; i < tq::kConfigurationSize; ++i) {
     const char expected = i < size ? static_cast<char>(data[i])

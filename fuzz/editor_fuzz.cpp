@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "platform/memory_file_system.h"
 #include "textui/field_editor.h"
 #include "textui/text.h"
 
@@ -170,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   const ScreenMemory before = console.Screen();
-  Session session(console, false);
+  MemoryFileSystem files;
+  Session session(console, false, files);
   detail::FieldEditor editor(session, window, buffer);
 
   console.OnKeyRead([&](const MemoryConsole& c) {

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host_file_system.h"
 #include "platform/memory_console.h"
 #include "textui/screen.h"
 #include "wpoutput/menus.h"
@@ -56,6 +58,7 @@ std::string Upper(std::string s) {
 
 struct Scratch {
   fs::path root;
+  std::unique_ptr<HostFileSystem> files;
   Scratch() {
     char pattern[] = "/tmp/menus-fuzz-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) std::abort();
@@ -64,6 +67,7 @@ struct Scratch {
     fs::create_directories(root / "c" / "TQUILL");
     fs::current_path(root / "office");
     ::setenv("TQ_DRIVE_C", (root / "c").c_str(), 1);
+    files = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment());
   }
   void Clear() {
     for (const fs::path& dir : {root / "office", root / "c" / "TQUILL"}) {
@@ -71,6 +75,7 @@ struct Scratch {
       for (const auto& e : fs::directory_iterator(dir)) doomed.push_back(e.path());
       for (const fs::path& p : doomed) fs::remove(p);
     }
+    files->ForgetListings();
   }
 };
 
@@ -100,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::copy(product.begin(), product.end(), paths.productPath.begin());
   paths.currentFormPath = paths.productPath;
   MemoryConsole console;
-  Session session(console, false);
+  Session session(console, false, *scratch.files);
   RewriteContext context{session, paths, nullptr};
   RewriteResult result = RewriteResult::kDone;
   switch (data[0] % 4) {

@@ -16,6 +16,7 @@
 
 #include "database/layouts.h"
 #include "database/records.h"
+#include "platform/host_file_system.h"
 #include "platform/memory_console.h"
 #include "wpoutput/primary_files.h"
 #include "wpoutput/wpwriter.h"
@@ -69,8 +70,8 @@ const PathText kProduct = [] {
 }();
 constexpr size_t kProductLength = 10;
 
-void Courts() {
-  db::DatabaseFile file = db::OpenDatabase("COURTS.DBF");
+void Courts(FileSystem& files) {
+  db::DatabaseFile file = db::OpenDatabase(files, "COURTS.DBF");
   Check(file.status == 0, "open courts");
   db::SeekDatabase(file, db::kCourts.StartOffset());
   db::CourtRecord record{};
@@ -86,15 +87,15 @@ void Courts() {
       body += 1 + (size > 0 ? 9 + size + 1 : 0);
     }
     const std::string name = "-CRT" + FormatNumber(n) + ".PF";
-    WriteCourtFile(kProduct, record.lines, name);
+    WriteCourtFile(files, kProduct, record.lines, name);
     Check(fs::exists(name) != skipped, "court file created");
     if (!skipped) CheckDocument(name, body, kChain + "C:\\TQUILL\\-Lin8&11.WPM~");
   }
   db::CloseDatabase(file);
 }
 
-void Captions() {
-  db::DatabaseFile file = db::OpenDatabase("CAPTIONS.DBF");
+void Captions(FileSystem& files) {
+  db::DatabaseFile file = db::OpenDatabase(files, "CAPTIONS.DBF");
   Check(file.status == 0, "open captions");
   db::SeekDatabase(file, db::kCaptions.StartOffset());
   db::CaptionRecord record{};
@@ -107,15 +108,15 @@ void Captions() {
     }
     for (size_t i = 0; i <= last; ++i) body += LineSize(record.lines[i], false) + (i < last);
     const std::string name = "-BOX" + FormatNumber(n) + ".PF";
-    WriteCaptionFile(kProduct, record.lines, name);
+    WriteCaptionFile(files, kProduct, record.lines, name);
     Check(fs::exists(name) != skipped, "caption file created");
     if (!skipped) CheckDocument(name, body, kChain + "C:\\TQUILL\\-Parens.WPM~");
   }
   db::CloseDatabase(file);
 }
 
-void Signatures() {
-  db::DatabaseFile file = db::OpenDatabase("SIGS.DBF");
+void Signatures(FileSystem& files) {
+  db::DatabaseFile file = db::OpenDatabase(files, "SIGS.DBF");
   Check(file.status == 0, "open signatures");
   db::SeekDatabase(file, db::kSignatures.StartOffset());
   db::SignatureRecord record{};
@@ -136,7 +137,7 @@ void Signatures() {
       while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
       if (kind == 'P' && t.size() < 40) body += 1;
       const std::string name = std::string(1, kind) + "SIG" + FormatNumber(n) + ".PF";
-      WriteSignatureFile(kProduct, copy.lines, name, kind);
+      WriteSignatureFile(files, kProduct, copy.lines, name, kind);
       Check(fs::exists(name) != skipped, "signature file created");
       if (!skipped) {
         CheckDocument(name, body,
@@ -147,8 +148,8 @@ void Signatures() {
   db::CloseDatabase(file);
 }
 
-void Forms() {
-  db::DatabaseFile file = db::OpenDatabase("FORMS.DBF");
+void Forms(FileSystem& files) {
+  db::DatabaseFile file = db::OpenDatabase(files, "FORMS.DBF");
   Check(file.status == 0, "open forms");
   for (uint32_t k = 0; !file.atEnd; ++k) {
     Check(k < 100000, "forms positions never end");
@@ -158,17 +159,17 @@ void Forms() {
   db::CloseDatabase(file);
 }
 
-void Attorney() {
+void Attorney(FileSystem& files) {
   const std::string tmpl = kPrefix + "template";
   std::ofstream("PLEAD51.FMT", std::ios::binary) << tmpl;
-  db::DatabaseFile file = db::OpenDatabase("Attorney.DBF");
+  db::DatabaseFile file = db::OpenDatabase(files, "Attorney.DBF");
   Check(file.status == 0, "open attorney");
   db::AttorneyRecord record;
   for (auto& line : record.lines) line.fill(' ');
   db::ReadAttorney(file, record);
   db::CloseDatabase(file);
   MemoryConsole console;
-  Session session(console, false);
+  Session session(console, false, files);
   WriteStartFile(session, kProduct, record.lines);
   const std::string bytes = ReadAll("-START.PF");
   Check(bytes.compare(0, tmpl.size(), tmpl) == 0, "template copied first");
@@ -186,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path dir = pattern;
   const fs::path old = fs::current_path();
   fs::current_path(dir);
+  HostFileSystem files(DriveFolders{});
   // An odd first byte puts each table's header before the rest, so that short
   // inputs reach the records; an even one takes the input as the whole file.
   const bool withHeader = size > 0 && (data[0] & 1) != 0;
@@ -195,11 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string header(withHeader ? table->HeaderLength() : 0, '\0');
     std::ofstream(std::string(table->fileName), std::ios::binary) << header << bytes;
   }
-  Attorney();
-  Courts();
-  Captions();
-  Forms();
-  Signatures();
+  Attorney(files);
+  Courts(files);
+  Captions(files);
+  Forms(files);
+  Signatures(files);
   fs::current_path(old);
   fs::remove_all(dir);
   return 0;

@@ -1,5 +1,4 @@
 #include "platform/child_process.h"
-#include "platform/directory_listing.h"
 #include "platform/dos_text.h"
 
 #include <dirent.h>
@@ -146,8 +145,6 @@ uint16_t RunChildProgram(std::string_view dosName, Console& console, const Progr
     result = Spawn(*program);
   }
   console.ReclaimTerminal();
-  // The child changed files (tqdata its databases): the listings start afresh.
-  ForgetListings();
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/dos_text.h"
+#include "platform/temporary_names.h"
 
 namespace tq {
 
@@ -68,6 +69,7 @@ bool DirectoryCache::Read(const std::string& path, const struct stat& st, Listin
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     listing.Add(name);
+    if (IsLeftBehind(name)) listing.leftBehind.emplace_back(name);
   }
   ::closedir(d);
   return true;
@@ -107,6 +109,21 @@ std::optional<std::string> DirectoryCache::OtherSpelling(const std::string& dire
   auto it = listing->otherLetters.find(DosUpper(component));
   if (it == listing->otherLetters.end()) return std::nullopt;
   return it->second;
+}
+
+bool DirectoryCache::KnownState(const std::string& directory, struct stat& out) const {
+  auto it = listings_.find(directory);
+  if (it == listings_.end() || !it->second.settled) return false;
+  out.st_dev = it->second.device;
+  out.st_ino = it->second.inode;
+  out.st_mtim = it->second.modified;
+  return true;
+}
+
+std::vector<std::string> DirectoryCache::TakeLeftBehind(const std::string& directory) {
+  auto it = listings_.find(directory);
+  if (it == listings_.end()) return {};
+  return std::exchange(it->second.leftBehind, {});
 }
 
 void DirectoryCache::NoteOwnEntry(const struct stat& before, const struct stat& after,

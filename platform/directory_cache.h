@@ -17,6 +17,9 @@
 // seen only by a new reading, which callers make before they report a name
 // missing (Reset).
 //
+// A reading also notes the temporaries that killed runs of this machine left
+// in the directory, for the next replacement there to remove.
+//
 // The cache lives as long as its owner keeps it and holds nothing but what the
 // file system would answer again; failures show as nullopt (not a directory,
 // cannot be read), and the caller then reads the directory itself.
@@ -30,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/name_hashes.h"
 
@@ -62,6 +66,15 @@ class DirectoryCache {
   // `before` takes the name in and stays trusted.
   void NoteOwnEntry(const struct stat& before, const struct stat& after, std::string_view name);
 
+  // The identity and modification time of `directory` as its trusted listing
+  // last saw them (at the last answer about it), in `out`; false when no
+  // trusted listing is kept.
+  bool KnownState(const std::string& directory, struct stat& out) const;
+
+  // The temporaries of killed runs of this machine (temporary_names.h) that
+  // the last reading of `directory` saw, handed over once.
+  std::vector<std::string> TakeLeftBehind(const std::string& directory);
+
   // Drops every listing: the next answers read the directories afresh.
   void Reset() { listings_.clear(); }
 
@@ -78,6 +91,7 @@ class DirectoryCache {
     // Names not in capitals there, by their capitals; this program's own
     // files, in capitals, take no room.
     std::unordered_map<std::string, std::string> otherLetters;
+    std::vector<std::string> leftBehind;  // temporaries of killed runs
     void Add(std::string_view name);
   };
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace tq {
 
 struct FileStamp {
@@ -19,6 +21,6 @@ struct FileStamp {
 
 // Searches for the exact name with the attribute mask 3Fh. When nothing is
 // found the stamp is left as it was (all zeros for a fresh stamp).
-void TakeStamp(std::string_view dosName, FileStamp& stamp);
+void TakeStamp(FileSystem& files, std::string_view dosName, FileStamp& stamp);
 
 }  // namespace tq

@@ -1,5 +1,7 @@
 #include "platform/replacement_file.h"
 
+#include "platform/temporary_names.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,85 +11,68 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/directory_listing.h"
-#include "platform/dos_name.h"
-
 namespace tq {
 
 namespace {
 
-int OpenDirectory(const std::string& path) {
-  return ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
+class ReplacementFile : public PendingFile {
+ public:
+  ReplacementFile(HostNames& names, HostCalls& calls, std::string_view dosName)
+      : names_(names), calls_(&calls), dosName_(dosName) {}
+  ~ReplacementFile() override { Reset(); }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-std::string Hex(uint64_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[value & 15]);
-    value >>= 4;
-  } while (value != 0);
-  return out;
-}
+  // The temporary made; its failure in status() when the file cannot be
+  // replaced.
+  void Begin();
+  Status Write(const void* bytes, size_t count) override;
+  Status Seek(uint64_t offset) override;
+  Status Commit() override;
+  const Status& status() const { return status_; }
 
-}  // namespace
+ private:
+  void Fail(int hostErrno);
+  void Reset();
 
-ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : calls_(other.calls_),
-      dirFd_(other.dirFd_),
-      fd_(other.fd_),
-      dosName_(std::move(other.dosName_)),
-      name_(std::move(other.name_)),
-      temporary_(std::move(other.temporary_)),
-      dirBefore_(other.dirBefore_),
-      status_(std::move(other.status_)) {
-  other.dirFd_ = -1;
-  other.fd_ = -1;
-}
+  HostNames& names_;
+  HostCalls* calls_ = nullptr;
+  std::shared_ptr<const DirectoryHandle> directory_;  // kept open by the names too
+  int dirFd_ = -1;                                    // directory_'s
+  int fd_ = -1;
+  std::string dosName_;
+  std::string name_;          // the replaced file's name in its directory
+  std::string temporary_;     // the temporary's name there
+  struct stat dirBefore_ {};  // the directory before the temporary was made
+  Status status_;
+};
 
-ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
-  if (this != &other) {
-    Abandon();
-    calls_ = other.calls_;
-    dirFd_ = other.dirFd_;
-    fd_ = other.fd_;
-    dosName_ = std::move(other.dosName_);
-    name_ = std::move(other.name_);
-    temporary_ = std::move(other.temporary_);
-    dirBefore_ = other.dirBefore_;
-    status_ = std::move(other.status_);
-    other.dirFd_ = -1;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& calls) {
+void ReplacementFile::Begin() {
   namespace fs = std::filesystem;
-  ReplacementFile file;
-  file.calls_ = &calls;
-  file.dosName_ = dosName;
-  const std::optional<ResolvedName> resolved = ResolveDosName(dosName);
+  ReplacementFile& file = *this;
+  Result<ResolvedName> resolved = names_.Resolve(dosName_);
   if (!resolved) {
-    file.status_ = Status::Failure(dosName, ENOENT);
-    return file;
+    file.status_ = resolved.status();
+    return;
   }
   const std::string bound = resolved->root.string();
   std::string directory = resolved->host.parent_path().string();
   file.name_ = resolved->host.filename().string();
-  file.dirFd_ = OpenDirectory(directory);
-  if (file.dirFd_ < 0) {
+  file.directory_ = names_.OpenDirectory(directory, bound);
+  if (!file.directory_) {
     file.Fail(errno);
-    return file;
+    return;
   }
-  const std::optional<std::string> realDirectory = RealPathOf(file.dirFd_);
-  if (!realDirectory || !LiesInside(*realDirectory, bound)) {
-    file.Fail(ENOENT);  // a directory outside the drive holds nothing of it
-    return file;
-  }
+  file.dirFd_ = file.directory_->fd;
+  // What the directory's listing was last checked against, before the
+  // temporary changes it.
+  const bool known = names_.cache().KnownState(directory, file.dirBefore_);
+  if (!known && ::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
 
-  struct stat st {};
-  bool exists = ::fstatat(file.dirFd_, file.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  // What the resolution found under the name (nothing of it in any letters
+  // needs no second look).
+  struct stat st = resolved->entry;
+  bool exists = resolved->exists;
   if (exists && S_ISLNK(st.st_mode)) {
     // A link inside the drive is kept: its target is what gets replaced.
     exists = false;
@@ -96,49 +81,57 @@ ReplacementFile ReplacementFile::Begin(std::string_view dosName, HostCalls& call
     if (target >= 0) ::close(target);
     if (real && LiesInside(*real, bound) && ::stat(real->c_str(), &st) == 0) {
       const fs::path realPath(*real);
-      const int realDirectory = OpenDirectory(realPath.parent_path().string());
-      if (realDirectory >= 0) {
-        ::close(file.dirFd_);
-        file.dirFd_ = realDirectory;
+      std::shared_ptr<const DirectoryHandle> realDirectory =
+          names_.OpenDirectory(realPath.parent_path().string(), bound);
+      if (realDirectory) {
+        directory = realPath.parent_path().string();
+        file.directory_ = std::move(realDirectory);
+        file.dirFd_ = file.directory_->fd;
         file.name_ = realPath.filename().string();
+        if (::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
         exists = true;
       }
     }
   }
   if (exists && !S_ISREG(st.st_mode)) {
     file.Fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-    return file;
+    return;
   }
   if (exists && (st.st_mode & S_IWUSR) == 0) {
     file.Fail(EACCES);  // the DOS read-only attribute
-    return file;
+    return;
   }
 
-  // Before the temporary changes the directory: what its listing was checked against.
-  if (::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
-  // A name no other file takes: this process's id and a moment, tried again
+  // Temporaries that killed runs of this machine left here, found when the
+  // directory was last read, go now: nobody will ever commit them.
+  for (const std::string& left : names_.cache().TakeLeftBehind(directory))
+    static_cast<void>(calls_->UnlinkAt(file.dirFd_, left.c_str()));  // gone already is as good
+  // A name no other file takes: this machine, this process and a moment, tried again
   // with the next moment should another writer have it.
   const uint64_t moment =
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const uint64_t process = static_cast<uint64_t>(::getpid());
   for (uint64_t attempt = 0; attempt < 8; ++attempt) {
-    file.temporary_ = "." + file.name_ + "." + Hex(process) + "-" + Hex(moment + attempt);
-    file.fd_ = calls.OpenAt(file.dirFd_, file.temporary_.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    file.temporary_ = TemporaryNameFor(file.name_, names_.process(), moment + attempt);
+    file.fd_ = calls_->OpenAt(file.dirFd_, file.temporary_.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file.fd_ >= 0 || errno != EEXIST) break;
   }
   if (file.fd_ < 0) {
     file.temporary_.clear();
     file.Fail(errno);
-    return file;
+    return;
   }
-  // The new file keeps the old one's permissions.
-  if (exists) ::fchmod(file.fd_, st.st_mode & 07777);
-  return file;
+  // The new file keeps the old one's permissions and, where this process may
+  // give it, its owner.
+  if (exists) {
+    if ((st.st_mode & 07777) != names_.newFileMode()) ::fchmod(file.fd_, st.st_mode & 07777);
+    if (st.st_uid != names_.user() || st.st_gid != names_.group())
+      static_cast<void>(::fchown(file.fd_, st.st_uid, st.st_gid));  // kept where allowed
+  }
 }
 
-size_t ReplacementFile::Write(const void* bytes, size_t count) {
-  if (fd_ < 0 || !status_.ok()) return 0;
+Status ReplacementFile::Write(const void* bytes, size_t count) {
+  if (fd_ < 0 || !status_.ok()) return status_.ok() ? Status::Failure(dosName_, EBADF) : status_;
   size_t done = 0;
   const char* in = static_cast<const char*>(bytes);
   while (done < count) {
@@ -150,16 +143,13 @@ size_t ReplacementFile::Write(const void* bytes, size_t count) {
     }
     done += static_cast<size_t>(put);
   }
-  return done;
+  return status_;
 }
 
-bool ReplacementFile::Seek(uint64_t offset) {
-  if (fd_ < 0 || !status_.ok()) return false;
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    Fail(errno);
-    return false;
-  }
-  return true;
+Status ReplacementFile::Seek(uint64_t offset) {
+  if (fd_ < 0 || !status_.ok()) return status_.ok() ? Status::Failure(dosName_, EBADF) : status_;
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+  return status_;
 }
 
 Status ReplacementFile::Commit() {
@@ -179,17 +169,11 @@ Status ReplacementFile::Commit() {
     // The directory's listing takes the name in, so that the change of its
     // time by this write costs no reading.
     struct stat after {};
-    if (::fstat(dirFd_, &after) == 0) NoteOwnEntry(dirBefore_, after, name_);
+    if (::fstat(dirFd_, &after) == 0) names_.cache().NoteOwnEntry(dirBefore_, after, name_);
   }
   Status result = status_;
   Reset();
   return result;
-}
-
-void ReplacementFile::Abandon() {
-  if (fd_ >= 0) calls_->Close(fd_);
-  fd_ = -1;
-  Reset();
 }
 
 void ReplacementFile::Fail(int hostErrno) {
@@ -201,8 +185,18 @@ void ReplacementFile::Reset() {
   fd_ = -1;
   if (!temporary_.empty() && dirFd_ >= 0) calls_->UnlinkAt(dirFd_, temporary_.c_str());
   temporary_.clear();
-  if (dirFd_ >= 0) ::close(dirFd_);
+  directory_.reset();
   dirFd_ = -1;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<PendingFile>> BeginHostReplacement(HostNames& names, HostCalls& calls,
+                                                          std::string_view dosName) {
+  auto file = std::make_unique<ReplacementFile>(names, calls, dosName);
+  file->Begin();
+  if (!file->status().ok()) return file->status();
+  return std::unique_ptr<PendingFile>(std::move(file));
 }
 
 }  // namespace tq

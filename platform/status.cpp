@@ -23,6 +23,23 @@ Status Status::Shown(std::string_view dosName, std::string_view message, int hos
   return s;
 }
 
+Status Status::Unmapped(std::string_view dosName, char letter) {
+  Status s;
+  s.failed_ = true;
+  s.dosName_ = dosName;
+  s.errno_ = ENXIO;
+  s.message_ =
+      std::string(dosName) + ": drive " + letter + ": has no folder (set TQ_DRIVE_" + letter + ")";
+  return s;
+}
+
+Status Status::Described(std::string message) {
+  Status s;
+  s.failed_ = true;
+  s.message_ = std::move(message);
+  return s;
+}
+
 int Status::dosError() const {
   if (!failed_) return 0;
   switch (errno_) {
@@ -39,6 +56,8 @@ int Status::dosError() const {
     case EISDIR:
     case ELOOP:
       return 5;
+    case ENXIO:
+      return 15;  // invalid drive
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -51,10 +70,21 @@ int Status::dosError() const {
 std::string Status::Message() const {
   if (!failed_) return {};
   if (!message_.empty()) return message_;
+  return dosName_ + ": " + Reason();
+}
+
+std::string Status::Reason() const {
+  if (!failed_) return {};
+  if (!message_.empty()) {
+    const std::string prefix = dosName_ + ": ";
+    if (!dosName_.empty() && message_.compare(0, prefix.size(), prefix) == 0)
+      return message_.substr(prefix.size());
+    return message_;
+  }
   std::string text = errno_ == 0 ? std::string("failed") : std::string(std::strerror(errno_));
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return dosName_ + ": " + text;
+  return text;
 }
 
 }  // namespace tq

@@ -3,8 +3,10 @@
 // message naming both ("C:\TQUILL\-CRT1.PF: no space left on device").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tq {
 
@@ -15,6 +17,15 @@ class Status {
   // A failure whose message ("Could not find source to copy.") the user has
   // been shown already where it happened; the caller tells nobody again.
   static Status Shown(std::string_view dosName, std::string_view message, int hostErrno);
+  // A drive letter that no folder stands for: the message names the
+  // variable to set.
+  static Status Unmapped(std::string_view dosName, char letter);
+  // A failure that its message alone describes ("COURTS.NDX does not match
+  // its table"), for what is wrong inside a file rather than with the host.
+  static Status Described(std::string message);
+
+  // True for success, so that `if (!file->Sync())` reads as it means.
+  explicit operator bool() const { return !failed_; }
 
   bool ok() const { return !failed_; }
   bool shown() const { return shown_; }
@@ -24,6 +35,8 @@ class Status {
   // not found, 39 disk full ...).
   int dosError() const;
   std::string Message() const;
+  // The message without the file's name: "permission denied".
+  std::string Reason() const;
 
  private:
   bool failed_ = false;
@@ -31,6 +44,29 @@ class Status {
   std::string dosName_;
   int errno_ = 0;
   std::string message_;
+};
+
+// A value, or the Status that says why there is none.
+template <class T>
+class Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}            // NOLINT: implicit by design
+  Result(Status failure) : status_(std::move(failure)) {}  // NOLINT: implicit by design
+  static Result Failure(std::string message) { return Status::Described(std::move(message)); }
+  bool ok() const { return value_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  T& operator*() { return *value_; }
+  const T& operator*() const { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+  // Success when there is a value.
+  const Status& status() const { return status_; }
+  // The failure's message; empty for a value.
+  std::string error() const { return status_.Message(); }
+
+ private:
+  std::optional<T> value_;
+  Status status_;
 };
 
 }  // namespace tq

@@ -3,7 +3,7 @@
 // see why something failed.
 #include <cstdio>
 
-#include "platform/directory_listing.h"
+
 
 #include "textui/editor.h"
 #include "textui/screen.h"
@@ -25,7 +25,7 @@ void Session::ShowErrorBox() {
     std::fputc('\n', stderr);
     std::fflush(stderr);
     LastKey = KeyRecord{key::kEsc, 0x01, 0};  // as if closed with Esc
-    ForgetListings();
+    files_.ForgetListings();
     return;
   }
   EditWindow box;
@@ -38,7 +38,7 @@ void Session::ShowErrorBox() {
   SetText(box.title, kErrorTitle);
   box.colours = errorColours_;
   EditText(*this, box, ErrorText);
-  ForgetListings();
+  files_.ForgetListings();
 }
 
 }  // namespace tq

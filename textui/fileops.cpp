@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "platform/dir_search.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -20,12 +19,12 @@ void ShowError(Session& session, std::string_view message) {
 }  // namespace
 
 bool CopyFile(Session& session, std::string_view source, std::string_view destination) {
-  DosFile in = DosFile::Open(source, OpenMode::kRead);
+  DosFile in = OpenDosFile(session.files(), source, OpenMode::kRead);
   if (!in.IsOpen()) {
     ShowError(session, "Could not find source to copy.");
     return false;
   }
-  DosFile out = DosFile::Create(destination);
+  DosFile out = CreateDosFile(session.files(), destination);
   if (!out.IsOpen()) {
     in.Close();
     ShowError(session, "Could not create dest file to copy");
@@ -46,8 +45,8 @@ void SeekToEnd(DosFile& file) {
   if (const auto length = file.Length()) file.Seek(*length);
 }
 
-bool FileExists(std::string_view name) {
-  return AnyEntry(name, attr::kAll);
+bool FileExists(FileSystem& files, std::string_view name) {
+  return files.AnyEntry(name, attr::kAll);
 }
 
 bool ValidatePath(Session& session, std::span<char> path) {
@@ -60,7 +59,7 @@ bool ValidatePath(Session& session, std::span<char> path) {
   std::string pattern(path.data(), length);
   pattern += "*.*";
   if (pattern.size() > kMaxPatternLength) pattern.resize(kMaxPatternLength);
-  if (!FindFirst(pattern, attr::kAll)) {
+  if (!FindFirst(session.files(), pattern, attr::kAll)) {
     ShowError(session, "No such path. Must enter valid path or blank path.");
     return false;
   }

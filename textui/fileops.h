@@ -20,7 +20,7 @@ void SeekToEnd(DosFile& file);
 
 // A directory search with the attribute mask 3Fh finds an entry for the name
 // (which may hold wildcards).
-bool FileExists(std::string_view name);
+bool FileExists(FileSystem& files, std::string_view name);
 
 // True for an empty path or a path under which a directory search finds an
 // entry. Appends '\' when the path lacks one and the buffer has room. Shows

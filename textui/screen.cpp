@@ -42,8 +42,9 @@ ColourSet ErrorSet(bool colour) {
 
 }  // namespace
 
-Session::Session(Console& console, bool noColour)
+Session::Session(Console& console, bool noColour, FileSystem& files)
     : console_(console),
+      files_(files),
       colourDisplay_(console.IsColourDisplay()),
       enhancedKeyboard_(console.IsEnhancedKeyboard()),
       screenColours_(ScreenSet(colourDisplay_ && !noColour)),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace tq {
 
@@ -37,9 +38,12 @@ class Session {
  public:
   // Detects the display and the keyboard and chooses the colour sets (the
   // monochrome ones on a monochrome display or when `noColour` is set).
-  Session(Console& console, bool noColour);
+  // `files` is the file system the session's files go through; the error
+  // box ends its kept listings, since the user may change files meanwhile.
+  Session(Console& console, bool noColour, FileSystem& files);
 
   Console& console() { return console_; }
+  FileSystem& files() { return files_; }
   bool IsColourDisplay() const { return colourDisplay_; }
   const ColourSet& ScreenColours() const { return screenColours_; }
   const ColourSet& ErrorColours() const { return errorColours_; }
@@ -90,6 +94,7 @@ class Session {
 
  private:
   Console& console_;
+  FileSystem& files_;
   bool colourDisplay_;
   bool enhancedKeyboard_;
   ColourSet screenColours_;

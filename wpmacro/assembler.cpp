@@ -66,7 +66,9 @@ Assembly Assemble(std::string_view source) {
       } else if (const std::optional<uint16_t> word = WordOfName(name)) {
         out.words.push_back(*word);
       } else {
-        return fail("{" + std::string(name) + "} names no command, key or variable");
+        std::string message(1, '{');
+        message.append(name).append("} names no command, key or variable");
+        return fail(message);
       }
       at = close + 1;
       continue;

@@ -1,7 +1,7 @@
 #include "wpmacro/macro_loader.h"
 
 #include "platform/dos_file.h"
-#include "platform/dos_name.h"
+#include "platform/dos_text.h"
 #include "wpmacro/macro_file.h"
 
 namespace tq::wpm {
@@ -12,8 +12,8 @@ bool HasDirectory(std::string_view name) {
   return name.find_first_of("\\/:") != std::string_view::npos;
 }
 
-std::optional<std::string> ReadWhole(const std::string& dosName) {
-  DosFile file = DosFile::Open(dosName, OpenMode::kRead);
+std::optional<std::string> ReadWhole(FileSystem& files, const std::string& dosName) {
+  DosFile file = OpenDosFile(files, dosName, OpenMode::kRead);
   if (!file.IsOpen()) return std::nullopt;
   std::string bytes;
   char buffer[65536];
@@ -47,7 +47,7 @@ LoadedMacro DosMacroLoader::Load(std::string_view name) {
       out.program = it->second;
       return out;
     }
-    const std::optional<std::string> bytes = ReadWhole(candidate);
+    const std::optional<std::string> bytes = ReadWhole(files_, candidate);
     if (!bytes) continue;
     auto body = MacroBody(*bytes);
     if (const std::string* error = std::get_if<std::string>(&body)) {

@@ -1,5 +1,5 @@
 // Where the interpreter finds the macros that {NEST} and {CHAIN} name: DOS
-// names resolved on the host through the platform. A name without an
+// names read through the file system it is given. A name without an
 // extension gets ".WPM". A name without a drive or directory is looked for in
 // the current directory, then in WordPerfect's macro directory: the working
 // notes' reading of WordPerfect 5.1, not checked in WordPerfect itself.
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "wpmacro/program.h"
 
 namespace tq::wpm {
@@ -29,11 +30,12 @@ class MacroLoader {
 class DosMacroLoader : public MacroLoader {
  public:
   // `macroDirectory`: a DOS path ending in '\', or empty for none.
-  explicit DosMacroLoader(std::string macroDirectory)
-      : macroDirectory_(std::move(macroDirectory)) {}
+  DosMacroLoader(FileSystem& files, std::string macroDirectory)
+      : files_(files), macroDirectory_(std::move(macroDirectory)) {}
   LoadedMacro Load(std::string_view name) override;
 
  private:
+  FileSystem& files_;
   std::string macroDirectory_;
   // Each macro is read once per run: a menu's macros do not change while it
   // is shown, and the page finder of a long menu is large.

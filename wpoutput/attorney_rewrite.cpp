@@ -10,7 +10,7 @@ RewriteResult RewriteAttorney(RewriteContext& context) {
   const PathText savedFormPath = paths.currentFormPath;
   paths.currentFormPath = paths.productPath;
 
-  db::DatabaseFile file = db::OpenDatabase("Attorney.DBF");
+  db::DatabaseFile file = db::OpenDatabase(context.files, "Attorney.DBF");
   if (file.status != 0) {
     paths.currentFormPath = savedFormPath;
     return RewriteResult::kDatabaseUnavailable;
@@ -22,7 +22,7 @@ RewriteResult RewriteAttorney(RewriteContext& context) {
   db::ReadAttorney(file, record);
   db::CloseDatabase(file);
 
-  Status written = WriteStartFile(context.session, paths.productPath, record.lines, *context.calls);
+  Status written = WriteStartFile(context.session, paths.productPath, record.lines);
   paths.currentFormPath = savedFormPath;
   return Outcome(context, std::move(written));
 }

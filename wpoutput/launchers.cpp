@@ -42,10 +42,10 @@ void WriteChainTo(OutputFile& file, const PathText& productPath, std::string_vie
 
 }  // namespace
 
-void WriteLauncherMacros(const WorkingPaths& paths) {
+void WriteLauncherMacros(FileSystem& files, const WorkingPaths& paths) {
   const PathText& product = paths.productPath;
   for (std::string_view name : kLauncherMacroNames) {
-    OutputFile file = CreateOutputFile(JoinName(paths.wpMacroPath, name));
+    OutputFile file = CreateOutputFile(files, JoinName(paths.wpMacroPath, name));
     WriteMacroPrefix(file);
     if (name == "TqPath.WPM") {
       WriteTqPath(file, product);

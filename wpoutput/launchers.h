@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "wpoutput/working_paths.h"
 
 namespace tq {
@@ -17,6 +18,6 @@ inline constexpr std::array<std::string_view, 5> kLauncherMacroNames = {
 
 // Writes the five macros into the WordPerfect macro path. A path where nothing
 // can be created leaves nothing behind and reports nothing.
-void WriteLauncherMacros(const WorkingPaths& paths);
+void WriteLauncherMacros(FileSystem& files, const WorkingPaths& paths);
 
 }  // namespace tq

@@ -85,7 +85,7 @@ std::string PageFinderName(std::string_view prefix) {
 Status PageFinder::Step(const MenuPageTable& table) {
   if (table.pageNumber <= 1) {
     file_.Abandon();
-    file_ = CreateOutputFile(PageFinderName(MenuPrefix(table)), *calls_);
+    file_ = CreateOutputFile(files_, PageFinderName(MenuPrefix(table)));
     WriteMacroPrefix(file_);
     WriteMacroEnd(file_);
     file_.Flush();
@@ -95,7 +95,7 @@ Status PageFinder::Step(const MenuPageTable& table) {
   // that has not held the macro since page 1 starts from the one on disk.
   if (!file_.BackUp(4)) {
     if (file_.Failed()) return file_.Problem();
-    file_ = ReopenBeforeEnd(PageFinderName(MenuPrefix(table)), *calls_);
+    file_ = ReopenBeforeEnd(files_, PageFinderName(MenuPrefix(table)));
   }
   // The clause of page p sends numbers below the first number of page p to
   // page p - 1; a number on the last page passes every clause.
@@ -115,8 +115,8 @@ Status PageFinder::Step(const MenuPageTable& table) {
   return file_.Problem();
 }
 
-Status WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table, HostCalls& calls) {
-  OutputFile file = CreateOutputFile(MenuPageName(paths, table), calls);
+Status WriteMenuPage(FileSystem& files, const WorkingPaths& paths, const MenuPageTable& table) {
+  OutputFile file = CreateOutputFile(files, MenuPageName(paths, table));
   WriteMacroPrefix(file);
   WriteMacroWord(file, word::kMenuText);
   for (size_t k = 0; k < kMenuEntries; ++k) {
@@ -136,10 +136,10 @@ Status WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table, Host
   return CloseOutputFile(file);
 }
 
-Status WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
-                        PageFinder* pageFinder, HostCalls& calls) {
+Status WriteChoiceMacro(FileSystem& files, const WorkingPaths& paths, FormsCheck* formsCheck,
+                        MenuPageTable& table, PageFinder* pageFinder) {
   const bool formsMenu = MenuPrefix(table) == "-FRM";
-  OutputFile file = CreateOutputFile(ChoiceMacroName(paths, table), calls);
+  OutputFile file = CreateOutputFile(files, ChoiceMacroName(paths, table));
   WriteMacroPrefix(file);
   for (MenuEntry& entry : table.entries) {
     // A 0x1A in a name is the end-of-file mark of a database: nothing
@@ -174,7 +174,7 @@ Status WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuP
   if (Status written = CloseOutputFile(file); !written.ok()) return written;
 
   if (pageFinder != nullptr) return pageFinder->Step(table);
-  PageFinder once(calls);
+  PageFinder once(files);
   if (Status stepped = once.Step(table); !stepped.ok()) return stepped;
   return once.Finish();
 }
@@ -196,9 +196,9 @@ std::string ScaledFirstNumber(std::span<const char> number) {
   return scaled;
 }
 
-Status WriteMenuStart(const WorkingPaths& paths, std::string_view startName,
-                      std::string_view prefix, uint16_t pageCount, HostCalls& calls) {
-  OutputFile file = CreateOutputFile(JoinName(paths.productPath, startName), calls);
+Status WriteMenuStart(FileSystem& files, const WorkingPaths& paths, std::string_view startName,
+                      std::string_view prefix, uint16_t pageCount) {
+  OutputFile file = CreateOutputFile(files, JoinName(paths.productPath, startName));
   WriteMacroPrefix(file);
   WriteMacroWord(file, word::kAssign);
   Text(file, "TqPath~");

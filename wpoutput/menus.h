@@ -64,7 +64,7 @@ std::string PageFinderName(std::string_view prefix);
 // stopped by a failure) leaves the old macro as it was.
 class PageFinder {
  public:
-  explicit PageFinder(HostCalls& calls = HostSystemCalls()) : calls_(&calls) {}
+  explicit PageFinder(FileSystem& files) : files_(files) {}
   PageFinder(const PageFinder&) = delete;
   PageFinder& operator=(const PageFinder&) = delete;
   ~PageFinder() { file_.Abandon(); }
@@ -74,13 +74,12 @@ class PageFinder {
   Status Finish() { return file_.Close(); }
 
  private:
-  HostCalls* calls_;
+  FileSystem& files_;
   OutputFile file_;
 };
 
 // The menu page macro of the table's page.
-Status WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table,
-                     HostCalls& calls = HostSystemCalls());
+Status WriteMenuPage(FileSystem& files, const WorkingPaths& paths, const MenuPageTable& table);
 
 // The choice macro of the page, then the page's step of the page-finder macro
 // through `pageFinder` (without one, the macro is opened for the step alone and
@@ -89,8 +88,8 @@ Status WriteMenuPage(const WorkingPaths& paths, const MenuPageTable& table,
 // For the forms menu each named item goes through formsCheck->FindForm (when
 // formsCheck is set), which may move paths.currentFormPath; each item's full
 // name is built from the current form path as it stands after that call.
-Status WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
-                        PageFinder* pageFinder = nullptr, HostCalls& calls = HostSystemCalls());
+Status WriteChoiceMacro(FileSystem& files, const WorkingPaths& paths, FormsCheck* formsCheck,
+                        MenuPageTable& table, PageFinder* pageFinder = nullptr);
 
 // The bound of a page-finder clause: the page's first number in thousandths,
 // as text ("21" -> "21000", "1.5" -> "1500", "1234" -> "1234000", six blanks
@@ -98,8 +97,7 @@ Status WriteChoiceMacro(const WorkingPaths& paths, FormsCheck* formsCheck, MenuP
 std::string ScaledFirstNumber(std::span<const char> number);
 
 // The menu start macro, once after the last page, in the product path.
-Status WriteMenuStart(const WorkingPaths& paths, std::string_view startName,
-                      std::string_view prefix, uint16_t pageCount,
-                      HostCalls& calls = HostSystemCalls());
+Status WriteMenuStart(FileSystem& files, const WorkingPaths& paths, std::string_view startName,
+                      std::string_view prefix, uint16_t pageCount);
 
 }  // namespace tq

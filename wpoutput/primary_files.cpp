@@ -1,8 +1,8 @@
 #include "wpoutput/primary_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <string>
 
 #include "platform/dos_file.h"
@@ -76,15 +76,15 @@ void WriteStartText(OutputFile& file, std::string_view text, size_t from, size_t
 }  // namespace
 
 OutputFile StartFromTemplate(Session& session, std::string_view source,
-                             std::string_view destination, HostCalls& calls) {
+                             std::string_view destination) {
   auto shown = [&](std::string_view name, std::string_view message, int hostErrno) {
     session.SetErrorText(message);
     session.ShowErrorBox();
     return OutputFile(Status::Shown(name, message, hostErrno));
   };
-  DosFile in = DosFile::Open(source, OpenMode::kRead);
+  DosFile in = OpenDosFile(session.files(), source, OpenMode::kRead);
   if (!in.IsOpen()) return shown(source, "Could not find source to copy.", ENOENT);
-  OutputFile out = CreateOutputFile(destination, calls);
+  OutputFile out = CreateOutputFile(session.files(), destination);
   if (!out.IsOpen()) {
     return shown(destination, "Could not create dest file to copy", out.Problem().hostErrno());
   }
@@ -111,8 +111,7 @@ void WritePausedLine(OutputFile& file, std::span<char> line) {
   }
 }
 
-Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines,
-                      HostCalls& calls) {
+Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines) {
   for (auto& line : lines) {
     TrimRight(line);
     const size_t length = TextLength(line);
@@ -121,7 +120,7 @@ Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLin
   const size_t last = LastNonEmptyLine(lines);
   const size_t marker = InsertClientMarker(lines[last]);
 
-  OutputFile file = StartFromTemplate(session, kPleadingTemplateName, kStartFileName, calls);
+  OutputFile file = StartFromTemplate(session, kPleadingTemplateName, kStartFileName);
   if (!file.IsOpen()) return file.Close();
 
   for (size_t i = 0; i < last; ++i) {
@@ -151,8 +150,8 @@ Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLin
   return CloseOutputFile(file);
 }
 
-Status WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName,
-                      HostCalls& calls) {
+Status WriteCourtFile(FileSystem& files, const PathText& productPath, CourtLines& lines,
+                      std::string_view fileName) {
   if (lines[0][0] == kEndOfFile) return {};
   for (auto& line : lines) {
     TrimLeft(line);
@@ -160,7 +159,7 @@ Status WriteCourtFile(const PathText& productPath, CourtLines& lines, std::strin
   }
   const size_t last = LastNonEmptyLine(lines);
 
-  OutputFile file = CreateOutputFile(fileName, calls);
+  OutputFile file = CreateOutputFile(files, fileName);
   WriteDocumentPrefix(file);
   WriteByte(file, code::kOpenMark);
   for (size_t i = 0; i <= last; ++i) {
@@ -178,13 +177,13 @@ Status WriteCourtFile(const PathText& productPath, CourtLines& lines, std::strin
   return CloseOutputFile(file);
 }
 
-Status WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName,
-                        HostCalls& calls) {
+Status WriteCaptionFile(FileSystem& files, const PathText& productPath, CaptionLines& lines,
+                        std::string_view fileName) {
   if (lines[0][0] == kEndOfFile) return {};
   for (auto& line : lines) TrimRight(line);
   const size_t last = LastNonEmptyLine(lines);
 
-  OutputFile file = CreateOutputFile(fileName, calls);
+  OutputFile file = CreateOutputFile(files, fileName);
   WriteDocumentPrefix(file);
   for (size_t i = 0; i <= last; ++i) {
     WritePausedLine(file, lines[i]);

@@ -30,7 +30,7 @@ inline constexpr std::string_view kPleadingTemplateName = "Plead51.FMT";
 // to copy.", "Could not create dest file to copy") and the file writes nothing
 // and reports that failure as shown.
 OutputFile StartFromTemplate(Session& session, std::string_view source,
-                             std::string_view destination, HostCalls& calls);
+                             std::string_view destination);
 
 // Writes the line's text (up to its first NUL or its whole width), each "?" as
 // the input prompt. The line is used up in the course of writing.
@@ -40,23 +40,21 @@ void WritePausedLine(OutputFile& file, std::span<char> line);
 
 // Rebuilds "-START.PF" from "Plead51.FMT" and the 13 attorney lines (trimmed
 // in place). A failed copy has shown its message and writes nothing further.
-Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines,
-                      HostCalls& calls = HostSystemCalls());
+Status WriteStartFile(Session& session, const PathText& productPath, AttorneyLines& lines);
 
 // One court file with centred lines; nothing is created when the first line
 // starts with the end-of-file mark 1Ah.
-Status WriteCourtFile(const PathText& productPath, CourtLines& lines, std::string_view fileName,
-                      HostCalls& calls = HostSystemCalls());
+Status WriteCourtFile(FileSystem& files, const PathText& productPath, CourtLines& lines,
+                      std::string_view fileName);
 
 // One caption file; leading blanks stay. Nothing is created when the first
 // line starts with 1Ah.
-Status WriteCaptionFile(const PathText& productPath, CaptionLines& lines, std::string_view fileName,
-                        HostCalls& calls = HostSystemCalls());
+Status WriteCaptionFile(FileSystem& files, const PathText& productPath, CaptionLines& lines,
+                        std::string_view fileName);
 
 // One signature file of kind 'P' (pleading) or 'L' (letter); lines are
 // trimmed in place. Nothing is created when the first line starts with 1Ah.
-Status WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
-                          std::string_view fileName, char kind,
-                          HostCalls& calls = HostSystemCalls());
+Status WriteSignatureFile(FileSystem& files, const PathText& productPath, SignatureLines& lines,
+                          std::string_view fileName, char kind);
 
 }  // namespace tq

@@ -80,17 +80,17 @@ RewriteResult Stop(RewriteContext& context, db::DatabaseFile& file, Status failu
 }
 
 Status WritePage(const WorkingPaths& paths, FormsCheck* formsCheck, MenuPageTable& table,
-                 PageFinder& pageFinder, HostCalls& calls) {
-  if (Status s = WriteMenuPage(paths, table, calls); !s.ok()) return s;
-  return WriteChoiceMacro(paths, formsCheck, table, &pageFinder, calls);
+                 PageFinder& pageFinder, FileSystem& files) {
+  if (Status s = WriteMenuPage(files, paths, table); !s.ok()) return s;
+  return WriteChoiceMacro(files, paths, formsCheck, table, &pageFinder);
 }
 
 // After the last page: the page-finder macro goes in place, then the start
 // macro that names the page count.
 Status FinishMenu(const WorkingPaths& paths, PageFinder& pageFinder, std::string_view startName,
-                  std::string_view prefix, uint16_t pageCount, HostCalls& calls) {
+                  std::string_view prefix, uint16_t pageCount, FileSystem& files) {
   if (Status s = pageFinder.Finish(); !s.ok()) return s;
-  return WriteMenuStart(paths, startName, prefix, pageCount, calls);
+  return WriteMenuStart(files, paths, startName, prefix, pageCount);
 }
 
 // Courts and captions: one item per record, numbered by position.
@@ -101,14 +101,14 @@ RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseNa
   WorkingPaths& paths = context.paths;
   FormPathAtProduct formPath(paths);
 
-  db::DatabaseFile file = db::OpenDatabase(databaseName);
+  db::DatabaseFile file = db::OpenDatabase(context.files, databaseName);
   if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
   db::SeekDatabase(file, startOffset);
 
-  HostCalls& calls = *context.calls;
+  FileSystem& files = context.files;
   MenuPageTable table;
   SetMenuPrefix(table, prefix);
-  PageFinder pageFinder(calls);
+  PageFinder pageFinder(files);
   Record record{};
   for (uint16_t page = 1;; ++page) {
     table.pageNumber = page;
@@ -122,11 +122,11 @@ RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseNa
       if (Status s = writeItem(record, name); !s.ok()) return Stop(context, file, std::move(s));
     }
     NumberPositions(table);
-    if (Status s = WritePage(paths, nullptr, table, pageFinder, calls); !s.ok())
+    if (Status s = WritePage(paths, nullptr, table, pageFinder, files); !s.ok())
       return Stop(context, file, std::move(s));
     if (file.atEnd || page == kMaxMenuPages) {
       db::CloseDatabase(file);
-      return Outcome(context, FinishMenu(paths, pageFinder, startName, prefix, page, calls));
+      return Outcome(context, FinishMenu(paths, pageFinder, startName, prefix, page, files));
     }
   }
 }
@@ -159,7 +159,7 @@ RewriteResult RewriteCourts(RewriteContext& context) {
   return RewriteTitles<db::CourtRecord>(
       context, "COURTS.DBF", db::kCourts.StartOffset(), "-CRT", "GetCRT.WPM", db::NextCourt,
       [&](db::CourtRecord& record, const std::string& name) {
-        return WriteCourtFile(context.paths.productPath, record.lines, name, *context.calls);
+        return WriteCourtFile(context.files, context.paths.productPath, record.lines, name);
       });
 }
 
@@ -167,19 +167,19 @@ RewriteResult RewriteCaptions(RewriteContext& context) {
   return RewriteTitles<db::CaptionRecord>(
       context, "Captions.DBF", db::kCaptions.StartOffset(), "-BOX", "GetBOX.WPM", db::NextCaption,
       [&](db::CaptionRecord& record, const std::string& name) {
-        return WriteCaptionFile(context.paths.productPath, record.lines, name, *context.calls);
+        return WriteCaptionFile(context.files, context.paths.productPath, record.lines, name);
       });
 }
 
 RewriteResult RewriteForms(RewriteContext& context) {
   WorkingPaths& paths = context.paths;
-  db::DatabaseFile file = db::OpenDatabase("FORMS.DBF");
+  db::DatabaseFile file = db::OpenDatabase(context.files, "FORMS.DBF");
   if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
 
-  HostCalls& calls = *context.calls;
+  FileSystem& files = context.files;
   MenuPageTable table;
   SetMenuPrefix(table, "-FRM");
-  PageFinder pageFinder(calls);
+  PageFinder pageFinder(files);
   db::FormRecord record{};
   uint32_t position = 0;
   for (uint16_t page = 1;; ++page) {
@@ -201,12 +201,12 @@ RewriteResult RewriteForms(RewriteContext& context) {
       NormaliseFormNumber(entry.number);
       ++position;
     }
-    if (Status s = WritePage(paths, context.formsCheck, table, pageFinder, calls); !s.ok())
+    if (Status s = WritePage(paths, context.formsCheck, table, pageFinder, files); !s.ok())
       return Stop(context, file, std::move(s));
     if (context.formsCheck != nullptr) context.formsCheck->CheckForms(table);
     if (file.atEnd || page == kMaxMenuPages) {
       db::CloseDatabase(file);
-      return Outcome(context, FinishMenu(paths, pageFinder, "GetForm.WPM", "-FRM", page, calls));
+      return Outcome(context, FinishMenu(paths, pageFinder, "GetForm.WPM", "-FRM", page, files));
     }
   }
 }
@@ -220,14 +220,14 @@ RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
   WorkingPaths& paths = context.paths;
   FormPathAtProduct formPath(paths);
 
-  db::DatabaseFile file = db::OpenDatabase("Sigs.DBF");
+  db::DatabaseFile file = db::OpenDatabase(context.files, "Sigs.DBF");
   if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
   db::SeekDatabase(file, db::kSignatures.StartOffset());
 
-  HostCalls& calls = *context.calls;
+  FileSystem& files = context.files;
   MenuPageTable table;
   SetMenuPrefix(table, prefix);
-  PageFinder pageFinder(calls);
+  PageFinder pageFinder(files);
   db::SignatureRecord record{};
   uint16_t page = 1;
   for (;;) {
@@ -243,7 +243,7 @@ RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
                 entry.description.begin() + static_cast<std::ptrdiff_t>(tag.size()));
       const std::string name = ItemName(prefix, ItemNumber(page, k));
       StoreText(entry.fileName, name);
-      if (Status s = WriteSignatureFile(context.paths.productPath, record.lines, name, kind, calls);
+      if (Status s = WriteSignatureFile(files, context.paths.productPath, record.lines, name, kind);
           !s.ok())
         return Stop(context, file, std::move(s));
       ++k;
@@ -252,14 +252,14 @@ RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
     // and is not written; the page count then ends on the page before.
     if (k > 0) {
       NumberPositions(table);
-      if (Status s = WritePage(paths, nullptr, table, pageFinder, calls); !s.ok())
+      if (Status s = WritePage(paths, nullptr, table, pageFinder, files); !s.ok())
         return Stop(context, file, std::move(s));
     } else {
       --page;
     }
     if (file.atEnd || page == kMaxMenuPages) {
       db::CloseDatabase(file);
-      return Outcome(context, FinishMenu(paths, pageFinder, startName, prefix, page, calls));
+      return Outcome(context, FinishMenu(paths, pageFinder, startName, prefix, page, files));
     }
     ++page;
   }

@@ -5,7 +5,7 @@
 // the context for the front end to tell the user.
 #pragma once
 
-#include "platform/host_calls.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "textui/screen.h"
 #include "wpoutput/working_paths.h"
@@ -24,15 +24,14 @@ class FormsCheck {
 };
 
 struct RewriteContext {
-  RewriteContext(Session& s, WorkingPaths& p, FormsCheck* check = nullptr,
-                 HostCalls& hostCalls = HostSystemCalls())
-      : session(s), paths(p), formsCheck(check), calls(&hostCalls) {}
+  RewriteContext(Session& s, WorkingPaths& p, FormsCheck* check = nullptr)
+      : session(s), paths(p), formsCheck(check), files(s.files()) {}
 
   Session& session;
   WorkingPaths& paths;
   FormsCheck* formsCheck = nullptr;  // used by the forms rewrite only
-  HostCalls* calls;
-  Status failure;  // what stopped a rewrite with kWriteFailed
+  FileSystem& files;                 // the session's
+  Status failure;                    // what stopped a rewrite with kWriteFailed
 };
 
 enum class RewriteResult { kDone, kDatabaseUnavailable, kWriteFailed };

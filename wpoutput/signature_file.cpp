@@ -19,8 +19,8 @@ size_t LastNonEmptyLine(const SignatureLines& lines) {
 
 }  // namespace
 
-Status WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
-                          std::string_view fileName, char kind, HostCalls& calls) {
+Status WriteSignatureFile(FileSystem& files, const PathText& productPath, SignatureLines& lines,
+                          std::string_view fileName, char kind) {
   if (lines[0][0] == kEndOfFile) return {};
   const std::string_view hook = kind == 'L' ? "AftLSig" : "AftPSig";
   for (auto& line : lines) TrimRight(line);
@@ -35,7 +35,7 @@ Status WriteSignatureFile(const PathText& productPath, SignatureLines& lines,
     }
   }
 
-  OutputFile file = CreateOutputFile(fileName, calls);
+  OutputFile file = CreateOutputFile(files, fileName);
   WriteDocumentPrefix(file);
   if (kind == 'L') WriteBytes(file, code::View(code::kClientMarker));
   for (size_t i = 0; i <= last; ++i) {

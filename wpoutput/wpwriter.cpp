@@ -73,7 +73,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 
 void OutputFile::Bytes(const void* bytes, size_t count) {
   // After a short write nothing more is written; the file is never committed.
-  if (!file_.IsOpen() || failed_ || count == 0) return;
+  if (file_ == nullptr || failed_ || count == 0) return;
   const uint8_t* in = static_cast<const uint8_t*>(bytes);
   buffer_.insert(buffer_.end(), in, in + count);
   if (buffer_.size() >= kFlushThreshold) Flush();
@@ -81,18 +81,27 @@ void OutputFile::Bytes(const void* bytes, size_t count) {
 
 void OutputFile::Flush() {
   if (buffer_.empty()) return;
-  if (file_.IsOpen() && !failed_) {
-    const size_t put = file_.Write(buffer_.data(), buffer_.size());
-    position_ += put;
-    if (put < buffer_.size()) failed_ = true;
+  if (file_ != nullptr && !failed_) {
+    Status written = file_->Write(buffer_.data(), buffer_.size());
+    if (written) {
+      position_ += buffer_.size();
+    } else {
+      failed_ = true;
+      status_ = std::move(written);
+    }
   }
   buffer_.clear();
 }
 
 bool OutputFile::BackUp(size_t count) {
   Flush();
-  if (!file_.IsOpen() || failed_ || position_ < count || !file_.Seek(position_ - count))
+  if (file_ == nullptr || failed_ || position_ < count) return false;
+  Status moved = file_->Seek(position_ - count);
+  if (!moved) {
+    failed_ = true;
+    status_ = std::move(moved);
     return false;
+  }
   position_ -= count;
   return true;
 }
@@ -101,39 +110,41 @@ Status OutputFile::Close() {
   if (closed_) return status_;
   Flush();
   closed_ = true;
-  if (file_.IsOpen()) {
-    status_ = file_.Commit();
-  } else if (status_.ok()) {
-    status_ = file_.status();
+  if (file_ != nullptr) {
+    // Commit repeats the first failed write, and otherwise renames.
+    Status committed = file_->Commit();
+    if (status_.ok()) status_ = std::move(committed);
+    file_.reset();
   }
   if (!status_.ok()) failed_ = true;
   return status_;
 }
 
 Status OutputFile::Problem() const {
-  if (!status_.ok()) return status_;
-  return file_.status();
+  return status_;
 }
 
 void OutputFile::Abandon() {
   buffer_.clear();
-  file_.Abandon();
+  file_.reset();  // the pending file drops its temporary
   closed_ = true;
 }
 
-OutputFile CreateOutputFile(std::string_view name, HostCalls& calls) {
-  return OutputFile(ReplacementFile::Begin(name, calls));
+OutputFile CreateOutputFile(FileSystem& files, std::string_view name) {
+  Result<std::unique_ptr<PendingFile>> pending = files.Replace(name);
+  if (!pending) return OutputFile(pending.status());
+  return OutputFile(std::move(*pending));
 }
 
 namespace {
 
 // The replacement of `name` started with a copy of it; a file that writes
 // nothing when `name` cannot be read or is shorter than `least` bytes.
-OutputFile ReplaceKeeping(std::string_view name, size_t least, HostCalls& calls) {
-  DosFile old = DosFile::Open(name, OpenMode::kRead);
+OutputFile ReplaceKeeping(FileSystem& files, std::string_view name, size_t least) {
+  DosFile old = OpenDosFile(files, name, OpenMode::kRead);
   const std::optional<uint64_t> length = old.Length();
   if (!length || *length < least) return OutputFile(Status::Failure(name, ENOENT));
-  OutputFile file = CreateOutputFile(name, calls);
+  OutputFile file = CreateOutputFile(files, name);
   if (!file.IsOpen()) return file;
   uint64_t left = *length;
   uint8_t buffer[16 * 1024];
@@ -152,16 +163,16 @@ OutputFile ReplaceKeeping(std::string_view name, size_t least, HostCalls& calls)
 
 }  // namespace
 
-OutputFile ReopenBeforeEnd(std::string_view name, HostCalls& calls) {
+OutputFile ReopenBeforeEnd(FileSystem& files, std::string_view name) {
   // A file too short to hold the two words it is meant to end with is not a
   // macro this program wrote; it is left alone and nothing is written.
-  OutputFile file = ReplaceKeeping(name, 4, calls);
+  OutputFile file = ReplaceKeeping(files, name, 4);
   if (file.IsOpen() && !file.BackUp(4)) file.Abandon();
   return file;
 }
 
-OutputFile ReopenAtEnd(std::string_view name, HostCalls& calls) {
-  return ReplaceKeeping(name, 0, calls);
+OutputFile ReopenAtEnd(FileSystem& files, std::string_view name) {
+  return ReplaceKeeping(files, name, 0);
 }
 
 void WriteMacroPrefix(OutputFile& file) {

@@ -1,7 +1,7 @@
 // The WordPerfect 5.1 file writer: the two fixed file prefixes, macro words and
 // macro text, raw document bytes, and the output file through which every
 // generated file is written. Writes go to a buffer and reach the file in few
-// system calls. Every file is written the safe way (platform/replacement_file.h):
+// system calls. Every file is written the safe way (FileSystem::Replace):
 // under a temporary name, renamed over the old file when it is closed, so a
 // failure anywhere leaves the old file as it was. A file that could not be
 // created writes nothing; its failure, and any later one, comes back from the
@@ -9,13 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/host_calls.h"
-#include "platform/replacement_file.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace tq {
@@ -67,7 +67,7 @@ class OutputFile {
   OutputFile& operator=(OutputFile&& other) noexcept;
   ~OutputFile() { Close(); }
 
-  bool IsOpen() const { return file_.IsOpen(); }
+  bool IsOpen() const { return file_ != nullptr; }
   // Some write did not reach the file (disk full, I/O error).
   bool Failed() const { return failed_; }
 
@@ -88,10 +88,10 @@ class OutputFile {
   bool BackUp(size_t count);
 
  private:
-  friend OutputFile CreateOutputFile(std::string_view name, HostCalls& calls);
-  explicit OutputFile(ReplacementFile file) : file_(std::move(file)) {}
+  friend OutputFile CreateOutputFile(FileSystem& files, std::string_view name);
+  explicit OutputFile(std::unique_ptr<PendingFile> file) : file_(std::move(file)) {}
 
-  ReplacementFile file_;
+  std::unique_ptr<PendingFile> file_;
   std::vector<uint8_t> buffer_;
   uint64_t position_ = 0;  // where the file stands after the flushed bytes
   bool failed_ = false;
@@ -101,14 +101,14 @@ class OutputFile {
 
 // Starts the file that will replace `name`; an unusable name (or one that is
 // a directory or read-only) gives a file that writes nothing.
-OutputFile CreateOutputFile(std::string_view name, HostCalls& calls = HostSystemCalls());
+OutputFile CreateOutputFile(FileSystem& files, std::string_view name);
 // Starts the replacement of an existing macro with its bytes but the last
 // four, so that the next writes replace its last two words. Nothing is
 // written when the macro is missing or shorter.
-OutputFile ReopenBeforeEnd(std::string_view name, HostCalls& calls = HostSystemCalls());
+OutputFile ReopenBeforeEnd(FileSystem& files, std::string_view name);
 // Starts the replacement of an existing file with all its bytes, so that the
 // next writes follow them. Nothing is written when the file is missing.
-OutputFile ReopenAtEnd(std::string_view name, HostCalls& calls = HostSystemCalls());
+OutputFile ReopenAtEnd(FileSystem& files, std::string_view name);
 
 void WriteMacroPrefix(OutputFile& file);
 void WriteDocumentPrefix(OutputFile& file);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "database/layouts.h"
+#include "platform/host_file_system.h"
 #include "platform/memory_console.h"
 #include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
   SetPath(paths.productPath, "C:\\TQUILL\\");
   SetPath(paths.currentFormPath, "C:\\TQUILL\\");
   tq::MemoryConsole console;
-  tq::Session session(console, false);
+  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  tq::Session session(console, false, files);
   const std::string choice = std::to_string(items);
   const std::string expected = "C:\\TQUILL\\-CRT" + choice + ".PF";
 
@@ -89,7 +91,9 @@ int main(int argc, char** argv) {
     }));
     std::optional<std::string> merged;
     run.push_back(Seconds([&] {
-      tq::wpm::DosMacroLoader loader("C:\\TQUILL\\");
+      // tqmenu is a process of its own, with its own file system.
+      tq::HostFileSystem menuFiles(tq::DriveFolders::FromEnvironment());
+      tq::wpm::DosMacroLoader loader(menuFiles, "C:\\TQUILL\\");
       tq::wpm::ScriptedKeys keys(tq::wpm::ScriptedKeys::Typed(choice));
       tq::wpm::Interpreter interpreter(loader, keys);
       const tq::wpm::RunResult result = interpreter.Run("C:\\TQUILL\\GetCRT");

@@ -30,7 +30,7 @@
 
 #include "database/layouts.h"
 #include "frontend/forms_check.h"
-#include "platform/dir_search.h"
+#include "platform/host_file_system.h"
 #include "platform/memory_console.h"
 #include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
@@ -148,7 +148,8 @@ int RunChild(std::string_view family, const fs::path& dir) {
   tq::SetDefaultPaths(record);
   for (int k = 1; k <= kFormDirectories; ++k) record.UserFormPath(k) = formPaths[k - 1];
   tq::MemoryConsole console;
-  tq::Session session(console, true);
+  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  tq::Session session(console, true, files);
   tq::FormsChecker check(session, record, paths);
   tq::RewriteContext context{session, paths, &check};
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/memory_file_system.h"
 #include "platform/terminal_console.h"
 #include "textui/editor.h"
 #include "textui/screen.h"
@@ -82,7 +83,8 @@ int main() {
     std::fprintf(stderr, "cannot open the terminal console\n");
     return 1;
   }
-  tq::Session session(*console, false);
+  tq::MemoryFileSystem files;  // the screens read no file
+  tq::Session session(*console, false, files);
 
   const uint64_t start = console->BytesSent();
   tq::Window screen = DrawPathScreenLike(session);

@@ -1,4 +1,5 @@
 #include "dataentry/entry/picture.h"
+#include "platform/dos_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +17,7 @@ bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 char Capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return DosUpper(c);
 }
 bool IsDigitSlot(char t) {
   return t == '9' || t == '#';

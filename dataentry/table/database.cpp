@@ -58,7 +58,7 @@ class RunWriter {
   }
   bool Flush() {
     if (used_ == 0) return true;
-    const bool ok = file_.WriteAt(offset_, run_.data(), used_);
+    const bool ok = file_.WriteAt(offset_, run_.data(), used_).ok();
     // The disk takes the runs while the next ones are gathered.
     if (ok) file_.StartFlush(offset_, used_);
     offset_ += used_;

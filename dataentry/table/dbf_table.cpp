@@ -1,6 +1,7 @@
 #include "dataentry/table/dbf_table.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tq::table {
 
@@ -8,9 +9,11 @@ Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
   const std::string n(name);
   std::unique_ptr<File> file = env.Open(name, writable);
   if (!file) {
-    if (!env.Exists(name)) return Result<Table>::Failure(n + " not found");
+    const Status why = env.lastFailure();
+    if (why.hostErrno() == ENOENT && !env.Exists(name))
+      return Result<Table>::Failure(n + " not found");
     return Result<Table>::Failure(
-        n + (writable ? " cannot be opened for writing (read-only?)" : " cannot be opened"));
+        n + (writable ? " cannot be opened for writing: " : " cannot be opened: ") + why.Reason());
   }
   std::optional<uint64_t> size = file->Size();
   if (!size) return Result<Table>::Failure(n + " cannot be read");
@@ -37,7 +40,7 @@ Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
 Result<Table> Table::Create(Env& env, std::string_view name, const Structure& structure) {
   const std::string n(name);
   std::unique_ptr<File> file = env.Create(name);
-  if (!file) return Result<Table>::Failure(n + " cannot be created");
+  if (!file) return Result<Table>::Failure(n + " cannot be created: " + env.lastFailure().Reason());
   const std::string bytes = EmptyTableBytes(structure, env.Today());
   if (!file->WriteAt(0, bytes.data(), bytes.size()) || !file->Sync())
     return Result<Table>::Failure(n + " cannot be written");

@@ -65,7 +65,7 @@ class Table {
   bool WriteRecord(uint32_t recno, std::string_view record);
   // Appends the records; on failure the table keeps its old records and count.
   bool Append(const std::vector<std::string>& records);
-  bool Sync() { return file_->Sync(); }
+  bool Sync() { return file_->Sync().ok(); }
   // Cuts off what lies beyond the counted records and restores the 1Ah now
   // rather than at the next change; true when nothing needed it or it worked.
   bool Mend() { return remarks_.Clean() || !writable_ || PrepareWrite(); }

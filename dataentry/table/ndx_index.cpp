@@ -1,6 +1,7 @@
 #include "dataentry/table/ndx_index.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tq::table {
@@ -115,11 +116,11 @@ bool Index::Flush() {
   // Pages before the header, so that the header never points at a page that
   // is not yet written.
   for (auto it = dirty_.upper_bound(0); ok && it != dirty_.end(); ++it) {
-    ok = file_->WriteAt(uint64_t{*it} * kPageSize, pages_[*it].data(), kPageSize);
+    ok = file_->WriteAt(uint64_t{*it} * kPageSize, pages_[*it].data(), kPageSize).ok();
     if (ok) ++pagesWritten_;
   }
   if (ok && dirty_.count(0) != 0) {
-    ok = file_->WriteAt(0, pages_[0].data(), kPageSize);
+    ok = file_->WriteAt(0, pages_[0].data(), kPageSize).ok();
     if (ok) ++pagesWritten_;
   }
   dirty_.clear();
@@ -195,7 +196,11 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
   const std::string n(name);
   auto fail = [&](const std::string& why) { return Result<Index>::Failure(n + " " + why); };
   std::unique_ptr<File> file = env.Open(name, writable);
-  if (!file) return fail(env.Exists(name) ? "cannot be opened" : "not found");
+  if (!file) {
+    const Status why = env.lastFailure();
+    if (why.hostErrno() == ENOENT && !env.Exists(name)) return fail("not found");
+    return fail("cannot be opened: " + why.Reason());
+  }
   const uint64_t size = file->Size().value_or(0);
   if (size < 2 * kPageSize)
     return fail("is too short for an index (" + std::to_string(size) + " bytes)");

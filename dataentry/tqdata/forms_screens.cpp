@@ -2,6 +2,7 @@
 // number, menu description, file name, signature kind and remarks.
 #include "dataentry/tqdata/descriptions.h"
 #include "dataentry/tqdata/forms_procedures.h"
+#include "platform/dos_text.h"
 
 #include <cstdio>
 
@@ -51,7 +52,7 @@ RecordScreen FormScreen() {
       {kSig,
        [](RecordValues& v) {
          char& c = v.text[kSig][0];
-         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+         c = DosUpper(c);
          return c == 'P' || c == 'L' || c == 'N';
        },
        "Please enter P, L or N.", kWN},

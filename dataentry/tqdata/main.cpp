@@ -27,7 +27,10 @@ int main(int argc, char** argv) {
     std::cerr << "tqdata needs a terminal: it is a full-screen program\n";
     return 1;
   }
-  tq::table::HostEnv env(".");
+  // The tables by bare name in the current directory; the drives of the
+  // forms paths come from the TQ_DRIVE_ variables that the front end set.
+  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  tq::table::Env env(files);
   tq::entry::EntryScreen screen(*console);
   tq::tqdata::ProgramState state(screen, env);
   console->EnterFullScreen();

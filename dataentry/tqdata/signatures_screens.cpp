@@ -2,6 +2,7 @@
 // pleading, L for a letter) and fourteen lines, on two screens; the second
 // screen shows the pleading or the letter layout by the record's kind.
 #include "dataentry/tqdata/descriptions.h"
+#include "platform/dos_text.h"
 
 namespace tq::tqdata {
 
@@ -37,7 +38,7 @@ RecordScreen ScreenOne() {
               {kType,
                [](RecordValues& v) {
                  char& c = v.text[kType][0];
-                 if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                 c = DosUpper(c);
                  return c == 'P' || c == 'L';
                },
                "INVALID DATA.  Please re-enter either P or L.", kWN}};

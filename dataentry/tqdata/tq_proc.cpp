@@ -1,4 +1,5 @@
 #include "dataentry/tqdata/tq_proc.h"
+#include "platform/dos_text.h"
 
 #include <cstdio>
 
@@ -9,7 +10,7 @@ using entry::colour::kWN;
 int GetKey(ProgramState& state, std::string_view keychars) {
   for (;;) {
     int key = state.screen.ReadCode();
-    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    if (key > 0 && key < 128) key = DosUpper(static_cast<char>(key));
     if (key > 0 && key < 256 && keychars.find(static_cast<char>(key)) != std::string_view::npos) {
       state.choice = key;
       return key;

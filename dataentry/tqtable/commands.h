@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tq::tqtable {
@@ -40,5 +41,17 @@ struct TableArgs {
   std::optional<HostFile> index;
 };
 std::optional<TableArgs> ParseTableArgs(const Args& args, const char* command, Streams& io);
+
+}  // namespace tq::tqtable
+
+namespace tq::table {
+class Env;
+}
+
+namespace tq::tqtable {
+
+// The import's work once its arguments are read: the rows of `csv` into the
+// table of `files` (a view of the table's folder), all or none.
+int ImportInto(table::Env& files, const TableArgs& target, std::string_view csv, Streams& io);
 
 }  // namespace tq::tqtable

@@ -19,9 +19,14 @@ using namespace tq::table;
 int RunImport(const Args& args, Streams& io) {
   std::optional<TableArgs> parsed = ParseTableArgs(args, "import", io);
   if (!parsed) return 2;
-  const std::optional<HostFile>& indexFile = parsed->index;
-  const std::optional<HostFile> tableFile = parsed->table;
   const std::string text((std::istreambuf_iterator<char>(io.in)), std::istreambuf_iterator<char>());
+  HostEnv env(parsed->table.folder);
+  return ImportInto(env, *parsed, text, io);
+}
+
+int ImportInto(Env& env, const TableArgs& target, std::string_view text, Streams& io) {
+  const std::optional<HostFile>& indexFile = target.index;
+  const std::optional<HostFile> tableFile = target.table;
   Result<std::vector<CsvRow>> rows = ParseCsv(text);
   if (!rows) {
     io.err << "tqtable: standard input: " << rows.error() << "; nothing was added\n";
@@ -32,7 +37,6 @@ int RunImport(const Args& args, Streams& io) {
     return 1;
   }
 
-  HostEnv env(tableFile->folder);
   Result<std::optional<IndexDef>> indexDef = ChooseIndex(env, *tableFile, indexFile);
   if (!indexDef) {
     io.err << "tqtable: " << indexDef.error() << "\n";

@@ -2,13 +2,6 @@
 // layouts: empty files, headers alone, records cut short, missing end marks,
 // deleted records, NUL and high bytes, a 200 MB sparse file.
 
-// GCC 12 at -O3 warns falsely inside libstdc++ on "literal" + std::string
-// (GCC bug 105651: -Wrestrict on a copy that cannot overlap); nothing in this
-// file copies overlapping bytes, so the warning is silenced here only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include "database/records.h"
 
 #include <fcntl.h>
@@ -22,6 +15,7 @@
 #include <vector>
 
 #include "database/layouts.h"
+#include "platform/host_file_system.h"
 
 namespace tq::db {
 namespace {
@@ -45,6 +39,12 @@ class InTempDirectory : public ::testing::Test {
   }
   static void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // The databases by bare name in the test's directory, as the front end
+  // opens them.
+  DatabaseFile OpenDatabase(std::string_view name) {
+    HostFileSystem files{DriveFolders{}};
+    return tq::db::OpenDatabase(files, name);
   }
   fs::path old_, dir_;
 };

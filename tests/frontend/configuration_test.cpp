@@ -37,7 +37,7 @@ class ConfigurationTest : public ::testing::Test {
       screens.push_back({});
       for (int row = 0; row < kScreenRows; ++row) screens.back().push_back(c.RowText(row));
     });
-    Session session(console, false);
+    Session session(console, false, office.files());
     return LoadConfiguration(session, record, paths, configure, [this](const WorkingPaths& p) {
       ++launcherWrites;
       launcherProductPath = PathOf(p.productPath);
@@ -69,7 +69,7 @@ TEST_F(ConfigurationTest, NoFileShowsTheScreenWithDefaultsAndSaves495Bytes) {
   EXPECT_EQ(screen[6].substr(28, 9), "C:\\FORMS\\");
   for (int k = 4; k <= 11; ++k) EXPECT_EQ(screen[2 * k].substr(28, 45), std::string(45, ' '));
 
-  const std::string file = TempOffice::Read(TempOffice::Host("Tquill.CFG"));
+  const std::string file = TempOffice::Read(office.Host("Tquill.CFG"));
   ASSERT_EQ(file.size(), 495u);
   EXPECT_EQ(file.substr(0, 11), std::string("C:\\TQUILL\\\0", 11));
   EXPECT_EQ(file.substr(45, 11), std::string("C:\\TQUILL\\\0", 11));
@@ -101,7 +101,7 @@ TEST_F(ConfigurationTest, AShortFileReplacesOnlyItsLeadingBytes) {
   EXPECT_EQ(PathOf(record.UserFormPath(1)), "C:\\FORMSXY");
   EXPECT_EQ(PathOf(paths.currentFormPath), "C:\\FORMSXY");
   EXPECT_EQ(launcherWrites, 0);
-  EXPECT_EQ(TempOffice::Read(TempOffice::Host("Tquill.CFG")),
+  EXPECT_EQ(TempOffice::Read(office.Host("Tquill.CFG")),
             bytes);  // never written back without the screen
 }
 
@@ -111,7 +111,7 @@ TEST_F(ConfigurationTest, AHugeFileIsReadOnlyAsFarAsTheRecord) {
   TempOffice::Write("Tquill.CFG", bytes);
   EXPECT_EQ(Load(false), ConfigurationOutcome::kLoaded);
   for (size_t k = 0; k < 11; ++k) EXPECT_EQ(PathOf(record.paths[k]), "AAA") << k;
-  EXPECT_EQ(std::filesystem::file_size(TempOffice::Host("Tquill.CFG")), bytes.size());
+  EXPECT_EQ(std::filesystem::file_size(office.Host("Tquill.CFG")), bytes.size());
 }
 
 TEST_F(ConfigurationTest, AFullFieldHasNoTerminator) {
@@ -146,8 +146,8 @@ TEST_F(ConfigurationTest, RandomBytesAreTakenAsTheyAre) {
 
 TEST_F(ConfigurationTest, ASaveThatCannotBeWrittenWhollyKeepsTheOldFile) {
   SetDefaultPaths(record);
-  SaveConfigurationFile(record);
-  const std::string old = TempOffice::Read(TempOffice::Host("Tquill.CFG"));
+  SaveConfigurationFile(office.files(), record);
+  const std::string old = TempOffice::Read(office.Host("Tquill.CFG"));
   ASSERT_EQ(old.size(), kConfigurationSize);
   // A file size limit below the file's 495 bytes stands in for a full disk;
   // it is set in a child so the test process keeps its own limits.
@@ -160,19 +160,19 @@ TEST_F(ConfigurationTest, ASaveThatCannotBeWrittenWhollyKeepsTheOldFile) {
     limit.rlim_cur = 100;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     SetText(record.ProductPath(), "D:\\OTHER\\");
-    SaveConfigurationFile(record);
+    SaveConfigurationFile(office.files(), record);
     ::_exit(0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_EQ(TempOffice::Read(TempOffice::Host("Tquill.CFG")), old);
+  EXPECT_EQ(TempOffice::Read(office.Host("Tquill.CFG")), old);
 }
 
 TEST_F(ConfigurationTest, AReadOnlyFileShowsTheScreenEveryRunAndKeepsNothing) {
   std::string bytes(495, '\0');
   bytes.replace(0, 3, "C:\\");
   TempOffice::Write("Tquill.CFG", bytes);
-  ASSERT_EQ(chmod(TempOffice::Host("Tquill.CFG").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(office.Host("Tquill.CFG").c_str(), 0444), 0);
   for (int run = 0; run < 2; ++run) {
     screens.clear();
     SetDefaultPaths(record);
@@ -181,7 +181,7 @@ TEST_F(ConfigurationTest, AReadOnlyFileShowsTheScreenEveryRunAndKeepsNothing) {
     // The file could not be opened, so the screen showed the defaults.
     EXPECT_EQ(screens[0][2].substr(28, 10), "C:\\TQUILL\\");
   }
-  EXPECT_EQ(TempOffice::Read(TempOffice::Host("Tquill.CFG")), bytes);
+  EXPECT_EQ(TempOffice::Read(office.Host("Tquill.CFG")), bytes);
   EXPECT_EQ(launcherWrites, 2);
 }
 
@@ -196,13 +196,13 @@ TEST_F(ConfigurationTest, ConfigureRewritesEvenWithoutChanges) {
   EXPECT_EQ(launcherWrites, 1);
   std::string expected = bytes;
   expected[60] = '\0';
-  EXPECT_EQ(TempOffice::Read(TempOffice::Host("Tquill.CFG")), expected);
+  EXPECT_EQ(TempOffice::Read(office.Host("Tquill.CFG")), expected);
 }
 
 TEST_F(ConfigurationTest, WithoutATerminalNothingIsShownOrWritten) {
   console.SetHasTerminal(false);
   EXPECT_EQ(Load(false), ConfigurationOutcome::kNeedsTerminal);
-  EXPECT_FALSE(TempOffice::Exists("Tquill.CFG"));
+  EXPECT_FALSE(office.Exists("Tquill.CFG"));
   EXPECT_EQ(launcherWrites, 0);
   EXPECT_TRUE(screens.empty());
 }

@@ -60,7 +60,7 @@ class FormsCheckTest : public ::testing::Test {
 
   TempOffice office;
   MemoryConsole console;
-  Session session{console, false};
+  Session session{console, false, office.files()};
   ConfigurationRecord record;
   WorkingPaths paths;
   std::vector<std::string> messages;  // error box texts, one per key read
@@ -111,7 +111,7 @@ TEST_F(FormsCheckTest, AFormPutInPlaceUnreportedIsFoundBeforeItIsReportedMissing
   const std::optional<bool> found = testing::WithPrivateMounts([&] {
     FormsChecker checker = Checker();
     // Looked for there before: F5 is listed, without the form.
-    if (FileExists("C:\\F5\\NEW.WP")) return false;
+    if (FileExists(office.files(), "C:\\F5\\NEW.WP")) return false;
     if (!testing::MountOver(Dir(5).c_str())) return false;
     TempOffice::Write(Dir(5) / "new.wp", Document(1));
     paths.currentFormPath = record.UserFormPath(1);

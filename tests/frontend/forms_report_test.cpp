@@ -55,12 +55,12 @@ class FormsReportTest : public ::testing::Test {
   std::string Report(const std::string& formsFile) {
     TempOffice::Write("FORMS.DBF", formsFile);
     WriteFormsReport(session);
-    return TempOffice::Read(TempOffice::Host("TqForms.RPT"));
+    return TempOffice::Read(office.Host("TqForms.RPT"));
   }
 
   TempOffice office;
   MemoryConsole console;
-  Session session{console, false};
+  Session session{console, false, office.files()};
 };
 
 TEST_F(FormsReportTest, NoRecordsGiveAnExactCopyOfTheTemplate) {
@@ -143,7 +143,7 @@ TEST_F(FormsReportTest, AHeaderOnlyFileAndAMissingFileGiveTheTemplate) {
   EXPECT_EQ(Report(std::string(100, ' ')), kTemplate);
   std::filesystem::remove("FORMS.DBF");
   WriteFormsReport(session);
-  EXPECT_EQ(TempOffice::Read(TempOffice::Host("TqForms.RPT")), kTemplate);
+  EXPECT_EQ(TempOffice::Read(office.Host("TqForms.RPT")), kTemplate);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class PathScreenTest : public ::testing::Test {
       for (int row = 0; row < kScreenRows; ++row) s.text.push_back(c.RowText(row));
       snapshots.push_back(std::move(s));
     });
-    Session session(console, noColour);
+    Session session(console, noColour, office.files());
     RunPathScreen(session, record);
     EXPECT_EQ(console.KeysLeft(), 0u);
   }

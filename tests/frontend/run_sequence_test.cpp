@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_name.h"
+#include "platform/host_file_system.h"
 #include "platform/memory_console.h"
 #include "temp_office.h"
 #include "textui/text.h"
@@ -41,7 +41,7 @@ class RunSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDefaultPaths(configuration);
-    SaveConfigurationFile(configuration);
+    Save();
     const char* names[5] = {"ATTORNEY.DBF", "COURTS.DBF", "CAPTIONS.DBF", "FORMS.DBF", "SIGS.DBF"};
     bool OptionFlags::*options[5] = {&OptionFlags::attorney, &OptionFlags::courts,
                                      &OptionFlags::captions, &OptionFlags::forms,
@@ -58,8 +58,12 @@ class RunSequenceTest : public ::testing::Test {
     }
   }
 
+  // The file system the program would make now: in the current directory,
+  // with the drives the variables name.
   int Run(std::string_view tail) {
-    session = std::make_unique<Session>(console, false);
+    session.reset();
+    files = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment());
+    session = std::make_unique<Session>(console, false, *files);
     RunEnvironment environment{
         .session = *session,
         .configuration = configuration,
@@ -76,14 +80,20 @@ class RunSequenceTest : public ::testing::Test {
         .writeLauncherMacros = [this](const WorkingPaths&) { log.push_back("launchers"); },
         .formsCheck = nullptr,
         .errors = &errors,
+        .drives = &files->drives(),
     };
     return RunFrontEnd(environment);
   }
 
+  void Save() {
+    HostFileSystem here(DriveFolders::FromEnvironment());
+    SaveConfigurationFile(here, configuration);
+  }
   static void Touch(const char* name, std::string_view bytes) { TempOffice::Write(name, bytes); }
 
   TempOffice office;
   MemoryConsole console;
+  std::unique_ptr<HostFileSystem> files;
   std::unique_ptr<Session> session;
   ConfigurationRecord configuration;
   WorkingPaths paths;
@@ -102,11 +112,11 @@ TEST(HelpTextTest, IsTheExactText) {
 
 TEST_F(RunSequenceTest, HelpWritesTheTextAndNothingElse) {
   std::filesystem::remove(
-      TempOffice::Host("Tquill.CFG"));  // no path screen even without a configuration
+      office.Host("Tquill.CFG"));  // no path screen even without a configuration
   EXPECT_EQ(Run("HELP CONFIGURE "), 0);
   EXPECT_EQ(console.Output(), kExpectedHelp);
   EXPECT_TRUE(log.empty());
-  EXPECT_FALSE(TempOffice::Exists("Tquill.CFG"));
+  EXPECT_FALSE(office.Exists("Tquill.CFG"));
   EXPECT_FALSE(console.InFullScreen());
 }
 
@@ -234,7 +244,7 @@ TEST_F(RunSequenceTest, ConfigureShowsThePathScreenThenRunsTheChild) {
 }
 
 TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsWithOneAndOneLine) {
-  std::filesystem::remove(TempOffice::Host("Tquill.CFG"));
+  std::filesystem::remove(office.Host("Tquill.CFG"));
   console.SetHasTerminal(false);
   EXPECT_EQ(Run(" "), 1);
   const std::string message = errors.str();
@@ -242,7 +252,7 @@ TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsWithOneAndOneLi
   EXPECT_NE(message.find("CONFIGURE"), std::string::npos) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
   EXPECT_TRUE(log.empty());
-  EXPECT_FALSE(TempOffice::Exists("Tquill.CFG"));
+  EXPECT_FALSE(office.Exists("Tquill.CFG"));
 }
 
 TEST_F(RunSequenceTest, WithoutATerminalAConfiguredRunWorks) {
@@ -298,19 +308,23 @@ TEST_F(RunSequenceTest, AnUnmappedDriveIsInferredFromTheProductDirectoryOrStopsT
   EXPECT_TRUE(log.empty());
 
   // Run in C:\TQUILL\ of the drive, the drive is the folder above it.
-  std::filesystem::rename(TempOffice::Host("Tquill.CFG"),
-                          office.DriveC() / "TQUILL" / "Tquill.CFG");
+  std::filesystem::rename(office.Host("Tquill.CFG"), office.DriveC() / "TQUILL" / "Tquill.CFG");
   std::filesystem::current_path(office.DriveC() / "TQUILL");
   EXPECT_EQ(Run("COURTS "), 0);
   EXPECT_EQ(log, std::vector<std::string>{"courts"});
-  const std::optional<std::filesystem::path> folder = DriveFolder('C');
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(*folder, std::filesystem::canonical(office.DriveC()));
+  // Set in the run's drive map, and in the variable that the data-entry
+  // program inherits.
+  const std::string* folder = files->drives().Folder('C');
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(*folder, std::filesystem::canonical(office.DriveC()).string());
+  const char* variable = std::getenv("TQ_DRIVE_C");
+  ASSERT_NE(variable, nullptr);
+  EXPECT_EQ(std::filesystem::canonical(variable), std::filesystem::canonical(office.DriveC()));
 
   // A second drive that only a form path names is never guessed.
   log.clear();
   SetText(configuration.UserFormPath(2), "F:\\FORMS\\");
-  SaveConfigurationFile(configuration);
+  Save();
   ::unsetenv("TQ_DRIVE_F");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run("COURTS "), 1);
@@ -320,7 +334,7 @@ TEST_F(RunSequenceTest, AnUnmappedDriveIsInferredFromTheProductDirectoryOrStopsT
 
 TEST_F(RunSequenceTest, TheWorkingPathsComeFromTheConfiguration) {
   SetText(configuration.UserFormPath(1), "C:\\TQUILL\\");
-  SaveConfigurationFile(configuration);
+  Save();
   SetDefaultPaths(configuration);
   EXPECT_EQ(Run("COURTS "), 0);
   EXPECT_EQ(TextView(paths.currentFormPath), "C:\\TQUILL\\");

@@ -1,7 +1,9 @@
 // The rewrites of the five databases against failing and killed writes: at
-// every open, write, close and rename of a rewrite, a failure leaves each
-// generated file the old one or the new one, stops that database's rewrite
-// and is told once; a kill at any of those moments leaves no torn file.
+// every open, write, close and rename of a rewrite under the host file system,
+// and at every mutating operation of the file system itself, a failure leaves
+// each generated file the old one or the new one, stops that database's
+// rewrite and is told once; a kill at any of those moments leaves no torn
+// file; a link out of the drive is never written through.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +19,15 @@
 #include "frontend/forms_check.h"
 #include "frontend/run_sequence.h"
 #include "frontend/standard_rewrites.h"
+#include "platform/fault_file_system.h"
+#include "platform/host_file_system.h"
 #include "platform/memory_console.h"
 #include "temp_office.h"
 #include "tests/support/dbf_builder.h"
 #include "tests/support/fault_calls.h"
+#include "textui/text.h"
+#include "wpoutput/codes.h"
+#include "wpoutput/launchers.h"
 
 namespace tq {
 namespace {
@@ -71,12 +78,12 @@ class SafeWritesTest : public ::testing::Test {
     console_.SetHasTerminal(false);
     SetDefaultPaths(configuration_);
     SetWorkingPaths(configuration_, paths_);
-    SaveConfigurationFile(configuration_);
+    SaveConfigurationFile(office_.files(), configuration_);
     TempOffice::Write("Plead51.FMT", kDocument);
     TempOffice::Write("Report.FMT", kDocument);
     TempOffice::Write(office_.DriveC() / "FORMS" / "WILL.WP", kDocument);
     for (size_t i = 0; i < 5; ++i) WriteDatabase(i, "OLD");
-    for (size_t i = 0; i < 5; ++i) ASSERT_EQ(Rewrite(i, HostSystemCalls()), RewriteResult::kDone);
+    for (size_t i = 0; i < 5; ++i) ASSERT_EQ(Rewrite(i, office_.files()), RewriteResult::kDone);
     old_ = Take();
   }
 
@@ -84,12 +91,19 @@ class SafeWritesTest : public ::testing::Test {
     TempOffice::Write(db::kAllTables[index]->fileName, DatabaseBytes(index, version));
   }
 
-  RewriteResult Rewrite(size_t index, HostCalls& calls) {
-    FormsChecker formsCheck(session_, configuration_, paths_);
-    RewriteContext context(session_, paths_, &formsCheck, calls);
+  // The rewrite of database `index` with everything going through `files`.
+  RewriteResult Rewrite(size_t index, FileSystem& files) {
+    Session session(console_, false, files);
+    FormsChecker formsCheck(session, configuration_, paths_);
+    RewriteContext context(session, paths_, &formsCheck);
     const RewriteResult result = rewrites_[index].rewrite(context);
     failure_ = context.failure;
     return result;
+  }
+  // The same on the host file system whose generated files go through `calls`.
+  RewriteResult Rewrite(size_t index, HostCalls& calls) {
+    HostFileSystem files(office_.files().drives(), {}, calls);
+    return Rewrite(index, files);
   }
 
   fs::path Root() const { return office_.Office().parent_path(); }
@@ -121,6 +135,9 @@ class SafeWritesTest : public ::testing::Test {
   // into place is the new one, every other the old one (when `exact`).
   void ExpectOldOrNew(const Snapshot& fresh, const std::vector<std::string>& renamed, bool exact) {
     const std::set<std::string> placed(renamed.begin(), renamed.end());
+    ExpectOldOrNew(fresh, placed, exact);
+  }
+  void ExpectOldOrNew(const Snapshot& fresh, const std::set<std::string>& placed, bool exact) {
     const Snapshot now = Take();
     for (const auto& [path, bytes] : now) {
       const std::string name = path.filename().string();
@@ -144,7 +161,6 @@ class SafeWritesTest : public ::testing::Test {
 
   TempOffice office_;
   MemoryConsole console_;
-  Session session_{console_, false};
   ConfigurationRecord configuration_;
   WorkingPaths paths_;
   const std::array<DatabaseRewrite, 5> rewrites_ = StandardRewrites();
@@ -219,11 +235,213 @@ TEST_F(SafeWritesTest, AKillAtAnyStepLeavesNoTornFile) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        ExpectOldOrNew(fresh, {}, false);
+        ExpectOldOrNew(fresh, std::set<std::string>{}, false);
       }
     }
   }
 }
+
+// What a run through the fault-injecting file system did: the host names of
+// the files whose replacement was committed, and the DOS name of the
+// operation that failed (empty when none did).
+struct FaultRun {
+  std::set<std::string> committed;
+  std::string failedName;
+};
+
+FaultRun ReadLog(const FaultFileSystem& faults, const TempOffice& office) {
+  FaultRun run;
+  for (const std::string& entry : faults.log()) {
+    const size_t blank = entry.find(' ');
+    const std::string what = entry.substr(0, blank);
+    std::string name = entry.substr(blank + 1);
+    if (name.ends_with(" failed")) {
+      run.failedName = name.substr(0, name.size() - 7);
+    } else if (what == "commit") {
+      run.committed.insert(office.Host(name).filename().string());
+    }
+  }
+  return run;
+}
+
+// Every mutating operation of a clean rewrite is failed in turn, through the
+// file system the rewrite is given, as a full disk.
+TEST_F(SafeWritesTest, AFailureAtEveryFileSystemOperationLeavesOldOrNewAndIsReported) {
+  for (size_t index = 0; index < 5; ++index) {
+    SCOPED_TRACE(db::kAllTables[index]->fileName);
+    Restore(old_, index);
+    HostFileSystem clean(office_.files().drives());
+    FaultFileSystem counting(clean, 0, false);
+    ASSERT_EQ(Rewrite(index, counting), RewriteResult::kDone);
+    const Snapshot fresh = Take();
+    const uint64_t operations = counting.operations();
+    ASSERT_GT(operations, 1u);
+    for (uint64_t failAt = 1; failAt <= operations; ++failAt) {
+      SCOPED_TRACE("operation " + std::to_string(failAt) + " of " + std::to_string(operations));
+      Restore(old_, index);
+      HostFileSystem host(office_.files().drives());
+      FaultFileSystem faults(host, failAt, false);
+      ASSERT_EQ(Rewrite(index, faults), RewriteResult::kWriteFailed);
+      ASSERT_TRUE(faults.failed());
+      const FaultRun run = ReadLog(faults, office_);
+      ASSERT_FALSE(run.failedName.empty());
+      EXPECT_EQ(failure_.hostErrno(), ENOSPC);
+      EXPECT_EQ(failure_.dosName(), run.failedName);
+      EXPECT_NE(WriteFailureMessage(failure_).find(run.failedName), std::string::npos)
+          << WriteFailureMessage(failure_);
+      // Exactly the committed files are new, and no temporary is left.
+      ExpectOldOrNew(fresh, run.committed, true);
+      // Nothing was begun after the failure.
+      EXPECT_EQ(faults.log().back(), faults.log()[failAt - 1]);
+    }
+  }
+}
+
+// The launcher macros pass a failure over in silence, as they always have:
+// the macro that failed stays as it was and the others are still written.
+TEST_F(SafeWritesTest, AFailedLauncherMacroStaysOldAndTheOthersAreWritten) {
+  WorkingPaths paths = paths_;
+  WriteLauncherMacros(office_.files(), paths);
+  const Snapshot before = Take();
+  SetText(paths.productPath, "C:\\NEW\\");
+  {
+    HostFileSystem host(office_.files().drives());
+    WriteLauncherMacros(host, paths);
+  }
+  const Snapshot fresh = Take();
+  ASSERT_NE(fresh, before);
+  for (const auto& [path, bytes] : before) TempOffice::Write(path, bytes);
+  HostFileSystem clean(office_.files().drives());
+  FaultFileSystem counting(clean, 0, false);
+  WriteLauncherMacros(counting, paths);
+  const uint64_t operations = counting.operations();
+  ASSERT_GE(operations, 10u);  // a write and a commit for each of the five
+  for (uint64_t failAt = 1; failAt <= operations; ++failAt) {
+    SCOPED_TRACE("operation " + std::to_string(failAt));
+    for (const auto& [path, bytes] : before) TempOffice::Write(path, bytes);
+    HostFileSystem host(office_.files().drives());
+    FaultFileSystem faults(host, failAt, false);
+    WriteLauncherMacros(faults, paths);
+    const FaultRun run = ReadLog(faults, office_);
+    ASSERT_FALSE(run.failedName.empty());
+    const std::string failed = office_.Host(run.failedName).filename().string();
+    EXPECT_EQ(run.committed.size(), kLauncherMacroNames.size() - 1);
+    EXPECT_EQ(run.committed.count(failed), 0u) << failed;
+    for (const auto& [path, bytes] : Take()) {
+      const std::string name = path.filename().string();
+      EXPECT_NE(name.front(), '.') << "a temporary was left: " << path;
+      const auto old = before.find(path);
+      const auto made = fresh.find(path);
+      ASSERT_TRUE(old != before.end() && made != fresh.end()) << "a foreign file: " << path;
+      if (old->second == made->second) continue;  // not a launcher macro
+      EXPECT_EQ(bytes, name == failed ? old->second : made->second) << path;
+    }
+  }
+}
+
+// The hook that the forms check appends to a form is written in place, not
+// replaced: a failed write of it is cut back, and is silent as it always was;
+// any other failure of the forms rewrite is reported.
+TEST_F(SafeWritesTest, AFailureWhileHookingAFormLeavesItWholeOrHooked) {
+  const fs::path form = office_.DriveC() / "FORMS" / "WILL.WP";
+  const std::string hooked =
+      kDocument + std::string(code::kPleadingHook.begin(), code::kPleadingHook.end());
+  const auto writeForms = [&] {
+    TempOffice::Write(form, kDocument);
+    TempOffice::Write(db::kForms.fileName,
+                      TableBytes(db::kForms, {{"1.000", "will", "", "WILL.WP", "P"}}));
+  };
+  writeForms();
+  HostFileSystem clean(office_.files().drives());
+  FaultFileSystem counting(clean, 0, false);
+  ASSERT_EQ(Rewrite(3, counting), RewriteResult::kDone);
+  ASSERT_EQ(TempOffice::Read(form), hooked);
+  const uint64_t operations = counting.operations();
+  bool hookFailed = false;
+  for (uint64_t failAt = 1; failAt <= operations; ++failAt) {
+    SCOPED_TRACE("operation " + std::to_string(failAt));
+    writeForms();
+    HostFileSystem host(office_.files().drives());
+    FaultFileSystem faults(host, failAt, false);
+    const RewriteResult result = Rewrite(3, faults);
+    const FaultRun run = ReadLog(faults, office_);
+    const std::string bytes = TempOffice::Read(form);
+    EXPECT_TRUE(bytes == kDocument || bytes == hooked) << "a torn form";
+    if (run.failedName.ends_with("WILL.WP")) {
+      hookFailed = true;
+      EXPECT_EQ(result, RewriteResult::kDone);
+      EXPECT_EQ(bytes, kDocument);
+    } else {
+      EXPECT_EQ(result, RewriteResult::kWriteFailed);
+      EXPECT_EQ(failure_.dosName(), run.failedName);
+    }
+  }
+  EXPECT_TRUE(hookFailed) << "the hook's write was among the operations";
+}
+
+// A generated file's name or its folder as a link: a link out of the drive
+// is never written through, a link inside the drive has its target replaced.
+struct LinkCase {
+  const char* name;
+  bool folderLink;  // C:\TQUILL\ itself is the link, else -CRT1.WPM is
+  bool outside;     // the link leads out of drive C:
+  RewriteResult result;
+};
+
+class LinkedOutputTest : public SafeWritesTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkedOutputTest, ALinkOutOfTheDriveIsNeverWrittenThrough) {
+  const LinkCase& c = GetParam();
+  const fs::path outside = Root() / "outside";
+  const fs::path target = c.outside ? outside : office_.DriveC() / "ELSEWHERE";
+  fs::create_directories(target);
+  const fs::path product = office_.DriveC() / "TQUILL";
+  WriteDatabase(1, "NEW");
+  if (c.folderLink) {
+    for (const auto& e : fs::directory_iterator(product))
+      fs::copy(e.path(), target / e.path().filename());
+    fs::remove_all(product);
+    fs::create_directory_symlink(target, product);
+  } else {
+    TempOffice::Write(target / "-CRT1.WPM", "kept");
+    fs::remove(product / "-CRT1.WPM");
+    fs::create_symlink(target / "-CRT1.WPM", product / "-CRT1.WPM");
+  }
+  const Snapshot targetBefore = [&] {
+    Snapshot files;
+    for (const auto& e : fs::directory_iterator(target))
+      files[e.path()] = TempOffice::Read(e.path());
+    return files;
+  }();
+  HostFileSystem host(office_.files().drives());
+  EXPECT_EQ(Rewrite(1, host), c.result);
+  if (c.outside) {
+    for (const auto& [path, bytes] : targetBefore)
+      EXPECT_EQ(TempOffice::Read(path), bytes) << "written through a link: " << path;
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(target)) ++count;
+    EXPECT_EQ(count, targetBefore.size()) << "a file was made out of the drive";
+    if (!c.folderLink) {
+      // The link gave way to a new file of the drive.
+      EXPECT_FALSE(fs::is_symlink(product / "-CRT1.WPM"));
+      EXPECT_NE(TempOffice::Read(product / "-CRT1.WPM"), "kept");
+    } else {
+      EXPECT_FALSE(failure_.dosName().empty());
+    }
+  } else {
+    EXPECT_TRUE(fs::is_symlink(c.folderLink ? product : product / "-CRT1.WPM"));
+    EXPECT_NE(TempOffice::Read(target / "-CRT1.WPM"),
+              c.folderLink ? targetBefore.at(target / "-CRT1.WPM") : "kept");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkedOutputTest,
+    ::testing::Values(LinkCase{"FileOutOfTheDrive", false, true, RewriteResult::kDone},
+                      LinkCase{"FileInsideTheDrive", false, false, RewriteResult::kDone},
+                      LinkCase{"FolderOutOfTheDrive", true, true, RewriteResult::kWriteFailed},
+                      LinkCase{"FolderInsideTheDrive", true, false, RewriteResult::kDone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SafeWritesTest, TheUserIsToldOnceAndTheOtherDatabasesAreStillRewritten) {
   for (bool terminal : {true, false}) {
@@ -233,14 +451,16 @@ TEST_F(SafeWritesTest, TheUserIsToldOnceAndTheOtherDatabasesAreStillRewritten) {
     console_.SetHasTerminal(terminal);
     if (terminal) console_.AddKeys(MemoryConsole::Keys({key::kEsc}));
     std::vector<std::string> shown;
-    console_.OnKeyRead(
-        [&](const MemoryConsole&) { shown.push_back(std::string(session_.ErrorText.data())); });
     FaultCalls calls;
     calls.FailAt(Kind::kRename, 3, EIO);  // the third court's file
-    FormsChecker formsCheck(session_, configuration_, paths_);
+    HostFileSystem files(office_.files().drives(), {}, calls);
+    Session session(console_, false, files);
+    console_.OnKeyRead(
+        [&](const MemoryConsole&) { shown.push_back(std::string(session.ErrorText.data())); });
+    FormsChecker formsCheck(session, configuration_, paths_);
     std::ostringstream errors;
     RunEnvironment environment{
-        .session = session_,
+        .session = session,
         .configuration = configuration_,
         .paths = paths_,
         .options = ReadOptionFlags("COURTS CAPTIONS "),
@@ -249,7 +469,7 @@ TEST_F(SafeWritesTest, TheUserIsToldOnceAndTheOtherDatabasesAreStillRewritten) {
         .writeLauncherMacros = {},
         .formsCheck = &formsCheck,
         .errors = &errors,
-        .calls = &calls,
+        .drives = &files.drives(),
     };
     ::testing::internal::CaptureStderr();
     RunFrontEnd(environment);
@@ -263,9 +483,8 @@ TEST_F(SafeWritesTest, TheUserIsToldOnceAndTheOtherDatabasesAreStillRewritten) {
       EXPECT_TRUE(shown.empty());
       EXPECT_EQ(stderrText, expected + "\n");
     }
-    EXPECT_EQ(TempOffice::Read(TempOffice::Host("-CRT3.PF")),
-              old_.at(TempOffice::Host("-CRT3.PF")));
-    EXPECT_NE(TempOffice::Read(TempOffice::Host("-BOX1.PF")), old_.at(TempOffice::Host("-BOX1.PF")))
+    EXPECT_EQ(TempOffice::Read(office_.Host("-CRT3.PF")), old_.at(office_.Host("-CRT3.PF")));
+    EXPECT_NE(TempOffice::Read(office_.Host("-BOX1.PF")), old_.at(office_.Host("-BOX1.PF")))
         << "the captions are rewritten all the same";
   }
 }

@@ -26,7 +26,7 @@ class StandardRewritesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDefaultPaths(configuration);
-    SaveConfigurationFile(configuration);
+    SaveConfigurationFile(office.files(), configuration);
     TempOffice::Write("Report.FMT", kDocument);
     TempOffice::Write(
         "FORMS.DBF", TableBytes(db::kForms, {{" 1.000", "Will", "A simple will", "WILL.WP", "P"}}));
@@ -37,7 +37,7 @@ class StandardRewritesTest : public ::testing::Test {
   }
 
   int Run(std::string_view tail) {
-    Session session(console, false);
+    Session session(console, false, office.files());
     FormsChecker formsCheck(session, configuration, paths);
     const auto rewrites = StandardRewrites();
     RunEnvironment environment{
@@ -50,12 +50,13 @@ class StandardRewritesTest : public ::testing::Test {
         .writeLauncherMacros = {},
         .formsCheck = &formsCheck,
         .errors = nullptr,
+        .drives = &office.files().drives(),
     };
     return RunFrontEnd(environment);
   }
 
   std::filesystem::path Product(std::string_view name) const {
-    return TempOffice::Host(std::string("C:\\TQUILL\\") + std::string(name));
+    return office.Host(std::string("C:\\TQUILL\\") + std::string(name));
   }
 
   TempOffice office;
@@ -80,7 +81,7 @@ TEST_F(StandardRewritesTest, FormsWriteMenuReportAndHook) {
   EXPECT_EQ(Run("FORMS "), 0);
   EXPECT_TRUE(std::filesystem::exists(Product("-FRM1.wpm")));
   EXPECT_TRUE(std::filesystem::exists(Product("GetForm.WPM")));
-  const std::string report = TempOffice::Read(TempOffice::Host("TqForms.RPT"));
+  const std::string report = TempOffice::Read(office.Host("TqForms.RPT"));
   EXPECT_EQ(report.substr(0, kDocument.size()), kDocument);
   EXPECT_NE(report.find("WILL.WP"), std::string::npos);
   EXPECT_NE(report.find("Will; A simple will\n\n"), std::string::npos);
@@ -93,14 +94,14 @@ TEST_F(StandardRewritesTest, SignaturesRunBothPasses) {
   EXPECT_EQ(Run("SIGNATURES "), 0);
   EXPECT_TRUE(std::filesystem::exists(Product("GetPSig.WPM")));
   EXPECT_TRUE(std::filesystem::exists(Product("GetLSig.WPM")));
-  EXPECT_TRUE(TempOffice::Exists("PSig1.PF"));
-  EXPECT_TRUE(TempOffice::Exists("LSig1.PF"));
+  EXPECT_TRUE(office.Exists("PSig1.PF"));
+  EXPECT_TRUE(office.Exists("LSig1.PF"));
 }
 
 TEST_F(StandardRewritesTest, AMissingDatabaseStopsEveryLaterRewrite) {
   // No COURTS.DBF: the courts rewrite ends the run before the forms.
   EXPECT_EQ(Run("COURTS FORMS SIGNATURES "), 0);
-  EXPECT_FALSE(TempOffice::Exists("TqForms.RPT"));
+  EXPECT_FALSE(office.Exists("TqForms.RPT"));
   EXPECT_FALSE(std::filesystem::exists(Product("GetForm.WPM")));
   EXPECT_FALSE(std::filesystem::exists(Product("GetPSig.WPM")));
 }

@@ -1,6 +1,7 @@
 // A throw-away office for one test: a product directory that becomes the
 // current directory, and a drive C: folder (TQ_DRIVE_C) holding C:\TQUILL\ and
-// C:\FORMS\. Everything is put back and removed afterwards.
+// C:\FORMS\, and the host file system the programs would make there (built
+// after the variable is set). Everything is put back and removed afterwards.
 #pragma once
 
 #include <unistd.h>
@@ -10,12 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_name.h"
+#include "platform/host_file_system.h"
 
 namespace tq::testing {
 
@@ -34,8 +36,10 @@ class TempOffice {
     fs::current_path(office_);
     if (const char* old = std::getenv("TQ_DRIVE_C")) oldDrive_ = old;
     setenv("TQ_DRIVE_C", driveC_.c_str(), 1);
+    files_ = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment());
   }
   ~TempOffice() {
+    files_.reset();
     std::error_code ignored;
     std::filesystem::current_path(oldDirectory_, ignored);
     if (oldDrive_) {
@@ -50,15 +54,20 @@ class TempOffice {
 
   const std::filesystem::path& Office() const { return office_; }
   const std::filesystem::path& DriveC() const { return driveC_; }
+  HostFileSystem& files() { return *files_; }
 
   // Where a DOS name lives on the host; new files come out in capitals, so
   // tests name files the way the programs do and look them up this way.
-  static std::filesystem::path Host(std::string_view dosName) {
-    const std::optional<ResolvedName> resolved = ResolveDosName(dosName);
+  // The directories are read afresh: a test changes files behind the back
+  // of the file system.
+  std::filesystem::path Host(std::string_view dosName) const {
+    files_->ForgetListings();
+    const Result<ResolvedName> resolved = files_->Resolve(dosName);
     return resolved ? resolved->host : std::filesystem::path();
   }
-  static bool Exists(std::string_view dosName) {
-    const std::optional<ResolvedName> resolved = ResolveDosName(dosName);
+  bool Exists(std::string_view dosName) const {
+    files_->ForgetListings();
+    const Result<ResolvedName> resolved = files_->Resolve(dosName);
     return resolved && resolved->exists;
   }
 
@@ -74,6 +83,7 @@ class TempOffice {
  private:
   std::filesystem::path root_, office_, driveC_, oldDirectory_;
   std::optional<std::string> oldDrive_;
+  std::unique_ptr<HostFileSystem> files_;
 };
 
 // Bytes from a list of small numbers, for expected byte sequences.

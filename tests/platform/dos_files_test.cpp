@@ -1,12 +1,5 @@
 // DOS names, directory search, files and stamps on a host folder.
 
-// GCC 12 at -O3 warns falsely inside libstdc++ on "literal" + std::string
-// (GCC bug 105651: -Wrestrict on a copy that cannot overlap); nothing in this
-// file copies overlapping bytes, so the warning is silenced here only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,10 +13,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dir_search.h"
 #include "platform/dos_file.h"
-#include "platform/dos_name.h"
+#include "platform/dos_pattern.h"
 #include "platform/file_stamp.h"
+#include "platform/host_file_system.h"
 #include "tests/support/private_mounts.h"
 
 namespace tq {
@@ -45,6 +38,7 @@ class DosDriveTest : public ::testing::Test {
     fs::current_path(drive_ / "TQUILL");
     ::setenv("TQ_DRIVE_C", drive_.c_str(), 1);
     ::unsetenv("TQ_DRIVE_D");
+    Remap();
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
@@ -56,7 +50,36 @@ class DosDriveTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << bytes;
   }
 
+  // The file system of the drives the variables map now, in the current
+  // directory; made at its first use after a Remap.
+  HostFileSystem& files() {
+    if (!files_) files_ = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment());
+    return *files_;
+  }
+  void Remap() { files_.reset(); }
+  std::optional<ResolvedName> ResolveDosName(std::string_view name) {
+    Result<ResolvedName> r = files().Resolve(name);
+    if (!r) return std::nullopt;
+    return *r;
+  }
+  std::optional<DirEntry> FindFirst(std::string_view pattern, uint8_t mask) {
+    return tq::FindFirst(files(), pattern, mask);
+  }
+  std::vector<DirEntry> FindAll(std::string_view pattern, uint8_t mask) {
+    Result<std::vector<DirEntry>> found = files().Find(pattern, mask, false);
+    return found ? *found : std::vector<DirEntry>{};
+  }
+  bool AnyEntry(std::string_view pattern, uint8_t mask) { return files().AnyEntry(pattern, mask); }
+  DosFile OpenFile(std::string_view name, OpenMode mode) {
+    return OpenDosFile(files(), name, mode);
+  }
+  DosFile CreateFile(std::string_view name) { return CreateDosFile(files(), name); }
+  std::optional<SpeltName> SpeltHostName(std::string_view name) {
+    return HostNames(DriveFolders::FromEnvironment()).Spelt(name);
+  }
+
   fs::path root_, drive_, oldCwd_;
+  std::unique_ptr<HostFileSystem> files_;
 };
 
 TEST_F(DosDriveTest, NamesResolveOnTheMappedDrive) {
@@ -94,7 +117,7 @@ TEST_F(DosDriveTest, NamesResolveOnTheMappedDrive) {
 
 TEST_F(DosDriveTest, CreatingReplacesAFileThatDiffersOnlyInCase) {
   Write(drive_ / "TQUILL" / "-crt1.pf", "old contents");
-  DosFile f = DosFile::Create("-CRT1.PF");
+  DosFile f = CreateFile("-CRT1.PF");
   ASSERT_TRUE(f.IsOpen());
   EXPECT_EQ(f.Write("new", 3), 3u);
   f.Close();
@@ -110,10 +133,10 @@ TEST_F(DosDriveTest, ReadOnlyIsTheOwnerWriteBit) {
   const fs::path p = drive_ / "TQUILL" / "COURTS.DBF";
   Write(p, "data");
   fs::permissions(p, fs::perms::owner_write, fs::perm_options::remove);
-  EXPECT_FALSE(DosFile::Open("COURTS.DBF", OpenMode::kReadWrite).IsOpen());
-  EXPECT_TRUE(DosFile::Open("COURTS.DBF", OpenMode::kRead).IsOpen());
-  EXPECT_FALSE(DosFile::Create("COURTS.DBF").IsOpen());
-  EXPECT_TRUE(IsReadOnlyOnHost("courts.dbf"));
+  EXPECT_FALSE(OpenFile("COURTS.DBF", OpenMode::kReadWrite).IsOpen());
+  EXPECT_TRUE(OpenFile("COURTS.DBF", OpenMode::kRead).IsOpen());
+  EXPECT_FALSE(CreateFile("COURTS.DBF").IsOpen());
+  EXPECT_TRUE(IsReadOnly(files(), "courts.dbf"));
   std::optional<DirEntry> e = FindFirst("COURTS.DBF", attr::kAll);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->attributes & attr::kReadOnly, attr::kReadOnly);
@@ -121,7 +144,7 @@ TEST_F(DosDriveTest, ReadOnlyIsTheOwnerWriteBit) {
 
 TEST_F(DosDriveTest, FilesReadShortAtTheEndAndNeverOpenDirectories) {
   Write(drive_ / "TQUILL" / "F.BIN", "abcdef");
-  DosFile f = DosFile::Open("f.bin", OpenMode::kReadWrite);
+  DosFile f = OpenFile("f.bin", OpenMode::kReadWrite);
   ASSERT_TRUE(f.IsOpen());
   char buf[16] = {};
   EXPECT_TRUE(f.Seek(4));
@@ -131,10 +154,10 @@ TEST_F(DosDriveTest, FilesReadShortAtTheEndAndNeverOpenDirectories) {
   EXPECT_EQ(f.Length().value_or(0), 6u);
   EXPECT_TRUE(f.Truncate(3));
   EXPECT_EQ(f.Length().value_or(0), 3u);
-  EXPECT_FALSE(DosFile::Open("C:\\FORMS", OpenMode::kRead).IsOpen());
-  EXPECT_FALSE(DosFile::Create("C:\\FORMS").IsOpen());
-  EXPECT_FALSE(DosFile::Open("MISSING.DBF", OpenMode::kRead).IsOpen());
-  EXPECT_FALSE(DosFile::Create("C:\\NOWHERE\\X.WPM").IsOpen());
+  EXPECT_FALSE(OpenFile("C:\\FORMS", OpenMode::kRead).IsOpen());
+  EXPECT_FALSE(CreateFile("C:\\FORMS").IsOpen());
+  EXPECT_FALSE(OpenFile("MISSING.DBF", OpenMode::kRead).IsOpen());
+  EXPECT_FALSE(CreateFile("C:\\NOWHERE\\X.WPM").IsOpen());
 }
 
 TEST(DosPattern, MatchesFieldByFieldInThePaddedForm) {
@@ -180,8 +203,10 @@ TEST_F(DosDriveTest, DirectorySearchFollowsTheAttributeMask) {
   // A drive root has no "." entry: an empty drive finds nothing.
   fs::create_directories(root_ / "d");
   ::setenv("TQ_DRIVE_D", (root_ / "d").c_str(), 1);
+  Remap();
   EXPECT_FALSE(FindFirst("D:\\*.*", attr::kAll).has_value());
   ::unsetenv("TQ_DRIVE_D");
+  Remap();
   // Host dot-files and names that are not DOS names are not seen.
   std::vector<DirEntry> all = FindAll("C:\\FORMS\\*.*", attr::kAll);
   std::vector<std::string> names;
@@ -240,7 +265,7 @@ TEST_F(DosDriveTest, ManyNewNamesInOneDirectoryAreAllFoundAgain) {
   // Creating thousands of files by DOS name, then finding each in other
   // letters: every one resolves to the file made, never to a second file.
   for (int i = 0; i < 3000; ++i) {
-    DosFile f = DosFile::Create("C:\\FORMS\\f" + std::to_string(i) + ".pf");
+    DosFile f = CreateFile("C:\\FORMS\\f" + std::to_string(i) + ".pf");
     ASSERT_TRUE(f.IsOpen());
   }
   for (int i = 0; i < 3000; i += 7) {
@@ -268,7 +293,7 @@ TEST_F(DosDriveTest, SpeltNamesAreThePathOfAnExactSpelling) {
       {"C:\\A\\B.WP", c + "/A", "B.WP"},
       {"c:/A/SUB/C.WP", c + "/A/SUB", "C.WP"},
       {"C:A", c, "A"},
-      {"D.PF", "", "D.PF"},  // the current directory, reached without its path
+      {"D.PF", cwd, "D.PF"},  // the current directory
       {"IN\\E.PF", cwd + "/IN", "E.PF"},
   };
   for (const Case& k : spelt) {
@@ -312,46 +337,46 @@ TEST_F(DosDriveTest, LookupsBySpellingStayCurrentWithThePathAndOtherLetters) {
   Write(fast / "deed.wp", "new");  // in small letters: found under the DOS name
   std::optional<DirEntry> deed = FindFirst("C:\\FAST\\DEED.WP", attr::kAll);
   ASSERT_TRUE(deed);
-  EXPECT_EQ(deed->host, fast / "deed.wp");
+  EXPECT_EQ(*files().HostPathOf("C:\\FAST\\DEED.WP"), (fast / "deed.wp").string());
   EXPECT_EQ(deed->size, 3u);
 
   // Creating a name that now exists in other letters replaces that file.
   Write(fast / "will.wp", "old contents");
-  DosFile created = DosFile::Create("C:\\FAST\\WILL.WP");
+  DosFile created = CreateFile("C:\\FAST\\WILL.WP");
   ASSERT_TRUE(created.IsOpen());
   created.Close();
   EXPECT_FALSE(fs::exists(fast / "WILL.WP") && !fs::equivalent(fast / "WILL.WP", fast / "will.wp"));
   EXPECT_EQ(fs::file_size(fast / "will.wp"), 0u);
   // A new name is created in capitals, and opens by any spelling.
-  ASSERT_TRUE(DosFile::Create("C:\\FAST\\new.pf").IsOpen());
+  ASSERT_TRUE(CreateFile("C:\\FAST\\new.pf").IsOpen());
   EXPECT_TRUE(fs::exists(fast / "NEW.PF"));
-  EXPECT_TRUE(DosFile::Open("c:\\fast\\New.Pf", OpenMode::kRead).IsOpen());
+  EXPECT_TRUE(OpenFile("c:\\fast\\New.Pf", OpenMode::kRead).IsOpen());
   // Created again in small letters: the file in capitals is replaced.
   Write(fast / "NEW.PF", "contents");
-  ASSERT_TRUE(DosFile::Create("C:\\FAST\\new.pf").IsOpen());
+  ASSERT_TRUE(CreateFile("C:\\FAST\\new.pf").IsOpen());
   EXPECT_EQ(fs::file_size(fast / "NEW.PF"), 0u);
   EXPECT_FALSE(fs::exists(fast / "new.pf") && !fs::equivalent(fast / "new.pf", fast / "NEW.PF"));
   Write(fast / "KEEP.RO", "kept");
   fs::permissions(fast / "KEEP.RO", fs::perms::owner_write, fs::perm_options::remove);
-  EXPECT_FALSE(DosFile::Create("C:\\FAST\\keep.ro").IsOpen());
+  EXPECT_FALSE(CreateFile("C:\\FAST\\keep.ro").IsOpen());
   EXPECT_EQ(fs::file_size(fast / "KEEP.RO"), 4u);
   // What stands as spelt but is no file is neither opened nor replaced.
   fs::create_directories(fast / "DIR.WP");
-  EXPECT_FALSE(DosFile::Open("C:\\FAST\\DIR.WP", OpenMode::kRead).IsOpen());
-  EXPECT_FALSE(DosFile::Create("C:\\FAST\\DIR.WP").IsOpen());
+  EXPECT_FALSE(OpenFile("C:\\FAST\\DIR.WP", OpenMode::kRead).IsOpen());
+  EXPECT_FALSE(CreateFile("C:\\FAST\\DIR.WP").IsOpen());
   // A name in mixed letters opens the file made in capitals, but not past an
   // entry that stands under its very spelling, even a link to nothing.
-  ASSERT_TRUE(DosFile::Create("C:\\FAST\\Gt-X.WPM").IsOpen());
-  EXPECT_TRUE(DosFile::Open("C:\\FAST\\Gt-X.WPM", OpenMode::kReadWrite).IsOpen());
+  ASSERT_TRUE(CreateFile("C:\\FAST\\Gt-X.WPM").IsOpen());
+  EXPECT_TRUE(OpenFile("C:\\FAST\\Gt-X.WPM", OpenMode::kReadWrite).IsOpen());
   Write(fast / "LNK.WP", "x");
   fs::create_symlink(root_ / "nowhere", fast / "Lnk.WP");
-  EXPECT_FALSE(DosFile::Open("C:\\FAST\\Lnk.WP", OpenMode::kRead).IsOpen());
-  EXPECT_TRUE(DosFile::Open("C:\\FAST\\LNK.WP", OpenMode::kRead).IsOpen());
+  EXPECT_FALSE(OpenFile("C:\\FAST\\Lnk.WP", OpenMode::kRead).IsOpen());
+  EXPECT_TRUE(OpenFile("C:\\FAST\\LNK.WP", OpenMode::kRead).IsOpen());
   // The directory turned into a file: nothing lies in it any more.
   fs::remove_all(fast);
   Write(fast, "plain file");
   EXPECT_FALSE(FindFirst("C:\\FAST\\DEED.WP", attr::kAll));
-  EXPECT_FALSE(DosFile::Create("C:\\FAST\\DEED.WP").IsOpen());
+  EXPECT_FALSE(CreateFile("C:\\FAST\\DEED.WP").IsOpen());
 }
 
 TEST_F(DosDriveTest, ListingsFollowChangesOnTheWayToTheirDirectory) {
@@ -366,7 +391,7 @@ TEST_F(DosDriveTest, ListingsFollowChangesOnTheWayToTheirDirectory) {
   Write(drive_ / "WAY" / "DOCS" / "new.wp", "x");  // only a current listing knows it
   EXPECT_FALSE(FindFirst("C:\\WAY\\DOCS\\OLD.WP", attr::kAll));
   EXPECT_TRUE(FindFirst("C:\\WAY\\DOCS\\NEW.WP", attr::kAll));
-  ASSERT_TRUE(DosFile::Create("C:\\WAY\\DOCS\\MADE.WP").IsOpen());
+  ASSERT_TRUE(CreateFile("C:\\WAY\\DOCS\\MADE.WP").IsOpen());
   EXPECT_TRUE(fs::exists(drive_ / "WAY" / "DOCS" / "MADE.WP"));
   EXPECT_FALSE(fs::exists(drive_ / "GONE" / "DOCS" / "MADE.WP"));
 
@@ -421,9 +446,9 @@ TEST_F(DosDriveTest, LookupsSeeThisProcesssFilesAndAnotherProgramsAtOnce) {
   EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
   EXPECT_FALSE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
   // What this process creates is found by the next lookup.
-  ASSERT_TRUE(DosFile::Create("C:\\MOMENT\\mine.wp").IsOpen());
+  ASSERT_TRUE(CreateFile("C:\\MOMENT\\mine.wp").IsOpen());
   EXPECT_TRUE(FindFirst("C:\\MOMENT\\MINE.WP", attr::kAll));
-  EXPECT_TRUE(DosFile::Open("C:\\MOMENT\\Mine.Wp", OpenMode::kRead).IsOpen());
+  EXPECT_TRUE(OpenFile("C:\\MOMENT\\Mine.Wp", OpenMode::kRead).IsOpen());
   Write(dir / "theirs.wp", "x");  // another program's
   EXPECT_TRUE(FindFirst("C:\\MOMENT\\THEIRS.WP", attr::kAll));
 }
@@ -447,7 +472,7 @@ TEST_F(DosDriveTest, CreateReplacesAFileAnotherProcessMadeInOtherLettersInTheSam
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_TRUE(DosFile::Create("C:\\OUT\\-CRT1.PF").IsOpen());
+  ASSERT_TRUE(CreateFile("C:\\OUT\\-CRT1.PF").IsOpen());
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
   EXPECT_EQ(fs::file_size(out / "-crt1.pf"), 0u);
 }
@@ -467,18 +492,18 @@ TEST_F(DosDriveTest, AFailedOpenOrCreateSaysWhichFileAndWhy) {
   const Case cases[] = {
       {"C:\\TQUILL\\NONE.DBF", false, OpenMode::kRead, ENOENT, 2},
       {"C:\\NOWHERE\\NONE.DBF", false, OpenMode::kRead, ENOENT, 2},
-      {"D:\\NONE.DBF", false, OpenMode::kRead, ENOENT, 2},
+      {"D:\\NONE.DBF", false, OpenMode::kRead, ENXIO, 15},
       {"C:\\FORMS\\EMPTY", false, OpenMode::kRead, EISDIR, 5},
       {"C:\\TQUILL\\keep.ro", false, OpenMode::kReadWrite, EACCES, 5},
       {"C:\\FORMS\\OUT.WP", false, OpenMode::kReadWrite, ENOENT, 2},
       {"C:\\TQUILL\\KEEP.RO", true, OpenMode::kReadWrite, EACCES, 5},
       {"C:\\FORMS\\EMPTY", true, OpenMode::kReadWrite, EISDIR, 5},
       {"C:\\NOWHERE\\NEW.DBF", true, OpenMode::kReadWrite, ENOENT, 2},
-      {"D:\\NEW.DBF", true, OpenMode::kReadWrite, ENOENT, 2},
+      {"D:\\NEW.DBF", true, OpenMode::kReadWrite, ENXIO, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos);
-    const DosFile f = c.create ? DosFile::Create(c.dos) : DosFile::Open(c.dos, c.mode);
+    const DosFile f = c.create ? CreateFile(c.dos) : OpenFile(c.dos, c.mode);
     ASSERT_FALSE(f.IsOpen());
     EXPECT_FALSE(f.status().ok());
     EXPECT_EQ(f.status().dosName(), c.dos);
@@ -486,11 +511,12 @@ TEST_F(DosDriveTest, AFailedOpenOrCreateSaysWhichFileAndWhy) {
     EXPECT_EQ(f.status().dosError(), c.dosError);
     const char* why = c.hostErrno == ENOENT   ? "no such file or directory"
                       : c.hostErrno == EISDIR ? "is a directory"
+                      : c.hostErrno == ENXIO  ? "drive D: has no folder (set TQ_DRIVE_D)"
                                               : "permission denied";
     EXPECT_EQ(f.status().Message(), std::string(c.dos) + ": " + why);
   }
   // An open file, and one read to its end, carry no failure.
-  DosFile open = DosFile::Open("C:\\TQUILL\\keep.ro", OpenMode::kRead);
+  DosFile open = OpenFile("C:\\TQUILL\\keep.ro", OpenMode::kRead);
   char buffer[16];
   EXPECT_EQ(open.Read(buffer, sizeof buffer), 4u);
   EXPECT_TRUE(open.status().ok());
@@ -513,7 +539,7 @@ TEST_F(DosDriveTest, StampsCarryDosWordsSizeAndFullResolutionTime) {
   ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
 
   FileStamp before;
-  TakeStamp("FORMS.DBF", before);
+  TakeStamp(files(), "FORMS.DBF", before);
   EXPECT_EQ(before.size, 194u);
   EXPECT_EQ(before.time, (16 << 11) | (5 << 5) | 3);
   EXPECT_EQ(before.date, ((2026 - 1980) << 9) | (12 << 5) | 22);
@@ -522,13 +548,13 @@ TEST_F(DosDriveTest, StampsCarryDosWordsSizeAndFullResolutionTime) {
   times[1].tv_nsec = 200;
   ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
   FileStamp after;
-  TakeStamp("FORMS.DBF", after);
+  TakeStamp(files(), "FORMS.DBF", after);
   EXPECT_EQ(after.time, before.time);
   EXPECT_NE(after, before);
 
   // A missing file leaves the stamp as it was.
   FileStamp untouched = after;
-  TakeStamp("SIGS.DBF", untouched);
+  TakeStamp(files(), "SIGS.DBF", untouched);
   EXPECT_EQ(untouched, after);
 }
 
@@ -537,11 +563,11 @@ TEST_F(DosDriveTest, AFileNoReportToldOfIsFoundBeforeItCountsAsMissing) {
   // brings a file that no change notification reports, as another machine's
   // file on a network drive.
   const std::optional<bool> found = testing::WithPrivateMounts([&] {
-    if (DosFile::Open("C:\\FORMS\\LEASE.WP", OpenMode::kRead).IsOpen()) return false;
+    if (OpenFile("C:\\FORMS\\LEASE.WP", OpenMode::kRead).IsOpen()) return false;
     if (!testing::MountOver((drive_ / "forms").c_str())) return false;
     Write(drive_ / "forms" / "LEASE.WP", "new");
-    return DosFile::Open("C:\\FORMS\\LEASE.WP", OpenMode::kRead).IsOpen() &&
-           DosFile::Open("c:\\forms\\lease.wp", OpenMode::kReadWrite).IsOpen();
+    return OpenFile("C:\\FORMS\\LEASE.WP", OpenMode::kRead).IsOpen() &&
+           OpenFile("c:\\forms\\lease.wp", OpenMode::kReadWrite).IsOpen();
   });
   if (!found) GTEST_SKIP() << "mounts cannot be made private here";
   EXPECT_TRUE(*found);

@@ -1,11 +1,14 @@
 // Generated files written under a temporary name and renamed into place, and
 // writes that must stay inside their drive's folder after links.
-#include "platform/replacement_file.h"
+#include "platform/host_file_system.h"
+#include "platform/temporary_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -50,10 +53,16 @@ class ReplacementTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  static Status Replace(std::string_view dosName, const std::string& bytes) {
-    ReplacementFile file = ReplacementFile::Begin(dosName);
-    file.Write(bytes.data(), bytes.size());
-    return file.Commit();
+  // The drives as the variables map them now, in the current directory.
+  HostFileSystem& files() {
+    if (!files_) files_ = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment());
+    return *files_;
+  }
+  Status Replace(std::string_view dosName, const std::string& bytes) {
+    Result<std::unique_ptr<PendingFile>> file = files().Replace(dosName);
+    if (!file) return file.status();
+    if (Status written = (*file)->Write(bytes.data(), bytes.size()); !written) return written;
+    return (*file)->Commit();
   }
   // Names in a folder that are not the test's own: temporaries left behind.
   static std::vector<std::string> DotFiles(const fs::path& dir) {
@@ -66,24 +75,61 @@ class ReplacementTest : public ::testing::Test {
   }
 
   fs::path root_, drive_, outside_, oldCwd_;
+  std::unique_ptr<HostFileSystem> files_;
 };
 
 TEST_F(ReplacementTest, TheOldFileStaysUntilTheCommit) {
   Write(drive_ / "TQUILL" / "GETCRT.WPM", "old");
-  ReplacementFile file = ReplacementFile::Begin("C:\\TQUILL\\GetCRT.WPM");
-  ASSERT_TRUE(file.IsOpen());
-  file.Write("new bytes", 9);
+  Result<std::unique_ptr<PendingFile>> file = files().Replace("C:\\TQUILL\\GetCRT.WPM");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE((*file)->Write("new bytes", 9).ok());
   EXPECT_EQ(Read(drive_ / "TQUILL" / "GETCRT.WPM"), "old");
   EXPECT_EQ(DotFiles(drive_ / "TQUILL").size(), 1u) << "the new bytes wait under a dot-file";
-  ASSERT_TRUE(file.Commit().ok());
+  ASSERT_TRUE((*file)->Commit().ok());
   EXPECT_EQ(Read(drive_ / "TQUILL" / "GETCRT.WPM"), "new bytes");
   EXPECT_TRUE(DotFiles(drive_ / "TQUILL").empty());
 
-  ReplacementFile dropped = ReplacementFile::Begin("C:\\TQUILL\\GetCRT.WPM");
-  dropped.Write("never", 5);
-  dropped.Abandon();
+  Result<std::unique_ptr<PendingFile>> dropped = files().Replace("C:\\TQUILL\\GetCRT.WPM");
+  ASSERT_TRUE(dropped);
+  ASSERT_TRUE((*dropped)->Write("never", 5).ok());
+  dropped->reset();  // dropped without a commit
   EXPECT_EQ(Read(drive_ / "TQUILL" / "GETCRT.WPM"), "new bytes");
   EXPECT_TRUE(DotFiles(drive_ / "TQUILL").empty());
+}
+
+TEST_F(ReplacementTest, TemporariesOfKilledRunsGoOthersStay) {
+  const fs::path dir = drive_ / "TQUILL";
+  Write(dir / "-CRT1.PF", "old");
+  // A run of this machine killed while it wrote: its process is gone.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ofstream(
+        (dir / TemporaryNameFor("-CRT1.PF", static_cast<uint64_t>(::getpid()), 7)).string())
+        << "torn";
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string dead = DotFiles(dir).at(0);
+  ASSERT_TRUE(IsLeftBehind(dead));
+  // This process's own temporary and another machine's stay: they may yet
+  // be committed.
+  const std::string mine = TemporaryNameFor("-CRT2.PF", static_cast<uint64_t>(::getpid()), 9);
+  Write(dir / mine, "mine");
+  const std::string theirs = ".-CRT3.PF.tq-othermachine-1-9";
+  Write(dir / theirs, "theirs");
+  EXPECT_FALSE(IsLeftBehind(mine));
+  EXPECT_FALSE(IsLeftBehind(theirs));
+  EXPECT_FALSE(IsLeftBehind(".profile"));
+
+  ASSERT_TRUE(Replace("-CRT1.PF", "new").ok());
+  EXPECT_EQ(Read(dir / "-CRT1.PF"), "new");
+  std::vector<std::string> left = DotFiles(dir);
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {mine, theirs};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(ReplacementTest, AFileInOtherLettersIsReplacedWithItsPermissions) {
@@ -109,7 +155,7 @@ TEST_F(ReplacementTest, WhatCannotBeReplacedIsLeftAndSaysWhy) {
   };
   const Case cases[] = {
       {"LOCKED.WPM", EACCES, 5}, {"DIR.WPM", EISDIR, 5},   {"C:\\NODIR\\X.WPM", ENOENT, 2},
-      {"Q:\\X.WPM", ENOENT, 2},  {"D:\\X.WPM", ENOENT, 2},
+      {"Q:\\X.WPM", ENXIO, 15},  {"D:\\X.WPM", ENOENT, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,11 +211,18 @@ TEST_F(ReplacementTest, OpeningForWritingThroughALinkOutOfTheDriveFindsNothing) 
   fs::create_symlink(drive_ / "FORMS" / "WILL.WP", drive_ / "FORMS" / "LINK.WP");
   fs::create_directory_symlink(outside_, drive_ / "OUT");
 
-  EXPECT_FALSE(DosFile::Open("C:\\FORMS\\DEED.WP", OpenMode::kReadWrite).IsOpen());
-  EXPECT_FALSE(DosFile::Open("C:\\OUT\\DEED.WP", OpenMode::kReadWrite).IsOpen());
-  EXPECT_TRUE(DosFile::Open("C:\\FORMS\\LINK.WP", OpenMode::kReadWrite).IsOpen());
+  EXPECT_FALSE(OpenDosFile(files(), "C:\\FORMS\\DEED.WP", OpenMode::kReadWrite).IsOpen());
+  EXPECT_FALSE(OpenDosFile(files(), "C:\\OUT\\DEED.WP", OpenMode::kReadWrite).IsOpen());
+  EXPECT_TRUE(OpenDosFile(files(), "C:\\FORMS\\LINK.WP", OpenMode::kReadWrite).IsOpen());
   // Reading is not a write: a form kept outside can still be read.
-  EXPECT_TRUE(DosFile::Open("C:\\FORMS\\DEED.WP", OpenMode::kRead).IsOpen());
+  EXPECT_TRUE(OpenDosFile(files(), "C:\\FORMS\\DEED.WP", OpenMode::kRead).IsOpen());
+  // Nor does a create go through such a link or folder, to an old file or a new one.
+  EXPECT_FALSE(CreateDosFile(files(), "C:\\FORMS\\DEED.WP").IsOpen());
+  EXPECT_FALSE(CreateDosFile(files(), "C:\\OUT\\DEED.WP").IsOpen());
+  EXPECT_FALSE(CreateDosFile(files(), "C:\\OUT\\NEW.WP").IsOpen());
+  EXPECT_FALSE(fs::exists(outside_ / "NEW.WP"));
+  EXPECT_EQ(Read(outside_ / "deed.wp"), "outside");
+  EXPECT_TRUE(CreateDosFile(files(), "C:\\FORMS\\LINK.WP").IsOpen());
 }
 
 }  // namespace

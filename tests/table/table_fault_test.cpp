@@ -141,33 +141,54 @@ INSTANTIATE_TEST_SUITE_P(PackAndAppend, FaultTest,
                                   (std::get<1>(info.param) ? "Crash" : "FullDisk");
                          });
 
-// Passes everything to a base Env and writes down, in order, each write
-// ("W NAME OFFSET SIZE"), flush ("S NAME") and rename ("R FROM TO"): the
-// fault environment loses writes only in program order, so a flush left out
-// would go unseen there; the order itself must be asserted.
-class RecordingEnv : public Env {
+// Passes everything to a base file system; the wrappers below change what
+// they need.
+class ForwardingFiles : public FileSystem {
  public:
-  explicit RecordingEnv(Env& base) : base_(base) {}
-  std::unique_ptr<File> Open(std::string_view name, bool writable) override {
-    std::unique_ptr<File> file = base_.Open(name, writable);
-    return file ? std::make_unique<RecordingFile>(std::move(file), std::string(name), log_)
-                : nullptr;
+  explicit ForwardingFiles(FileSystem& base) : base_(base) {}
+  Result<std::unique_ptr<File>> Open(std::string_view name, OpenMode mode) override {
+    return base_.Open(name, mode);
   }
-  std::unique_ptr<File> Create(std::string_view name) override {
-    std::unique_ptr<File> file = base_.Create(name);
-    return file ? std::make_unique<RecordingFile>(std::move(file), std::string(name), log_)
-                : nullptr;
+  Result<std::unique_ptr<File>> Create(std::string_view name) override {
+    return base_.Create(name);
   }
-  bool Exists(std::string_view name) override { return base_.Exists(name); }
-  bool Rename(std::string_view from, std::string_view to) override {
-    log_.push_back({'R', std::string(from), 0, 0, std::string(to)});
+  Result<std::unique_ptr<PendingFile>> Replace(std::string_view name) override {
+    return base_.Replace(name);
+  }
+  Result<std::vector<DirEntry>> Find(std::string_view pattern, uint8_t mask,
+                                     bool firstOnly) override {
+    return base_.Find(pattern, mask, firstOnly);
+  }
+  Status Rename(std::string_view from, std::string_view to) override {
     return base_.Rename(from, to);
   }
-  bool Remove(std::string_view name) override { return base_.Remove(name); }
-  std::unique_ptr<FileLock> LockForWriting(std::string_view name) override {
+  Status Remove(std::string_view name) override { return base_.Remove(name); }
+  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view name) override {
     return base_.LockForWriting(name);
   }
   Date Today() override { return base_.Today(); }
+
+ protected:
+  FileSystem& base_;
+};
+
+// Writes down, in order, each write ("W NAME OFFSET SIZE"), flush ("S NAME")
+// and rename ("R FROM TO"): the fault environment loses writes only in
+// program order, so a flush left out would go unseen there; the order itself
+// must be asserted.
+class RecordingFiles : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  Result<std::unique_ptr<File>> Open(std::string_view name, OpenMode mode) override {
+    return Recorded(base_.Open(name, mode), name);
+  }
+  Result<std::unique_ptr<File>> Create(std::string_view name) override {
+    return Recorded(base_.Create(name), name);
+  }
+  Status Rename(std::string_view from, std::string_view to) override {
+    log_.push_back({'R', std::string(from), 0, 0, std::string(to)});
+    return base_.Rename(from, to);
+  }
 
   struct Step {
     char kind;  // 'W', 'S' or 'R'
@@ -185,23 +206,28 @@ class RecordingEnv : public Env {
     size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
       return base_->ReadAt(offset, buffer, n);
     }
-    bool WriteAt(uint64_t offset, const void* buffer, size_t n) override {
+    Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {
       log_.push_back({'W', name_, offset, n, {}});
       return base_->WriteAt(offset, buffer, n);
     }
-    bool Sync() override {
+    Status Sync() override {
       log_.push_back({'S', name_, 0, 0, {}});
       return base_->Sync();
     }
     std::optional<uint64_t> Size() override { return base_->Size(); }
-    bool Truncate(uint64_t size) override { return base_->Truncate(size); }
+    Status Truncate(uint64_t size) override { return base_->Truncate(size); }
 
    private:
     std::unique_ptr<File> base_;
     std::string name_;
     std::vector<Step>& log_;
   };
-  Env& base_;
+  Result<std::unique_ptr<File>> Recorded(Result<std::unique_ptr<File>> file,
+                                         std::string_view name) {
+    if (!file) return file;
+    return std::unique_ptr<File>(
+        std::make_unique<RecordingFile>(std::move(*file), std::string(name), log_));
+  }
   std::vector<Step> log_;
 };
 
@@ -211,18 +237,19 @@ TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
     SCOPED_TRACE(operation.name);
     MemoryEnv env;
     Prepare(env);
-    RecordingEnv recording(env);
+    RecordingFiles recordingFiles(env.files());
+    Env recording(recordingFiles);
     {
       Result<Database> db = Database::Open(recording, "COURTS.DBF", IndexOf(db::kCourts), true, {});
       ASSERT_TRUE(db) << db.error();
       ASSERT_TRUE(operation.run(*db));
     }
-    const std::vector<RecordingEnv::Step>& log = recording.log();
+    const std::vector<RecordingFiles::Step>& log = recordingFiles.log();
     // Per file: whether something written to it is not yet flushed, and
     // whether records went to it since its last flush.
     std::map<std::string, bool> unflushed, recordsUnflushed;
     size_t countWrites = 0, renames = 0;
-    for (const RecordingEnv::Step& step : log) {
+    for (const RecordingFiles::Step& step : log) {
       if (step.kind == 'W') {
         // The live table's count; a copy's counts only once it is renamed.
         if (step.name == "COURTS.DBF" && step.offset < header) {
@@ -248,26 +275,14 @@ TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
 
 // A disk that says yes to every write to the pack's copy but stores one byte
 // of a record wrong: only the read-back check can tell.
-class SilentlyWrongEnv : public Env {
+class SilentlyWrongFiles : public ForwardingFiles {
  public:
-  explicit SilentlyWrongEnv(Env& base) : base_(base) {}
-  std::unique_ptr<File> Open(std::string_view name, bool writable) override {
-    return base_.Open(name, writable);
-  }
-  std::unique_ptr<File> Create(std::string_view name) override {
-    std::unique_ptr<File> file = base_.Create(name);
+  using ForwardingFiles::ForwardingFiles;
+  Result<std::unique_ptr<File>> Create(std::string_view name) override {
+    Result<std::unique_ptr<File>> file = base_.Create(name);
     if (!file || name != "COURTS$.DBF") return file;
-    return std::make_unique<WrongFile>(std::move(file));
+    return std::unique_ptr<File>(std::make_unique<WrongFile>(std::move(*file)));
   }
-  bool Exists(std::string_view name) override { return base_.Exists(name); }
-  bool Rename(std::string_view from, std::string_view to) override {
-    return base_.Rename(from, to);
-  }
-  bool Remove(std::string_view name) override { return base_.Remove(name); }
-  std::unique_ptr<FileLock> LockForWriting(std::string_view name) override {
-    return base_.LockForWriting(name);
-  }
-  Date Today() override { return base_.Today(); }
 
  private:
   class WrongFile : public File {
@@ -276,20 +291,19 @@ class SilentlyWrongEnv : public Env {
     size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
       return base_->ReadAt(offset, buffer, n);
     }
-    bool WriteAt(uint64_t offset, const void* buffer, size_t n) override {
+    Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {
       std::string bytes(static_cast<const char*>(buffer), n);
       const size_t header = StructureOf(db::kCourts).HeaderLength();
       if (offset >= header && n > 1) bytes[n / 2] ^= 0x20;  // a field's byte, not a flag
       return base_->WriteAt(offset, bytes.data(), n);
     }
-    bool Sync() override { return base_->Sync(); }
+    Status Sync() override { return base_->Sync(); }
     std::optional<uint64_t> Size() override { return base_->Size(); }
-    bool Truncate(uint64_t size) override { return base_->Truncate(size); }
+    Status Truncate(uint64_t size) override { return base_->Truncate(size); }
 
    private:
     std::unique_ptr<File> base_;
   };
-  Env& base_;
 };
 
 TEST(PackCheck, ACopyThatDoesNotReadBackAsWrittenIsNeverPutInPlace) {
@@ -297,7 +311,8 @@ TEST(PackCheck, ACopyThatDoesNotReadBackAsWrittenIsNeverPutInPlace) {
   Prepare(env);
   const std::string table = *env.FileBytes("COURTS.DBF");
   const std::string index = *env.FileBytes("COURTS.NDX");
-  SilentlyWrongEnv wrong(env);
+  SilentlyWrongFiles wrongFiles(env.files());
+  Env wrong(wrongFiles);
   {
     Result<Database> db = Database::Open(wrong, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();

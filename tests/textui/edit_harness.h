@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "platform/memory_file_system.h"
 #include "textui/editor.h"
 #include "textui/text.h"
 
@@ -65,7 +66,7 @@ struct EditOutcome {
 
 class EditRun {
  public:
-  explicit EditRun(bool colour = true) : console({}, colour), session(console, false) {}
+  explicit EditRun(bool colour = true) : console({}, colour), session(console, false, files) {}
 
   EditOutcome Run(EditWindow window, std::string_view initial, size_t capacity, const Keys& keys) {
     // Exactly the capacity on the heap, so that a read past it is caught.
@@ -87,6 +88,7 @@ class EditRun {
   }
 
   MemoryConsole console;
+  MemoryFileSystem files;
   Session session;
   std::function<void(const MemoryConsole&)> onRead;
 };

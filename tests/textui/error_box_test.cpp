@@ -1,13 +1,6 @@
 // The modal error box: its look, its wrap, which keys close it, the screen it
 // leaves behind, and the message on standard error when there is no terminal.
 
-// GCC 12 at -O3 warns falsely inside libstdc++ on "literal" + std::string
-// (GCC bug 105651: -Wrestrict on a copy that cannot overlap); nothing in this
-// file copies overlapping bytes, so the warning is silenced here only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,7 +40,8 @@ class ErrorBoxTest : public testing::Test {
   }
 
   MemoryConsole console;
-  Session session{console, false};
+  MemoryFileSystem files;
+  Session session{console, false, files};
   Window under;
 };
 
@@ -76,7 +70,7 @@ TEST_F(ErrorBoxTest, ShowsFramedTitledMessageInErrorColours) {
 
 TEST_F(ErrorBoxTest, MonochromeBoxUsesMonochromeErrorColours) {
   MemoryConsole mono({}, false);
-  Session monoSession(mono, false);
+  Session monoSession(mono, false, files);
   monoSession.SetErrorText("x");
   mono.AddKeys(K(kEsc));
   std::string attributes;

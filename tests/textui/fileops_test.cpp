@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "edit_harness.h"
+#include "platform/host_file_system.h"
 #include "textui/fileops.h"
 
 namespace tq {
@@ -19,38 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-// Sets an environment variable for the life of the object, then puts back
-// what was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 class FileOpsTest : public testing::Test {
  protected:
   FileOpsTest()
       : root_(fs::temp_directory_path() /
               ("tq_fileops_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name())),
-        driveC_("TQ_DRIVE_C", (root_ / "c").string()),
-        driveD_("TQ_DRIVE_D", (root_ / "d").string()) {
+               testing::UnitTest::GetInstance()->current_test_info()->name())) {
     fs::remove_all(root_);
     fs::create_directories(C());
     fs::create_directories(root_ / "d");
+    files.drives().Set('C', C().string());
+    files.drives().Set('D', (root_ / "d").string());
     fs::create_directories(C() / "WP51");
     fs::create_directories(C() / "EMPTY");
     Write(C() / "WP51" / "WP.EXE", "program");
@@ -73,10 +51,9 @@ class FileOpsTest : public testing::Test {
   void ExpectBox() { console.AddKeys(K(key::kF7)); }
 
   fs::path root_;
-  ScopedEnv driveC_;
-  ScopedEnv driveD_;
+  HostFileSystem files{DriveFolders{}};
   MemoryConsole console;
-  Session session{console, false};
+  Session session{console, false, files};
   std::vector<std::string> shownMessages;
 };
 
@@ -124,7 +101,7 @@ TEST_F(FileOpsTest, CopyToUncreatableDestinationShowsMessage) {
 
 TEST_F(FileOpsTest, SeekToEndAppends) {
   Write(C() / "-START.PF", "head");
-  DosFile file = DosFile::Open("C:\\-START.PF", OpenMode::kReadWrite);
+  DosFile file = OpenDosFile(files, "C:\\-START.PF", OpenMode::kReadWrite);
   ASSERT_TRUE(file.IsOpen());
   SeekToEnd(file);
   file.Write("tail", 4);
@@ -133,15 +110,15 @@ TEST_F(FileOpsTest, SeekToEndAppends) {
 }
 
 TEST_F(FileOpsTest, FileExistsForFilesDirectoriesAndWildcards) {
-  EXPECT_TRUE(FileExists("C:\\WP51\\WP.EXE"));
-  EXPECT_TRUE(FileExists("c:\\wp51\\wp.exe"));
-  EXPECT_TRUE(FileExists("C:\\WP51"));
-  EXPECT_TRUE(FileExists("C:\\EMPTY"));
-  EXPECT_TRUE(FileExists("C:\\WP51\\*.EXE"));
-  EXPECT_TRUE(FileExists("C:\\W?51"));
-  EXPECT_FALSE(FileExists("C:\\WP51\\*.ZZZ"));
-  EXPECT_FALSE(FileExists("C:\\NOPE.TXT"));
-  EXPECT_FALSE(FileExists("D:\\*.*"));
+  EXPECT_TRUE(FileExists(files, "C:\\WP51\\WP.EXE"));
+  EXPECT_TRUE(FileExists(files, "c:\\wp51\\wp.exe"));
+  EXPECT_TRUE(FileExists(files, "C:\\WP51"));
+  EXPECT_TRUE(FileExists(files, "C:\\EMPTY"));
+  EXPECT_TRUE(FileExists(files, "C:\\WP51\\*.EXE"));
+  EXPECT_TRUE(FileExists(files, "C:\\W?51"));
+  EXPECT_FALSE(FileExists(files, "C:\\WP51\\*.ZZZ"));
+  EXPECT_FALSE(FileExists(files, "C:\\NOPE.TXT"));
+  EXPECT_FALSE(FileExists(files, "D:\\*.*"));
   EXPECT_TRUE(shownMessages.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/memory_console.h"
+#include "platform/memory_file_system.h"
 #include "textui/screen.h"
 
 namespace tq {
@@ -27,7 +28,8 @@ class ScreenTest : public testing::Test {
   uint8_t Attr(int column, int row) const { return console.Screen().At(column, row).attribute; }
 
   MemoryConsole console;
-  Session session{console, false};
+  MemoryFileSystem files;
+  Session session{console, false, files};
 };
 
 TEST_F(ScreenTest, OpenWindowFillsRectangleAndPlacesCursorTopLeft) {
@@ -120,7 +122,8 @@ class ClearToLineEndTest : public testing::TestWithParam<ClearCase> {};
 TEST_P(ClearToLineEndTest, ClearsToTheEdgeOrTheFrame) {
   const ClearCase& c = GetParam();
   MemoryConsole console;
-  Session session(console, false);
+  MemoryFileSystem files;
+  Session session(console, false, files);
   Window w = session.OpenWindow(10, 4, 20, 5, 0x07, false);  // columns 10..29
   if (c.framed) session.DrawBorder(w, 0x70);
   for (int col = 0; col < kScreenColumns; ++col) console.Screen().At(col, 6) = Cell{'#', 0x01};
@@ -295,7 +298,8 @@ class ColourTest : public testing::TestWithParam<ColourCase> {};
 TEST_P(ColourTest, SetsFollowTheDisplayAndNoColour) {
   const ColourCase& c = GetParam();
   MemoryConsole console({}, c.colourDisplay);
-  Session session(console, c.noColour);
+  MemoryFileSystem files;
+  Session session(console, c.noColour, files);
   EXPECT_EQ(session.IsColourDisplay(), c.colourDisplay);
   const ColourSet& s = session.ScreenColours();
   EXPECT_EQ(s.screenText, c.screen.screenText);
@@ -329,7 +333,8 @@ class ReadKeyTest : public testing::TestWithParam<KeyCase> {};
 TEST_P(ReadKeyTest, FormsTheCode) {
   const KeyCase& c = GetParam();
   MemoryConsole console({c.reported}, true, c.enhanced);
-  Session session(console, false);
+  MemoryFileSystem files;
+  Session session(console, false, files);
   const KeyRecord k = session.ReadKey();
   EXPECT_EQ(k.code, c.code);
   EXPECT_EQ(k.scan, c.reported.scan);

@@ -36,7 +36,7 @@ class OfficeSetupTest : public ::testing::Test {
     root_ = pattern;
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "share");
-    ::setenv("TQ_DRIVE_C", (root_ / "c").c_str(), 1);
+    request_.drives.Set('C', (root_ / "c").string());
     Write(root_ / "share" / "TqMenu.WPM", "menu v1");
     Write(root_ / "share" / "Plead51.FMT", "template v1");
     request_.directory = root_ / "c" / "OFFICE";
@@ -44,7 +44,6 @@ class OfficeSetupTest : public ::testing::Test {
     request_.formPaths = {"C:\\FORMS\\", "C:\\FORMS\\LETTERS\\"};
   }
   void TearDown() override {
-    ::unsetenv("TQ_DRIVE_C");
     std::error_code ec;
     fs::remove_all(root_, ec);
   }

@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     o.env().SetReadOnly("COURTS.DBF", true);
                                     return nullptr;
                                   },
-                                  "COURTS.DBF cannot be opened for writing (read-only?)"},
+                                  "COURTS.DBF cannot be opened for writing: permission denied"},
                       RefusedCase{"Damaged",
                                   [](Office& o) {
                                     o.env().SetFile("COURTS.DBF", std::string(40, '\xFF'));

@@ -10,10 +10,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host_file_system.h"
 #include "platform/memory_console.h"
 #include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
@@ -34,21 +36,21 @@ class MenuOfficeTest : public ::testing::Test {
  public:
   void SetUp() override { MakeOffice("TQUILL"); }
   void TearDown() override {
+    session_.reset();
+    files_.reset();
     fs::current_path(oldCwd_);
-    ::unsetenv("TQ_DRIVE_C");
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
 
   // The product directory C:\<folder>\ with the product macros, as the
-  // current directory.
+  // current directory, with a file system and a session of its own.
   void MakeOffice(const std::string& folder) {
     if (root_.empty()) {
       char pattern[] = "/tmp/tq-wpmacro-XXXXXX";
       ASSERT_NE(::mkdtemp(pattern), nullptr);
       root_ = pattern;
       oldCwd_ = fs::current_path();
-      ::setenv("TQ_DRIVE_C", (root_ / "c").c_str(), 1);
     }
     product_ = root_ / "c" / folder;
     fs::create_directories(product_);
@@ -58,6 +60,11 @@ class MenuOfficeTest : public ::testing::Test {
       fs::copy_file(e.path(), product_ / e.path().filename(), fs::copy_options::overwrite_existing);
     }
     fs::current_path(product_);
+    session_.reset();
+    DriveFolders drives;
+    drives.Set('C', (root_ / "c").string());
+    files_ = std::make_unique<HostFileSystem>(std::move(drives));
+    session_ = std::make_unique<Session>(console_, false, *files_);
     SetPathText(paths_.wpMacroPath, "C:\\WP51\\");
     SetPathText(paths_.productPath, "C:\\" + folder + "\\");
     SetPathText(paths_.currentFormPath, "C:\\FORMS\\");
@@ -70,7 +77,8 @@ class MenuOfficeTest : public ::testing::Test {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
-  RewriteContext Context() { return {session_, paths_, nullptr}; }
+  RewriteContext Context() { return {*session_, paths_, nullptr}; }
+  HostFileSystem& files() { return *files_; }
 
   struct Run {
     wpm::RunResult result;
@@ -81,7 +89,7 @@ class MenuOfficeTest : public ::testing::Test {
 
   // Runs the macro (a DOS name) with the keys; the keys must all be used.
   Run RunMacro(std::string_view macro, wpm::Words keys) {
-    wpm::DosMacroLoader loader("C:\\WP51\\");
+    wpm::DosMacroLoader loader(*files_, "C:\\WP51\\");
     wpm::ScriptedKeys script(std::move(keys));
     wpm::Interpreter interpreter(loader, script);
     Run run;
@@ -123,7 +131,8 @@ class MenuOfficeTest : public ::testing::Test {
   fs::path root_, oldCwd_, product_;
   WorkingPaths paths_;
   MemoryConsole console_;
-  Session session_{console_, false};
+  std::unique_ptr<HostFileSystem> files_;
+  std::unique_ptr<Session> session_;
 };
 
 // Keys: each text typed and ended with {Enter}.

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MenuOfficeTest, PleadingSignatureThroughTheLauncherAndTheHook) {
   WriteDatabase("SIGS.DBF", db::kSignatures,
                 {Signature("Smith", "P"), Signature("Jones letter", "L"), Signature("Doe", "P")});
-  WriteLauncherMacros(paths_);
+  WriteLauncherMacros(files(), paths_);
   RewriteContext context = Context();
   ASSERT_EQ(RewriteSignatures(context, 'P'), RewriteResult::kDone);
   const Run run = RunMacro("C:\\WP51\\PSig", Lines({"2"}));
@@ -194,7 +194,7 @@ TEST_F(MenuOfficeTest, PleadingSignatureThroughTheLauncherAndTheHook) {
 }
 
 TEST_F(MenuOfficeTest, LetterSignatureThroughTheLauncherAndAnEmptyMenu) {
-  WriteLauncherMacros(paths_);
+  WriteLauncherMacros(files(), paths_);
   RewriteContext context = Context();
   WriteDatabase("SIGS.DBF", db::kSignatures, {Signature("Smith", "P")});
   ASSERT_EQ(RewriteSignatures(context, 'L'), RewriteResult::kDone);

@@ -47,17 +47,13 @@ class LauncherTest : public test::TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     fs::create_directory("wp51");
-    ::setenv("TQ_DRIVE_C", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("TQ_DRIVE_C");
-    TempDirTest::TearDown();
+    files().drives().Set('C', dir_.string());
   }
   void Write(std::string_view product) {
     WorkingPaths paths;
     paths.wpMacroPath = MakePath("C:\\WP51\\");
     paths.productPath = MakePath(product);
-    WriteLauncherMacros(paths);
+    WriteLauncherMacros(files(), paths);
   }
   std::string Macro(const char* name) { return ReadAll(dir_ / "wp51" / name); }
 };
@@ -138,7 +134,7 @@ TEST_F(LauncherTest, MissingMacroPathWritesNothing) {
   WorkingPaths paths;
   paths.wpMacroPath = MakePath("C:\\NOWHERE\\");
   paths.productPath = MakePath("C:\\TQUILL\\");
-  WriteLauncherMacros(paths);
+  WriteLauncherMacros(files(), paths);
   EXPECT_FALSE(fs::exists(dir_ / "NOWHERE"));
   EXPECT_TRUE(fs::is_empty(dir_ / "wp51"));
   size_t entries = 0;

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host_file_system.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/safe_text.h"
@@ -82,14 +84,16 @@ class MenuOffice : public ::testing::Test {
     fs::create_directories(root_ / "c" / "FORMS");
     oldCwd_ = fs::current_path();
     fs::current_path(root_ / "office");
-    ::setenv("TQ_DRIVE_C", (root_ / "c").c_str(), 1);
+    DriveFolders drives;
+    drives.Set('C', (root_ / "c").string());
+    files_ = std::make_unique<HostFileSystem>(std::move(drives));
     SetPath(paths_.wpMacroPath, "C:\\TQUILL\\");
     SetPath(paths_.productPath, "C:\\TQUILL\\");
     SetPath(paths_.currentFormPath, "C:\\FORMS\\");
   }
   void TearDown() override {
+    files_.reset();
     fs::current_path(oldCwd_);
-    ::unsetenv("TQ_DRIVE_C");
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -140,8 +144,12 @@ class MenuOffice : public ::testing::Test {
     return words;
   }
 
+  // The host's, with the office current and drive C: mapped.
+  HostFileSystem& files() { return *files_; }
+
   fs::path root_;
   fs::path oldCwd_;
+  std::unique_ptr<HostFileSystem> files_;
   WorkingPaths paths_;
 };
 

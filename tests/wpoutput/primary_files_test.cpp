@@ -77,12 +77,13 @@ TEST(PausedLineTest, EveryQuestionMarkBecomesThePrompt) {
   };
   const fs::path dir = fs::temp_directory_path() / ("tq_paused_" + std::to_string(::getpid()));
   fs::create_directories(dir);
+  HostFileSystem files{DriveFolders{}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::array<char, 40> line{};
     std::memcpy(line.data(), c.line.data(), c.line.size());
     const std::string name = (dir / "P.PF").string();
-    OutputFile f = CreateOutputFile(name);
+    OutputFile f = CreateOutputFile(files, name);
     WritePausedLine(f, line);
     CloseOutputFile(f);
     EXPECT_EQ(Hex(ReadAll(name)), Hex(c.bytes));
@@ -131,7 +132,7 @@ TEST_F(PrimaryFileTest, CourtFiles) {
   for (const CourtCase& c : cases) {
     SCOPED_TRACE(c.name);
     CourtLines lines = MakeLines<CourtLines>(c.lines);
-    WriteCourtFile(path_, lines, "-CRT1.PF");
+    WriteCourtFile(files(), path_, lines, "-CRT1.PF");
     const std::string bytes = ReadAll("-CRT1.PF");
     ASSERT_GE(bytes.size(), 76u);
     EXPECT_EQ(bytes.substr(0, 76), DocPrefix());
@@ -145,23 +146,23 @@ TEST_F(PrimaryFileTest, EndOfFileMarkLeavesNoFileAndAnOlderOneUntouched) {
   CourtLines court =
       MakeLines<CourtLines>({"\x1A"
                              "ABC"});
-  WriteCourtFile(path_, court, "-CRT2.PF");
+  WriteCourtFile(files(), path_, court, "-CRT2.PF");
   EXPECT_FALSE(fs::exists("-CRT2.PF"));
   WriteAll("-CRT3.PF", "older");
-  WriteCourtFile(path_, court, "-CRT3.PF");
+  WriteCourtFile(files(), path_, court, "-CRT3.PF");
   EXPECT_EQ(ReadAll("-CRT3.PF"), "older");
 
   CaptionLines caption = MakeLines<CaptionLines>({"\x1A"});
   WriteAll("-BOX1.PF", "older");
-  WriteCaptionFile(path_, caption, "-BOX1.PF");
-  WriteCaptionFile(path_, caption, "-BOX2.PF");
+  WriteCaptionFile(files(), path_, caption, "-BOX1.PF");
+  WriteCaptionFile(files(), path_, caption, "-BOX2.PF");
   EXPECT_EQ(ReadAll("-BOX1.PF"), "older");
   EXPECT_FALSE(fs::exists("-BOX2.PF"));
 
   SignatureLines sig = MakeLines<SignatureLines>({"\x1A"});
   WriteAll("PSIG1.PF", "older");
-  WriteSignatureFile(path_, sig, "PSig1.PF", 'P');
-  WriteSignatureFile(path_, sig, "LSig1.PF", 'L');
+  WriteSignatureFile(files(), path_, sig, "PSig1.PF", 'P');
+  WriteSignatureFile(files(), path_, sig, "LSig1.PF", 'L');
   EXPECT_EQ(ReadAll("PSIG1.PF"), "older");
   EXPECT_FALSE(fs::exists("LSIG1.PF"));
 }
@@ -182,7 +183,7 @@ TEST_F(PrimaryFileTest, CaptionFiles) {
   for (const CourtCase& c : cases) {
     SCOPED_TRACE(c.name);
     CaptionLines lines = MakeLines<CaptionLines>(c.lines);
-    WriteCaptionFile(path_, lines, "-BOX1.PF");
+    WriteCaptionFile(files(), path_, lines, "-BOX1.PF");
     const std::string bytes = ReadAll("-BOX1.PF");
     ASSERT_GE(bytes.size(), 76u);
     EXPECT_EQ(bytes.substr(0, 76), DocPrefix());
@@ -233,7 +234,7 @@ TEST_F(PrimaryFileTest, SignatureFiles) {
   for (const SignatureCase& c : cases) {
     SCOPED_TRACE(c.name);
     SignatureLines lines = MakeLines<SignatureLines>(c.lines);
-    WriteSignatureFile(path_, lines, "SIG.PF", c.kind);
+    WriteSignatureFile(files(), path_, lines, "SIG.PF", c.kind);
     const std::string bytes = ReadAll("SIG.PF");
     ASSERT_GE(bytes.size(), 76u);
     EXPECT_EQ(bytes.substr(0, 76), DocPrefix());
@@ -246,11 +247,11 @@ TEST_F(PrimaryFileTest, SignatureFiles) {
 TEST_F(PrimaryFileTest, EmptyProductPathNamesTheBareMacro) {
   const PathText none{};
   CourtLines court = MakeLines<CourtLines>({"X"});
-  WriteCourtFile(none, court, "C.PF");
+  WriteCourtFile(files(), none, court, "C.PF");
   CaptionLines caption = MakeLines<CaptionLines>({"X"});
-  WriteCaptionFile(none, caption, "B.PF");
+  WriteCaptionFile(files(), none, caption, "B.PF");
   SignatureLines sig = MakeLines<SignatureLines>({"X"});
-  WriteSignatureFile(none, sig, "L.PF", 'L');
+  WriteSignatureFile(files(), none, sig, "L.PF", 'L');
   const std::string c = ReadAll("C.PF"), b = ReadAll("B.PF"), l = ReadAll("L.PF");
   EXPECT_EQ(c.substr(c.size() - 21), kChain + "-Lin8&11.WPM~");
   EXPECT_EQ(b.substr(b.size() - 20), kChain + "-Parens.WPM~");
@@ -259,7 +260,7 @@ TEST_F(PrimaryFileTest, EmptyProductPathNamesTheBareMacro) {
 
 TEST_F(PrimaryFileTest, UncreatableFileIsSkippedSilently) {
   CourtLines court = MakeLines<CourtLines>({"X"});
-  WriteCourtFile(path_, court, "NODIR\\-CRT1.PF");
+  WriteCourtFile(files(), path_, court, "NODIR\\-CRT1.PF");
   EXPECT_FALSE(fs::exists("NODIR"));
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
@@ -281,7 +282,7 @@ class StartFileTest : public PrimaryFileTest {
   }
   std::string Run(std::vector<std::string> texts) {
     MemoryConsole console;
-    Session session(console, false);
+    Session session(console, false, files());
     AttorneyLines lines = MakeLines<AttorneyLines>(texts);
     WriteStartFile(session, path_, lines);
     const std::string bytes = ReadAll("-START.PF");
@@ -344,7 +345,7 @@ TEST_F(StartFileTest, MissingTemplateShowsTheMessageAndLeavesTheOldFile) {
   fs::remove("Plead51.FMT");
   WriteAll("-START.PF", "older");
   MemoryConsole console(MemoryConsole::Keys({0x1B}));
-  Session session(console, false);
+  Session session(console, false, files());
   AttorneyLines lines = MakeLines<AttorneyLines>({"JOHN SMITH"});
   WriteStartFile(session, path_, lines);
   EXPECT_EQ(ReadAll("-START.PF"), "older");

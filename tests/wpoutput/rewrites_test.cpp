@@ -22,7 +22,16 @@ std::string PathString(const PathText& path) {
 
 class RewriteOffice : public MenuOffice {
  protected:
-  RewriteContext Context(FormsCheck* check = nullptr) { return {session_, paths_, check}; }
+  // The session goes with the file system of each SetUp.
+  void SetUp() override {
+    MenuOffice::SetUp();
+    session_ = std::make_unique<Session>(console_, false, files());
+  }
+  void TearDown() override {
+    session_.reset();
+    MenuOffice::TearDown();
+  }
+  RewriteContext Context(FormsCheck* check = nullptr) { return {*session_, paths_, check}; }
 
   void WriteDatabase(std::string_view name, const db::TableLayout& layout,
                      const std::vector<DbfRecord>& records, bool endMark = true) {
@@ -72,7 +81,7 @@ class RewriteOffice : public MenuOffice {
   }
 
   MemoryConsole console_;
-  Session session_{console_, false};
+  std::unique_ptr<Session> session_;
 };
 
 DbfRecord Court(std::string_view description, std::string_view line1 = "SUPERIOR COURT") {
@@ -153,7 +162,7 @@ TEST_F(CourtsRewrite, EachItemFileHoldsItsOwnRecord) {
     std::copy(line1.begin(), line1.end(), lines[0].begin());
     const std::string line2 = "COUNTY OF ALAMEDA";
     std::copy(line2.begin(), line2.end(), lines[1].begin());
-    WriteCourtFile(paths_.productPath, lines, "EXPECTED.PF");
+    WriteCourtFile(files(), paths_.productPath, lines, "EXPECTED.PF");
     EXPECT_EQ(Bytes(Office(), "-CRT" + std::to_string(n) + ".PF"), Bytes(Office(), "EXPECTED.PF"));
   }
 }
@@ -506,7 +515,7 @@ TEST_F(SignaturesRewrite, NumbersCountOnlyTheKindCollected) {
   for (auto& line : lines) line.fill(' ');
   std::copy_n("P THREE", 7, lines[0].begin());
   std::copy_n("Attorney(s) for", 15, lines[1].begin());
-  WriteSignatureFile(paths_.productPath, lines, "EXPECTED.PF", 'P');
+  WriteSignatureFile(files(), paths_.productPath, lines, "EXPECTED.PF", 'P');
   EXPECT_EQ(Bytes(Office(), "PSig3.PF"), Bytes(Office(), "EXPECTED.PF"));
   EXPECT_EQ(MacroWords(Product(), "GetPSig.WPM"), MenuStart("PSig", "1"));
   EXPECT_EQ(MacroWords(Product(), "GetLSig.WPM"), MenuStart("LSig", "1"));

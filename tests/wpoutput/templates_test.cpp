@@ -98,7 +98,7 @@ class AttorneyRewriteTest : public test::TempDirTest {
     return h;
   }
   RewriteResult Run() {
-    Session session(console_, false);
+    Session session(console_, false, files());
     RewriteContext context{session, paths_, nullptr};
     return RewriteAttorney(context);
   }

@@ -67,9 +67,11 @@ void TempDirTest::SetUp() {
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   fs::current_path(dir_);
+  files_ = std::make_unique<HostFileSystem>(DriveFolders{}, dir_.string());
 }
 
 void TempDirTest::TearDown() {
+  files_.reset();
   fs::current_path(old_);
   fs::remove_all(dir_);
 }

@@ -1,12 +1,16 @@
-// Helpers for the writer tests: a temporary current directory, file bytes, and
+// Helpers for the writer tests: a temporary current directory with a host file
+// system on it, file bytes, and
 // libwpd's wpd2text as the outside reader of every generated document.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/host_file_system.h"
 
 namespace tq::test {
 
@@ -30,7 +34,11 @@ class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The host's file system with the temporary directory current and no drive
+  // mapped; a test maps the drives it needs through files().drives().
+  HostFileSystem& files() { return *files_; }
   std::filesystem::path old_, dir_;
+  std::unique_ptr<HostFileSystem> files_;
 };
 
 }  // namespace tq::test

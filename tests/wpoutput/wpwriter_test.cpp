@@ -39,10 +39,10 @@ TEST_F(WriterTest, PrefixesAreByteExact) {
   EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(kDocumentPrefix), 76)), kDocPrefixHex);
   EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(kMacroPrefix), 57)), kMacroPrefixHex);
   {
-    OutputFile f = CreateOutputFile("A.PF");
+    OutputFile f = CreateOutputFile(files(), "A.PF");
     WriteDocumentPrefix(f);
     CloseOutputFile(f);
-    OutputFile m = CreateOutputFile("A.WPM");
+    OutputFile m = CreateOutputFile(files(), "A.WPM");
     WriteMacroPrefix(m);
     CloseOutputFile(m);
   }
@@ -70,7 +70,7 @@ TEST_F(WriterTest, MacroTextWritesOneWordPerCharacter) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
-    OutputFile f = CreateOutputFile("T.WPM");
+    OutputFile f = CreateOutputFile(files(), "T.WPM");
     WriteMacroText(f, std::span<const char>(c.text.data(), c.text.size()));
     CloseOutputFile(f);
     EXPECT_EQ(Hex(ReadAll("T.WPM")), c.hex);
@@ -80,7 +80,7 @@ TEST_F(WriterTest, MacroTextWritesOneWordPerCharacter) {
 TEST_F(WriterTest, CharacterArraysKeepTheirLastCharacter) {
   // A literal ends at its NUL; a full field without one is written whole.
   char field[4] = {'a', 'b', 'c', 'd'};
-  OutputFile f = CreateOutputFile("A.WPM");
+  OutputFile f = CreateOutputFile(files(), "A.WPM");
   WriteMacroText(f, "xy");
   WriteMacroText(f, field);
   CloseOutputFile(f);
@@ -88,7 +88,7 @@ TEST_F(WriterTest, CharacterArraysKeepTheirLastCharacter) {
 }
 
 TEST_F(WriterTest, ReturnAndMacroEndMakeA61ByteMacro) {
-  OutputFile f = CreateOutputFile("R.WPM");
+  OutputFile f = CreateOutputFile(files(), "R.WPM");
   WriteMacroPrefix(f);
   WriteMacroWord(f, word::kReturn);
   WriteMacroWord(f, word::kMacroEnd);
@@ -100,7 +100,7 @@ TEST_F(WriterTest, ReturnAndMacroEndMakeA61ByteMacro) {
 
 TEST_F(WriterTest, ShorterFileReplacesLongerCompletely) {
   WriteAll("OLD.WPM", std::string(500, 'x'));
-  OutputFile f = CreateOutputFile("old.wpm");  // the same file, in other case
+  OutputFile f = CreateOutputFile(files(), "old.wpm");  // the same file, in other case
   WriteMacroPrefix(f);
   WriteMacroWord(f, word::kMacroEnd);
   CloseOutputFile(f);
@@ -119,9 +119,9 @@ TEST_F(WriterTest, FailedCreateWritesNothingAndIsNotOpen) {
     int error;
   };
   for (const Case& c : {Case{"NODIR\\X.WPM", ENOENT}, Case{"RO.WPM", EACCES},
-                        Case{"DIR.WPM", EISDIR}, Case{"", ENOENT}}) {
+                        Case{"DIR.WPM", EISDIR}, Case{"", EINVAL}}) {
     SCOPED_TRACE(c.name);
-    OutputFile f = CreateOutputFile(c.name);
+    OutputFile f = CreateOutputFile(files(), c.name);
     EXPECT_FALSE(f.IsOpen());
     WriteMacroPrefix(f);
     WriteBytes(f, "abc");
@@ -147,7 +147,7 @@ TEST_F(WriterTest, WriteThatDoesNotReachTheFileSetsFailed) {
     struct rlimit limit = unlimited;
     limit.rlim_cur = 1000;
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    OutputFile f = CreateOutputFile("FULL.PF");
+    OutputFile f = CreateOutputFile(files(), "FULL.PF");
     const bool openedWell = f.IsOpen() && !f.Failed();
     WriteBytes(f, std::string(5000, 'x'));
     f.Flush();
@@ -180,12 +180,12 @@ TEST_F(WriterTest, ReopenBeforeEndReplacesTheLastTwoWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteAll("PG.WPM", c.before);
-    OutputFile f = ReopenBeforeEnd("PG.WPM");
+    OutputFile f = ReopenBeforeEnd(files(), "PG.WPM");
     WriteBytes(f, "xy");
     CloseOutputFile(f);
     EXPECT_EQ(ReadAll("PG.WPM"), c.after);
   }
-  OutputFile missing = ReopenBeforeEnd("NONE.WPM");
+  OutputFile missing = ReopenBeforeEnd(files(), "NONE.WPM");
   EXPECT_FALSE(missing.IsOpen());
   WriteBytes(missing, "xy");
   CloseOutputFile(missing);
@@ -194,15 +194,15 @@ TEST_F(WriterTest, ReopenBeforeEndReplacesTheLastTwoWords) {
 
 TEST_F(WriterTest, ReopenAtEndAppends) {
   WriteAll("T.PF", "head");
-  OutputFile f = ReopenAtEnd("T.PF");
+  OutputFile f = ReopenAtEnd(files(), "T.PF");
   WriteBytes(f, "tail");
   CloseOutputFile(f);
   EXPECT_EQ(ReadAll("T.PF"), "headtail");
-  EXPECT_FALSE(ReopenAtEnd("MISSING.PF").IsOpen());
+  EXPECT_FALSE(ReopenAtEnd(files(), "MISSING.PF").IsOpen());
 }
 
 TEST_F(WriterTest, LargeOutputIsWrittenWhole) {
-  OutputFile f = CreateOutputFile("BIG.PF");
+  OutputFile f = CreateOutputFile(files(), "BIG.PF");
   std::string expected;
   for (int i = 0; i < 50000; ++i) {
     const std::string piece = std::to_string(i) + ",";
@@ -215,9 +215,9 @@ TEST_F(WriterTest, LargeOutputIsWrittenWhole) {
 }
 
 TEST_F(WriterTest, MoveAssignmentFlushesWhatWasBuffered) {
-  OutputFile f = CreateOutputFile("FIRST.PF");
+  OutputFile f = CreateOutputFile(files(), "FIRST.PF");
   WriteBytes(f, "first");
-  f = CreateOutputFile("SECOND.PF");
+  f = CreateOutputFile(files(), "SECOND.PF");
   WriteBytes(f, "second");
   CloseOutputFile(f);
   EXPECT_EQ(ReadAll("FIRST.PF"), "first");

@@ -20,7 +20,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/dos_name.h"
+#include "platform/host_file_system.h"
 #include "tools/tqmenu/terminal_keys.h"
 #include "wpmacro/interpreter.h"
 
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  wpm::DosMacroLoader loader("");
+  HostFileSystem files(DriveFolders::FromEnvironment());
+  wpm::DosMacroLoader loader(files, "");
   wpm::RunResult result;
   wpm::Words typed;
   if (scripted) {
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     std::cout << "No document chosen.\n";
     return 1;
   }
-  const std::optional<ResolvedName> host = ResolveDosName(*merged);
+  const Result<ResolvedName> host = files.Resolve(*merged);
   std::cout << "WordPerfect would merge " << Cp437TextToUtf8(*merged);
   if (!host) {
     std::cout << " (its drive is not mapped to a host folder)\n";

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   }
   if (directory.empty()) return Usage();
   request.directory = directory;
+  request.drives = tq::DriveFolders::FromEnvironment();
   const tq::setup::SetupReport report = tq::setup::SetUpOffice(request);
   for (const tq::setup::SetupStep& step : report.steps) {
     std::cout << step.file << ": " << step.what << "\n";

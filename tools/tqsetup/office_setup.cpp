@@ -16,7 +16,7 @@
 #include "dataentry/table/key_expression.h"
 #include "dataentry/table/ndx_index.h"
 #include "frontend/configuration.h"
-#include "platform/dos_name.h"
+#include "platform/dos_text.h"
 #include "textui/text.h"
 
 namespace tq::setup {
@@ -228,12 +228,12 @@ void SetUpConfiguration(const SetupRequest& request, const DosPath& product, Set
 
 }  // namespace
 
-DosPath DosPathOf(const fs::path& directory) {
+DosPath DosPathOf(const DriveFolders& drives, const fs::path& directory) {
   std::error_code ec;
   const fs::path dir = fs::weakly_canonical(directory, ec);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::optional<fs::path> folder = DriveFolder(letter);
-    if (!folder) continue;
+    const std::string* folder = drives.Folder(letter);
+    if (folder == nullptr) continue;
     const fs::path root = fs::weakly_canonical(*folder, ec);
     const fs::path relative = dir.lexically_relative(root);
     if (relative.empty() || *relative.begin() == "..") continue;
@@ -264,7 +264,7 @@ SetupReport SetUpOffice(const SetupRequest& request) {
   DosPath product;
   if (!fs::is_directory(request.directory, ec) ||
       !FindNoCase(request.directory, kConfigurationFileName)) {
-    product = DosPathOf(request.directory);
+    product = DosPathOf(request.drives, request.directory);
     if (!product.error.empty()) {
       report.errors.push_back(product.error);
       return report;

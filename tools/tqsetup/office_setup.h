@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_folders.h"
+
 namespace tq::setup {
 
 inline constexpr const char* kInstalledList = "TQSETUP.LST";
@@ -25,6 +27,8 @@ struct SetupRequest {
   // for the macro path, C:\FORMS\ for the first form path.
   std::string wpMacroPath;
   std::vector<std::string> formPaths;
+  // The drive map through which the product directory gets its DOS path.
+  DriveFolders drives;
 };
 
 struct SetupStep {
@@ -39,12 +43,12 @@ struct SetupReport {
 
 SetupReport SetUpOffice(const SetupRequest& request);
 
-// The DOS path ("C:\TQUILL\") of a host directory through the drive map
-// (TQ_DRIVE_<letter>), or the reason there is none.
+// The DOS path ("C:\TQUILL\") of a host directory through the drive map, or
+// the reason there is none.
 struct DosPath {
   std::string path;
   std::string error;
 };
-DosPath DosPathOf(const std::filesystem::path& directory);
+DosPath DosPathOf(const DriveFolders& drives, const std::filesystem::path& directory);
 
 }  // namespace tq::setup

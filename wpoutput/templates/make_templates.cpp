@@ -44,6 +44,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/host_file_system.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/wpwriter.h"
 
@@ -97,8 +98,8 @@ bool Finish(OutputFile& file, const char* name) {
   return good;
 }
 
-bool WritePleadingTemplate() {
-  OutputFile file = CreateOutputFile("Plead51.FMT");
+bool WritePleadingTemplate(FileSystem& files) {
+  OutputFile file = CreateOutputFile(files, "Plead51.FMT");
   WriteDocumentPrefix(file);
   Write(file, kPleadingTopBottomMargins);
   Write(file, kPleadingLineSpacing);
@@ -106,8 +107,8 @@ bool WritePleadingTemplate() {
   return Finish(file, "Plead51.FMT");
 }
 
-bool WriteReportTemplate() {
-  OutputFile file = CreateOutputFile("Report.FMT");
+bool WriteReportTemplate(FileSystem& files) {
+  OutputFile file = CreateOutputFile(files, "Report.FMT");
   WriteDocumentPrefix(file);
   Write(file, kReportTabSet);
   Write(file, code::kCentreOn);
@@ -137,7 +138,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_templates: cannot enter %s\n", argv[1]);
     return 1;
   }
-  const bool pleading = WritePleadingTemplate();
-  const bool report = WriteReportTemplate();
+  // No drive is mapped: the names are the output directory's.
+  HostFileSystem files(DriveFolders{});
+  const bool pleading = WritePleadingTemplate(files);
+  const bool report = WriteReportTemplate(files);
   return pleading && report ? 0 : 1;
 }

@@ -1,0 +1,95 @@
+#include "dataentry/table/file_env.h"
+
+#include <cerrno>
+
+namespace tq::table {
+
+namespace {
+
+bool IsBareName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  return true;
+}
+
+}  // namespace
+
+Env::Env(FileSystem* files, std::string folder) : files_(files), folder_(std::move(folder)) {
+  if (!folder_.empty() && folder_.back() != '\\' && folder_.back() != ':') folder_ += '\\';
+}
+
+std::optional<std::string> Env::DosName(std::string_view name) {
+  if (!IsBareName(name)) {
+    lastFailure_ = Status::Failure(name, EINVAL);
+    return std::nullopt;
+  }
+  return folder_ + std::string(name);
+}
+
+bool Env::Note(const Status& status) {
+  if (!status) lastFailure_ = status;
+  return status.ok();
+}
+
+std::unique_ptr<File> Env::Open(std::string_view name, bool writable) {
+  const std::optional<std::string> dos = DosName(name);
+  if (!dos) return nullptr;
+  const OpenMode mode = writable ? OpenMode::kReadWrite : OpenMode::kRead;
+  Result<std::unique_ptr<File>> file = files_->Open(*dos, mode);
+  if (!file && file.status().hostErrno() == ENOENT) {
+    // A table or index is reported missing only after its directory was
+    // read afresh: another machine may have put it there unannounced.
+    files_->ForgetListings();
+    file = files_->Open(*dos, mode);
+  }
+  if (!Note(file.status())) return nullptr;
+  return std::move(*file);
+}
+
+std::unique_ptr<File> Env::Create(std::string_view name) {
+  const std::optional<std::string> dos = DosName(name);
+  if (!dos) return nullptr;
+  Result<std::unique_ptr<File>> file = files_->Create(*dos);
+  if (!Note(file.status())) return nullptr;
+  return std::move(*file);
+}
+
+bool Env::Exists(std::string_view name) {
+  const std::optional<std::string> dos = DosName(name);
+  return dos && files_->AnyEntry(*dos, attr::kReadOnly | attr::kArchive);
+}
+
+bool Env::Rename(std::string_view from, std::string_view to) {
+  const std::optional<std::string> source = DosName(from);
+  const std::optional<std::string> target = DosName(to);
+  return source && target && Note(files_->Rename(*source, *target));
+}
+
+bool Env::Remove(std::string_view name) {
+  const std::optional<std::string> dos = DosName(name);
+  return dos && Note(files_->Remove(*dos));
+}
+
+std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name) {
+  const std::optional<std::string> dos = DosName(name);
+  if (!dos) return nullptr;
+  Result<std::unique_ptr<FileLock>> lock = files_->LockForWriting(*dos);
+  if (!Note(lock.status())) return nullptr;
+  return std::move(*lock);
+}
+
+HostEnv::HostEnv(const std::filesystem::path& folder) : Env(std::string()) {
+  host_ = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment(), folder.string());
+  Attach(*host_);
+}
+
+std::string TemporaryName(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  std::string base(name.substr(0, dot));
+  const std::string extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot));
+  if (base.size() > 7) base.resize(7);
+  return base + "$" + extension;
+}
+
+}  // namespace tq::table

@@ -1,0 +1,31 @@
+// The drive map: which host folder each DOS drive letter stands for. Made
+// once (from the TQ_DRIVE_<letter> variables, or set by the caller) and
+// passed to the host file system, so that no name reads the environment.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace tq {
+
+class DriveFolders {
+ public:
+  DriveFolders() = default;
+  // The folders that the variables TQ_DRIVE_A ... TQ_DRIVE_Z name now.
+  static DriveFolders FromEnvironment();
+
+  // Maps a drive letter (either case) to a host folder, kept in canonical
+  // form when it exists; an empty folder unmaps the letter.
+  void Set(char letter, const std::string& folder);
+  // The folder of a drive, or nullopt when the letter is not mapped.
+  const std::string* Folder(char letter) const;
+  // The mapped folder, among all, that holds the host path `path` (the
+  // longest one), or nullopt when none does.
+  std::optional<std::string> FolderHolding(const std::string& path) const;
+
+ private:
+  std::array<std::string, 26> folders_;
+};
+
+}  // namespace tq
