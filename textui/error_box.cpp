@@ -3,8 +3,6 @@
 // see why something failed.
 #include <cstdio>
 
-
-
 #include "textui/editor.h"
 #include "textui/screen.h"
 #include "textui/text.h"
