@@ -94,11 +94,12 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
   if (index.numeric() != key.numeric || index.keyLength() != key.keyLength)
     return "its keys are not those of \"" + key.text + "\"";
   const uint32_t count = table.RecordCount();
-  // The index in order: what it covers, and the first fault of each kind.
-  std::vector<bool> covered(size_t{count} + 1, false);
+  // The index in order: where each record's key stands in it (what it covers),
+  // and the first fault of each kind. The keys stay in the index's pages.
+  std::vector<const char*> keyOf(size_t{count} + 1, nullptr);
   uint64_t held = 0;
   std::optional<uint32_t> beyond, outOfOrder, twice;
-  std::string previousKey;
+  std::string_view previousKey;
   uint32_t previousRecno = 0;
   Index::Cursor at = index.MakeCursor();
   for (bool on = at.First(); on; on = at.Next()) {
@@ -108,26 +109,30 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
       if (!beyond) beyond = recno;
       continue;
     }
+    const std::string_view entryKey = at.key();
     if (held > 1 && !outOfOrder) {
-      const int c = CompareKeys(key.numeric, previousKey, at.key());
+      const int c = CompareKeys(key.numeric, previousKey, entryKey);
       if (c > 0 || (c == 0 && previousRecno >= recno)) outOfOrder = recno;
     }
-    previousKey.assign(at.key());
+    previousKey = entryKey;
     previousRecno = recno;
-    if (covered[recno]) {
+    if (keyOf[recno]) {
       if (!twice) twice = recno;
     } else {
-      covered[recno] = true;
+      keyOf[recno] = entryKey.data();
     }
   }
-  // Each record's key, read in blocks, must be in the index under its number.
+  // Each record's key, read in blocks, against the one the walk found for it:
+  // with every record covered once, that is the index holding it.
+  const bool settled = beyond || outOfOrder || twice || held != count;
   std::optional<uint32_t> wrong;
   std::string recordKey;
   const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
-    if (wrong || beyond || outOfOrder) return;  // the verdict is already known
+    if (wrong || settled) return;  // the verdict is already known
     recordKey.clear();
     key.AppendKey(record, table.structure(), recordKey);
-    if (!index.Contains(recordKey, recno)) wrong = recno;
+    const std::string_view indexed(keyOf[recno], key.keyLength);
+    if (CompareKeys(key.numeric, indexed, recordKey) != 0) wrong = recno;
   });
   if (!read) return "the table cannot be read";
   if (beyond)

@@ -39,9 +39,9 @@ struct IndexDef {
 using MessageSink = std::function<void(const std::string&)>;
 
 // Why an index does not hold exactly the table's keys in order, or nullopt
-// when it does. It walks the index once in order (noting the records it
-// covers in a bitset: one bit a record) and looks each record's key, read in
-// blocks, up in the index: no list of keys is held.
+// when it does. It walks the index once in order, noting where in its pages
+// each record's key stands, and compares each record's key, read in blocks,
+// with that one: no search, and no list of keys is held.
 std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
                                              const KeyExpression& key);
 // Every record's key, in physical order.

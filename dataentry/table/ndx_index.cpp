@@ -128,16 +128,17 @@ bool Index::Flush() {
   return ok;
 }
 
-bool Index::Check(uint32_t page, size_t depth, const std::string* lower, const std::string* upper,
-                  std::vector<bool>& seen, size_t& leafDepth, std::string& error) const {
-  const std::string where = "page " + std::to_string(page);
+bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
+                  const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
+                  std::string& error) const {
   if (page == 0 || page >= pages_.size()) {
     error = "points outside itself (page " + std::to_string(page) + " of " +
             std::to_string(pages_.size()) + ")";
     return false;
   }
+  auto where = [&] { return "page " + std::to_string(page); };
   if (seen[page]) {
-    error = "reaches " + where + " twice (a cycle or a shared page)";
+    error = "reaches " + where() + " twice (a cycle or a shared page)";
     return false;
   }
   seen[page] = true;
@@ -145,38 +146,35 @@ bool Index::Check(uint32_t page, size_t depth, const std::string* lower, const s
     error = "is deeper than " + std::to_string(kMaxDepth) + " levels";
     return false;
   }
-  const uint8_t* p = pages_[page].data();
-  const uint32_t n = GetU32(p);
+  const uint32_t n = GetU32(pages_[page].data());
   if (n > keysPerPage_) {
-    error = "holds " + std::to_string(n) + " keys in " + where + ", more than " +
+    error = "holds " + std::to_string(n) + " keys in " + where() + ", more than " +
             std::to_string(keysPerPage_);
     return false;
   }
-  const Node node = Decode(page);
+  // Read in place: opening a large index decodes no page.
+  const bool leaf = IsLeaf(page);
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t* item = p + 4 + i * itemLength_;
-    if (node.leaf != (GetU32(item) == 0)) {
-      error = "mixes leaf and branch items in " + where;
+    if (leaf != (ChildAt(page, i) == 0)) {
+      error = "mixes leaf and branch items in " + where();
       return false;
     }
-  }
-  for (size_t i = 0; i < node.keys.size(); ++i) {
-    const std::string& k = node.keys[i];
+    const std::string_view k = KeyAt(page, i);
     if ((lower && Compare(k, *lower) < 0) || (upper && Compare(k, *upper) > 0)) {
-      error = "has a key outside its bounds in " + where;
+      error = "has a key outside its bounds in " + where();
       return false;
     }
     if (i > 0) {
-      const int c = node.leaf
-                        ? CompareEntry(node.keys[i - 1], node.recnos[i - 1], k, node.recnos[i])
-                        : Compare(node.keys[i - 1], k);
-      if (c > 0 || (node.leaf && c == 0)) {
-        error = "has keys out of order in " + where;
+      const int c =
+          leaf ? CompareEntry(KeyAt(page, i - 1), RecnoAt(page, i - 1), k, RecnoAt(page, i))
+               : Compare(KeyAt(page, i - 1), k);
+      if (c > 0 || (leaf && c == 0)) {
+        error = "has keys out of order in " + where();
         return false;
       }
     }
   }
-  if (node.leaf) {
+  if (leaf) {
     if (leafDepth == 0) leafDepth = depth;
     if (leafDepth != depth) {
       error = "has leaves at different depths";
@@ -184,10 +182,12 @@ bool Index::Check(uint32_t page, size_t depth, const std::string* lower, const s
     }
     return true;
   }
-  for (size_t i = 0; i < node.children.size(); ++i) {
-    const std::string* lo = i == 0 ? lower : &node.keys[i - 1];
-    const std::string* hi = i < node.keys.size() ? &node.keys[i] : upper;
-    if (!Check(node.children[i], depth + 1, lo, hi, seen, leafDepth, error)) return false;
+  for (size_t i = 0; i <= n; ++i) {
+    const std::string_view below = i > 0 ? KeyAt(page, i - 1) : std::string_view();
+    const std::string_view above = i < n ? KeyAt(page, i) : std::string_view();
+    const std::string_view* lo = i == 0 ? lower : &below;
+    const std::string_view* hi = i < n ? &above : upper;
+    if (!Check(ChildAt(page, i), depth + 1, lo, hi, seen, leafDepth, error)) return false;
   }
   return true;
 }

@@ -201,8 +201,9 @@ class Index {
   std::optional<IndexEntry> StepBack(Path path) const;
   void Collect(uint32_t page, std::vector<IndexEntry>& out) const;
   void VisitRecnos(uint32_t page, size_t depth, const std::function<void(uint32_t)>& visit) const;
-  bool Check(uint32_t page, size_t depth, const std::string* lower, const std::string* upper,
-             std::vector<bool>& seen, size_t& leafDepth, std::string& error) const;
+  bool Check(uint32_t page, size_t depth, const std::string_view* lower,
+             const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
+             std::string& error) const;
 
   std::unique_ptr<File> file_;
   std::vector<Page> pages_;
