@@ -7,10 +7,6 @@ namespace tq::table {
 
 namespace {
 
-// The arena is sorted in segments that stay in the processor's cache while
-// they are sorted, and the segments are merged: far fewer cache misses than
-// one sort of the whole arena.
-constexpr size_t kSegmentBytes = 1u << 20;
 // What the readers of the spilled runs hold between them while they merge.
 constexpr size_t kMergeBytes = 4u << 20;
 // The pieces in which a run goes to the spill file.
@@ -24,11 +20,11 @@ uint32_t GetRecno(const char* item) {
 
 }  // namespace
 
-// One sorted sequence of items: a segment of the arena, or a run in the
-// spill file read a block at a time.
+// One sorted sequence of items: the arena in its sorted order, or a run in
+// the spill file read a block at a time.
 class KeySorter::RunReader {
  public:
-  // A segment of the arena: slots [begin, end) of the sorted order.
+  // The arena: slots [begin, end) of the sorted order.
   RunReader(const KeySorter& sorter, const Slot* begin, const Slot* end)
       : sorter_(sorter), slot_(begin), slotEnd_(end) {}
   // A run of the spill file, read `bufferItems` at a time.
@@ -69,7 +65,7 @@ class KeySorter::RunReader {
   const Slot* slotEnd_ = nullptr;
   uint64_t offset_ = 0;
   uint64_t left_ = 0;
-  size_t bufferItems_ = 0;  // 0 for a segment of the arena
+  size_t bufferItems_ = 0;  // 0 for the arena
   std::string buffer_;
   const char* current_ = nullptr;
   bool started_ = false;
@@ -136,20 +132,47 @@ bool KeySorter::Add(std::string_view key, uint32_t recno, std::string_view paylo
   return true;
 }
 
+uint64_t KeySorter::PrefixAt(const char* item, size_t level) const {
+  if (level * 8 >= keyLength_) return GetRecno(item + keyLength_);
+  if (numeric_) return Prefix(item);
+  uint64_t bits = 0;
+  for (size_t i = level * 8; i < level * 8 + 8; ++i)
+    bits = (bits << 8) | (i < keyLength_ ? static_cast<uint8_t>(item[i]) : 0);
+  return bits;
+}
+
 void KeySorter::SortArena() {
+  // Slots are sorted by eight bytes of the key at a time: a run that ties on
+  // them is sorted again by the next eight, and a run that ties on the whole
+  // key by record number. The comparisons never leave the slots.
   const size_t n = arena_.size() / itemLength_;
   order_.resize(n);
   for (size_t i = 0; i < n; ++i)
-    order_[i] = {Prefix(arena_.data() + i * itemLength_), static_cast<uint32_t>(i)};
-  const auto less = [&](const Slot& a, const Slot& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return CompareItems(arena_.data() + size_t{a.slot} * itemLength_,
-                        arena_.data() + size_t{b.slot} * itemLength_) < 0;
+    order_[i] = {PrefixAt(arena_.data() + i * itemLength_, 0), static_cast<uint32_t>(i)};
+  const size_t levels = (numeric_ ? 1 : (keyLength_ + 7) / 8) + 1;
+  struct Range {
+    size_t begin, end, level;
   };
-  const size_t perSegment = std::max<size_t>(1024, kSegmentBytes / itemLength_);
-  for (size_t at = 0; at < n; at += perSegment)
-    std::sort(order_.begin() + static_cast<std::ptrdiff_t>(at),
-              order_.begin() + static_cast<std::ptrdiff_t>(std::min(n, at + perSegment)), less);
+  std::vector<Range> ranges{{0, n, 0}};
+  while (!ranges.empty()) {
+    const Range r = ranges.back();
+    ranges.pop_back();
+    const auto first = order_.begin() + static_cast<std::ptrdiff_t>(r.begin);
+    const auto last = order_.begin() + static_cast<std::ptrdiff_t>(r.end);
+    if (r.level > 0)
+      for (auto it = first; it != last; ++it)
+        it->prefix = PrefixAt(arena_.data() + size_t{it->slot} * itemLength_, r.level);
+    std::sort(first, last, [](const Slot& a, const Slot& b) {
+      return a.prefix != b.prefix ? a.prefix < b.prefix : a.slot < b.slot;
+    });
+    if (r.level + 1 == levels) continue;
+    for (size_t at = r.begin; at < r.end;) {
+      size_t end = at + 1;
+      while (end < r.end && order_[end].prefix == order_[at].prefix) ++end;
+      if (end - at > 1) ranges.push_back({at, end, r.level + 1});
+      at = end;
+    }
+  }
 }
 
 bool KeySorter::SpillArena() {
@@ -190,16 +213,20 @@ bool KeySorter::SpillArena() {
 }
 
 bool KeySorter::Merge(const Visit& visit, bool withRuns) {
-  std::vector<RunReader> readers;
-  const size_t n = order_.size();
-  const size_t perSegment = std::max<size_t>(1024, kSegmentBytes / itemLength_);
-  readers.reserve(runs_.size() + n / perSegment + 1);
-  if (withRuns && !runs_.empty()) {
-    const size_t bufferItems = std::max<size_t>(1, kMergeBytes / (runs_.size() * itemLength_));
-    for (const Run& run : runs_) readers.emplace_back(*this, run, bufferItems);
+  const auto visitItem = [&](const char* item) {
+    return visit({item, keyLength_}, GetRecno(item + keyLength_),
+                 {item + keyLength_ + 4, payloadLength_});
+  };
+  if (!withRuns || runs_.empty()) {
+    for (const Slot& s : order_)
+      if (!visitItem(arena_.data() + size_t{s.slot} * itemLength_)) return false;
+    return true;
   }
-  for (size_t at = 0; at < n; at += perSegment)
-    readers.emplace_back(*this, order_.data() + at, order_.data() + std::min(n, at + perSegment));
+  std::vector<RunReader> readers;
+  readers.reserve(runs_.size() + 1);
+  const size_t bufferItems = std::max<size_t>(1, kMergeBytes / (runs_.size() * itemLength_));
+  for (const Run& run : runs_) readers.emplace_back(*this, run, bufferItems);
+  readers.emplace_back(*this, order_.data(), order_.data() + order_.size());
   // A heap of the readers by their current items, the least on top.
   std::vector<RunReader*> heap;
   heap.reserve(readers.size());
@@ -218,10 +245,7 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader* top = heap.back();
-    const char* item = top->current();
-    if (!visit({item, keyLength_}, GetRecno(item + keyLength_),
-               {item + keyLength_ + 4, payloadLength_}))
-      return false;
+    if (!visitItem(top->current())) return false;
     if (top->Advance()) {
       std::push_heap(heap.begin(), heap.end(), after);
     } else {

@@ -5,7 +5,7 @@
 // payloadLength bytes (the whole record, for a pack; nothing, for an index).
 // The items lie side by side in one arena, sorted through an array of
 // (8-byte key prefix, slot) pairs, so that no item costs an allocation of its
-// own. While everything fits in the budget nothing is written; past it, each
+// own (see SortArena). While everything fits in the budget nothing is written; past it, each
 // full arena is sorted and written as a run to a spill file beside the table,
 // and the runs are merged as they are read. The spill file is removed when the
 // sorter goes.
@@ -62,6 +62,9 @@ class KeySorter {
   };
   class RunReader;
   uint64_t Prefix(const char* key) const;
+  // The eight bytes of the item's key from level * 8 on, as a number that
+  // orders as they do; past the key, its record number.
+  uint64_t PrefixAt(const char* item, size_t level) const;
   // -1, 0, 1 for the items (key, then record number).
   int CompareItems(const char* a, const char* b) const;
   void SortArena();

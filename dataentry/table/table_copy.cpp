@@ -7,7 +7,7 @@ namespace tq::table {
 namespace {
 
 // Large enough that the writes cost little more than the bytes they carry.
-constexpr size_t kPieceBytes = 4u << 20;
+constexpr size_t kPieceBytes = 1u << 20;
 
 }  // namespace
 
