@@ -28,6 +28,7 @@
 #include "dataentry/table/dbf_table.h"
 #include "dataentry/table/file_env.h"
 #include "dataentry/table/key_expression.h"
+#include "dataentry/table/key_sorter.h"
 #include "dataentry/table/ndx_index.h"
 #include "dataentry/table/result.h"
 
@@ -120,6 +121,9 @@ class Database {
   // table and index as they were.
   bool Pack(std::string& error, const MessageSink& say);
   bool Reindex(std::string& error);
+  // The memory the sorts of the pack and the whole append take before they
+  // spill to the sort's scratch file (kSortBudget unless set).
+  void SetSortBudget(size_t bytes) { sortBudget_ = bytes; }
 
  private:
   Database(Env& env, Table table, bool writable)
@@ -175,6 +179,7 @@ class Database {
   std::unique_ptr<FileLock> lock_;
   bool writable_ = false;
   bool holdIndex_ = true;  // false with IndexUse::kReplaced
+  size_t sortBudget_ = kSortBudget;
   uint32_t recno_ = 0;
   std::string record_;
   std::string scratch_;  // the record read before it is taken

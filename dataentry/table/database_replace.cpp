@@ -52,7 +52,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   const bool sortRecords = pack && key_;
   if (key_) {
     sorter.emplace(*env_, SpillName(name), key_->numeric, key_->keyLength,
-                   sortRecords ? structure.recordLength : 0);
+                   sortRecords ? structure.recordLength : 0, sortBudget_);
     sorter->Reserve(uint64_t{RecordCount()} + (extra ? extra->size() : 0));
   }
   uint64_t expected = 0;  // undelrecs: the records the copy must hold

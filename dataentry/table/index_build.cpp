@@ -43,8 +43,8 @@ bool WriteSorted(KeySorter& sorter, IndexWriter& writer, std::string_view name,
 }
 
 Result<Index> BuildIndexOf(Env& env, const Table& table, const KeyExpression& key,
-                           std::string_view name, bool keepPages) {
-  KeySorter sorter(env, SpillName(table.name()), key.numeric, key.keyLength, 0);
+                           std::string_view name, bool keepPages, size_t budget) {
+  KeySorter sorter(env, SpillName(table.name()), key.numeric, key.keyLength, 0, budget);
   if (!AddTableKeys(table, key, sorter))
     return Result<Index>::Failure(!sorter.error().empty() ? sorter.error()
                                                           : table.name() + " cannot be read");

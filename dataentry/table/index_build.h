@@ -38,7 +38,7 @@ bool WriteSorted(KeySorter& sorter, IndexWriter& writer, std::string_view name, 
 // name, flushed and renamed). Its pages are held for the Index only when
 // `keepPages`; otherwise the Index serves only to say it was built.
 Result<Index> BuildIndexOf(Env& env, const Table& table, const KeyExpression& key,
-                           std::string_view name, bool keepPages);
+                           std::string_view name, bool keepPages, size_t budget = kSortBudget);
 // The same tree in memory only (nothing is written, not even the sort's
 // scratch file), for a table open for reading whose index is stale.
 Index BuildIndexInMemory(Env& env, const Table& table, const KeyExpression& key);
