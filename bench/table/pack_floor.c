@@ -1,7 +1,7 @@
 /* The floor of a durable pack: the least work that leaves the same files
- * behind. One read of the table; the live records sorted by their key (a
- * field at a fixed offset); the sorted records and the given index bytes
- * written to temporary files, each fsynced, both renamed over the table and
+ * behind. The table mapped (no copy of it); the live records sorted by their
+ * key (a field at a fixed offset); the sorted records written straight from
+ * the mapping, and the given index bytes, to temporary files, each fsynced, both renamed over the table and
  * its index, and one fsync of the folder. The table's flush is begun before
  * the index is written, so that the disk works while the index is written.
  *
@@ -15,7 +15,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static size_t keyOffset, keyLength;
@@ -28,20 +30,32 @@ static int CompareRecords(const void* a, const void* b) {
   return x < y ? -1 : (x > y ? 1 : 0); /* equal keys in record order */
 }
 
+/* The whole file mapped, its pages brought in at once: no copy of it. */
 static char* ReadAll(const char* path, size_t* size) {
   const int fd = open(path, O_RDONLY);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) return NULL;
-  char* bytes = malloc((size_t)st.st_size + 1);
-  size_t done = 0;
-  while (bytes && done < (size_t)st.st_size) {
-    const ssize_t n = read(fd, bytes + done, (size_t)st.st_size - done);
-    if (n <= 0) return NULL;
-    done += (size_t)n;
-  }
+  if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) return NULL;
+  void* bytes = mmap(NULL, (size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   close(fd);
-  *size = done;
+  if (bytes == MAP_FAILED) return NULL;
+  *size = (size_t)st.st_size;
   return bytes;
+}
+
+/* The records the pointers name, straight from the mapping, many to a call. */
+static int WriteRecords(int fd, char** records, uint32_t n, size_t length) {
+  struct iovec pieces[1024];
+  for (uint32_t at = 0; at < n;) {
+    int count = 0;
+    size_t bytes = 0;
+    for (; count < 1024 && at < n; ++count, ++at) {
+      pieces[count].iov_base = records[at];
+      pieces[count].iov_len = length;
+      bytes += length;
+    }
+    if (writev(fd, pieces, count) != (ssize_t)bytes) return -1;
+  }
+  return 0;
 }
 
 static int WriteAll(int fd, const char* bytes, size_t n) {
@@ -84,12 +98,11 @@ int main(int argc, char** argv) {
   }
   qsort(live, n, sizeof(char*), CompareRecords);
   const size_t outSize = headerLength + (size_t)n * recordLength + 1;
-  char* out = malloc(outSize);
-  memcpy(out, table, headerLength);
-  memcpy(out + 4, &n, 4);
-  for (uint32_t i = 0; i < n; ++i)
-    memcpy(out + headerLength + (size_t)i * recordLength, live[i], recordLength);
-  out[outSize - 1] = 0x1A;
+  char header[4096];
+  if (headerLength > sizeof header) return 1;
+  memcpy(header, table, headerLength);
+  memcpy(header + 4, &n, 4);
+  const char endMark = 0x1A;
 
   char tableTemporary[4096], indexTemporary[4096], folder[4096];
   snprintf(tableTemporary, sizeof tableTemporary, "%s.floor", argv[1]);
@@ -97,7 +110,9 @@ int main(int argc, char** argv) {
   if (Folder(argv[1], folder, sizeof folder) != 0) return 1;
   const int t = open(tableTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int x = open(indexTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (t < 0 || x < 0 || WriteAll(t, out, outSize) != 0) return 1;
+  if (t < 0 || x < 0 || WriteAll(t, header, headerLength) != 0 ||
+      WriteRecords(t, live, n, recordLength) != 0 || WriteAll(t, &endMark, 1) != 0)
+    return 1;
 #ifdef __linux__
   /* The table's bytes start for the disk while the index is written. */
   sync_file_range(t, 0, (off_t)outSize, SYNC_FILE_RANGE_WRITE);

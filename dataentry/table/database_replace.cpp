@@ -46,13 +46,20 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     if (key_) env_->Remove(indexTemporary);
     return false;
   };
-  // A pack sorts the live records with their keys, and writes them only
-  // once they are in order; otherwise the records go to the copy as they are
-  // read, and only their keys are sorted.
+  // A pack writes the live records only once they are in key order: a table
+  // within the sort's budget is read in one piece (mapped, where the host
+  // allows) and its records are taken from there in order; a larger one is
+  // read in blocks and the sort carries the records. Otherwise the records
+  // go to the copy as they are read, and only their keys are sorted.
   const bool sortRecords = pack && key_;
+  const size_t length = structure.recordLength;
+  WholeRecords whole;
+  const bool inOnePiece =
+      sortRecords && uint64_t{RecordCount()} * length <= sortBudget_ && table_->ReadWhole(whole);
+  const bool carryRecords = sortRecords && !inOnePiece;
   if (key_) {
     sorter.emplace(*env_, SpillName(name), key_->numeric, key_->keyLength,
-                   sortRecords ? structure.recordLength : 0, sortBudget_);
+                   carryRecords ? length : 0, sortBudget_);
     sorter->Reserve(uint64_t{RecordCount()} + (extra ? extra->size() : 0));
   }
   uint64_t expected = 0;  // undelrecs: the records the copy must hold
@@ -63,14 +70,21 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     if (key_) {
       key.clear();
       key_->AppendKey(record, structure, key);
-      ok = sorter->Add(key, recno, sortRecords ? record : std::string_view());
+      ok = sorter->Add(key, recno, carryRecords ? record : std::string_view());
     }
     if (!sortRecords) ok = ok && copy->Put(record);
     return ok;
   };
-  const bool read = table_->ForEachRecord([&](uint32_t recno, std::string_view record) {
+  const auto each = [&](uint32_t recno, std::string_view record) {
     if (ok && !(pack && record[0] == kDeleted)) take(record, recno);
-  });
+  };
+  bool read = true;
+  if (inOnePiece) {
+    for (uint32_t r = 0; r < RecordCount(); ++r)
+      each(r + 1, whole.bytes.substr(size_t{r} * length, length));
+  } else {
+    read = table_->ForEachRecord(each);
+  }
   if (!read) return fail(name + " cannot be read");
   if (ok && extra) {
     if (expected + extra->size() > std::numeric_limits<uint32_t>::max())
@@ -88,6 +102,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     uint32_t renumbered = 0;
     ok = sorter->ForEach([&](std::string_view k, uint32_t recno, std::string_view record) {
       if (!sortRecords) return index->Put(k, recno);
+      if (inOnePiece) record = whole.bytes.substr(size_t{recno - 1} * length, length);
       return copy->Put(record) && index->Put(k, ++renumbered);
     });
     ok = ok && index->Finish();

@@ -37,12 +37,14 @@ class KeySorter::RunReader {
       if (started_) ++slot_;
       started_ = true;
       if (slot_ == slotEnd_) return false;
-      current_ = sorter_.arena_.data() + size_t{slot_->slot} * sorter_.itemLength_;
+      current_ = sorter_.keys_.data() + size_t{slot_->slot} * sorter_.entryLength_;
+      payload_ = sorter_.payloads_.data() + size_t{slot_->slot} * sorter_.payloadLength_;
       return true;
     }
     const size_t length = sorter_.itemLength_;
     if (started_) current_ += length;
     started_ = true;
+    payload_ = current_ + sorter_.entryLength_;
     if (current_ != nullptr && current_ < buffer_.data() + buffer_.size()) return true;
     if (left_ == 0) return false;
     const uint64_t items = std::min<uint64_t>(left_, bufferItems_);
@@ -54,9 +56,12 @@ class KeySorter::RunReader {
     offset_ += buffer_.size();
     left_ -= items;
     current_ = buffer_.data();
+    payload_ = current_ + sorter_.entryLength_;
     return true;
   }
+  // The current item's key and record number, and its payload.
   const char* current() const { return current_; }
+  const char* payload() const { return payload_; }
   bool failed() const { return failed_; }
 
  private:
@@ -68,6 +73,7 @@ class KeySorter::RunReader {
   size_t bufferItems_ = 0;  // 0 for the arena
   std::string buffer_;
   const char* current_ = nullptr;
+  const char* payload_ = nullptr;
   bool started_ = false;
   bool failed_ = false;
 };
@@ -79,6 +85,7 @@ KeySorter::KeySorter(Env& env, std::string spillName, bool numeric, size_t keyLe
       numeric_(numeric),
       keyLength_(keyLength),
       payloadLength_(payloadLength),
+      entryLength_(keyLength + 4),
       itemLength_(keyLength + 4 + payloadLength),
       capacity_(std::max<size_t>(2, budget / (itemLength_ + sizeof(Slot)))) {}
 
@@ -90,7 +97,9 @@ KeySorter::~KeySorter() {
 }
 
 void KeySorter::Reserve(uint64_t items) {
-  arena_.reserve(static_cast<size_t>(std::min<uint64_t>(items, capacity_)) * itemLength_);
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(items, capacity_));
+  keys_.reserve(n * entryLength_);
+  payloads_.reserve(n * payloadLength_);
 }
 
 uint64_t KeySorter::Prefix(const char* key) const {
@@ -120,14 +129,16 @@ int KeySorter::CompareItems(const char* a, const char* b) const {
 }
 
 bool KeySorter::Add(std::string_view key, uint32_t recno, std::string_view payload) {
-  if (arena_.size() >= capacity_ * itemLength_ && !SpillArena()) return false;
-  const size_t at = arena_.size();
-  arena_.resize(at + itemLength_);
-  char* item = arena_.data() + at;
-  std::memcpy(item, key.data(), std::min(key.size(), keyLength_));
-  std::memcpy(item + keyLength_, &recno, 4);
-  if (payloadLength_ != 0)
-    std::memcpy(item + keyLength_ + 4, payload.data(), std::min(payload.size(), payloadLength_));
+  if (keys_.size() >= capacity_ * entryLength_ && !SpillArena()) return false;
+  const size_t at = keys_.size();
+  keys_.resize(at + entryLength_);
+  char* entry = keys_.data() + at;
+  std::memcpy(entry, key.data(), std::min(key.size(), keyLength_));
+  std::memcpy(entry + keyLength_, &recno, 4);
+  if (payloadLength_ != 0) {
+    payloads_.append(payload.substr(0, payloadLength_));
+    payloads_.resize(payloads_.size() + payloadLength_ - std::min(payload.size(), payloadLength_));
+  }
   ++total_;
   return true;
 }
@@ -145,10 +156,10 @@ void KeySorter::SortArena() {
   // Slots are sorted by eight bytes of the key at a time: a run that ties on
   // them is sorted again by the next eight, and a run that ties on the whole
   // key by record number. The comparisons never leave the slots.
-  const size_t n = arena_.size() / itemLength_;
+  const size_t n = keys_.size() / entryLength_;
   order_.resize(n);
   for (size_t i = 0; i < n; ++i)
-    order_[i] = {PrefixAt(arena_.data() + i * itemLength_, 0), static_cast<uint32_t>(i)};
+    order_[i] = {PrefixAt(keys_.data() + i * entryLength_, 0), static_cast<uint32_t>(i)};
   const size_t levels = (numeric_ ? 1 : (keyLength_ + 7) / 8) + 1;
   struct Range {
     size_t begin, end, level;
@@ -161,7 +172,7 @@ void KeySorter::SortArena() {
     const auto last = order_.begin() + static_cast<std::ptrdiff_t>(r.end);
     if (r.level > 0)
       for (auto it = first; it != last; ++it)
-        it->prefix = PrefixAt(arena_.data() + size_t{it->slot} * itemLength_, r.level);
+        it->prefix = PrefixAt(keys_.data() + size_t{it->slot} * entryLength_, r.level);
     std::sort(first, last, [](const Slot& a, const Slot& b) {
       return a.prefix != b.prefix ? a.prefix < b.prefix : a.slot < b.slot;
     });
@@ -184,7 +195,7 @@ bool KeySorter::SpillArena() {
       return false;
     }
   }
-  const Run run{spillEnd_, arena_.size() / itemLength_};
+  const Run run{spillEnd_, keys_.size() / entryLength_};
   std::string piece;
   piece.reserve(kSpillPiece + itemLength_);
   bool ok = true;
@@ -208,18 +219,20 @@ bool KeySorter::SpillArena() {
     return false;
   }
   runs_.push_back(run);
-  arena_.clear();
+  keys_.clear();
+  payloads_.clear();
   return true;
 }
 
 bool KeySorter::Merge(const Visit& visit, bool withRuns) {
-  const auto visitItem = [&](const char* item) {
-    return visit({item, keyLength_}, GetRecno(item + keyLength_),
-                 {item + keyLength_ + 4, payloadLength_});
+  const auto visitItem = [&](const char* entry, const char* payload) {
+    return visit({entry, keyLength_}, GetRecno(entry + keyLength_), {payload, payloadLength_});
   };
   if (!withRuns || runs_.empty()) {
     for (const Slot& s : order_)
-      if (!visitItem(arena_.data() + size_t{s.slot} * itemLength_)) return false;
+      if (!visitItem(keys_.data() + size_t{s.slot} * entryLength_,
+                     payloads_.data() + size_t{s.slot} * payloadLength_))
+        return false;
     return true;
   }
   std::vector<RunReader> readers;
@@ -245,7 +258,7 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader* top = heap.back();
-    if (!visitItem(top->current())) return false;
+    if (!visitItem(top->current(), top->payload())) return false;
     if (top->Advance()) {
       std::push_heap(heap.begin(), heap.end(), after);
     } else {

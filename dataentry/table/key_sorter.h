@@ -3,11 +3,11 @@
 //
 // An item is a key (keyLength bytes), a record number and a payload of
 // payloadLength bytes (the whole record, for a pack; nothing, for an index).
-// The items lie side by side in one arena, sorted through an array of
-// (8-byte key prefix, slot) pairs, so that no item costs an allocation of its
-// own (see SortArena). While everything fits in the budget nothing is written; past it, each
-// full arena is sorted and written as a run to a spill file beside the table,
-// and the runs are merged as they are read. The spill file is removed when the
+// The keys with their numbers lie side by side in one arena and the payloads
+// in another, sorted through an array of (8-byte key prefix, slot) pairs, so
+// that no item costs an allocation of its own (see SortArena). While everything fits in the budget
+// nothing is written; past it, each full arena is sorted and written as a run to a spill file
+// beside the table, and the runs are merged as they are read. The spill file is removed when the
 // sorter goes.
 #pragma once
 
@@ -78,9 +78,11 @@ class KeySorter {
   bool numeric_;
   size_t keyLength_;
   size_t payloadLength_;
-  size_t itemLength_;
-  size_t capacity_;  // items the arena holds
-  std::string arena_;
+  size_t entryLength_;  // a key and its record number
+  size_t itemLength_;   // with the payload, as a run in the spill file holds it
+  size_t capacity_;     // items the arenas hold
+  std::string keys_;
+  std::string payloads_;
   std::vector<Slot> order_;
   uint64_t total_ = 0;
   std::unique_ptr<File> spill_;
