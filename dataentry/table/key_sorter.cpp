@@ -12,6 +12,52 @@ constexpr size_t kMergeBytes = 4u << 20;
 // The pieces in which a run goes to the spill file.
 constexpr size_t kSpillPiece = 1u << 20;
 
+// Sorts slots by their prefixes, most significant byte first, in place (an
+// American flag sort): a pass counts the byte of every slot and moves each
+// slot into its byte's bucket, and each bucket goes on with the next byte.
+// Linear in the slots; the order among equal prefixes is left open.
+template <typename Slot>
+void RadixSort(Slot* first, Slot* last, int shift) {
+  while (true) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n < 64) {
+      std::sort(first, last, [](const Slot& a, const Slot& b) { return a.prefix < b.prefix; });
+      return;
+    }
+    size_t count[256] = {};
+    for (const Slot* p = first; p != last; ++p) ++count[(p->prefix >> shift) & 0xFF];
+    const auto digit = [shift](const Slot& s) { return (s.prefix >> shift) & 0xFF; };
+    if (count[digit(*first)] == n) {  // one bucket: on to the next byte
+      if (shift == 0) return;
+      shift -= 8;
+      continue;
+    }
+    Slot* head[256];
+    Slot* tail[256];
+    Slot* at = first;
+    for (int b = 0; b < 256; ++b) {
+      head[b] = at;
+      at += count[b];
+      tail[b] = at;
+    }
+    for (int b = 0; b < 256; ++b) {
+      while (head[b] != tail[b]) {
+        Slot moving = *head[b];
+        for (uint64_t d = digit(moving); d != static_cast<uint64_t>(b); d = digit(moving))
+          std::swap(moving, *head[d]++);
+        *head[b]++ = moving;
+      }
+    }
+    if (shift == 0) return;
+    at = first;
+    for (int b = 0; b < 256; ++b) {
+      if (count[b] > 1) RadixSort(at, at + count[b], shift - 8);
+      at += count[b];
+    }
+    return;
+  }
+}
+
 uint32_t GetRecno(const char* item) {
   uint32_t v;
   std::memcpy(&v, item, 4);
@@ -155,7 +201,8 @@ uint64_t KeySorter::PrefixAt(const char* item, size_t level) const {
 void KeySorter::SortArena() {
   // Slots are sorted by eight bytes of the key at a time: a run that ties on
   // them is sorted again by the next eight, and a run that ties on the whole
-  // key by record number. The comparisons never leave the slots.
+  // key by record number (which no two items share). The sort never leaves
+  // the slots.
   const size_t n = keys_.size() / entryLength_;
   order_.resize(n);
   for (size_t i = 0; i < n; ++i)
@@ -173,9 +220,7 @@ void KeySorter::SortArena() {
     if (r.level > 0)
       for (auto it = first; it != last; ++it)
         it->prefix = PrefixAt(keys_.data() + size_t{it->slot} * entryLength_, r.level);
-    std::sort(first, last, [](const Slot& a, const Slot& b) {
-      return a.prefix != b.prefix ? a.prefix < b.prefix : a.slot < b.slot;
-    });
+    RadixSort(&*first, &*first + (last - first), 56);
     if (r.level + 1 == levels) continue;
     for (size_t at = r.begin; at < r.end;) {
       size_t end = at + 1;
