@@ -220,7 +220,7 @@ void KeySorter::SortArena() {
     if (r.level > 0)
       for (auto it = first; it != last; ++it)
         it->prefix = PrefixAt(keys_.data() + size_t{it->slot} * entryLength_, r.level);
-    RadixSort(&*first, &*first + (last - first), 56);
+    RadixSort(order_.data() + r.begin, order_.data() + r.end, 56);
     if (r.level + 1 == levels) continue;
     for (size_t at = r.begin; at < r.end;) {
       size_t end = at + 1;
