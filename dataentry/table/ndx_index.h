@@ -80,6 +80,7 @@ class Index {
   bool numeric() const { return numeric_; }
   size_t keyLength() const { return keyLength_; }
   size_t keysPerPage() const { return keysPerPage_; }
+  size_t itemLength() const { return itemLength_; }
   uint32_t pageCount() const { return static_cast<uint32_t>(pages_.size()); }
   size_t Depth() const;
   uint64_t pagesWritten() const { return pagesWritten_; }
