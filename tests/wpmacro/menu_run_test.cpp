@@ -254,6 +254,21 @@ TEST_F(MenuOfficeTest, APleadingRunsThroughTheHooksOfTheStartCourtAndCaptionFile
   EXPECT_EQ(run.typed, Then(toTheEnd, {wpm::kEnterKey}));
 }
 
+// Alt-C merges the start file named through TqPath; Alt-F starts the forms
+// menu.
+TEST_F(MenuOfficeTest, TheAltLaunchersStartTheStartFileAndTheFormsMenu) {
+  WriteDatabase("FORMS.DBF", db::kForms, {Form(" 1.000", "One", "ONE.WP")});
+  WriteLauncherMacros(files(), paths_);
+  RewriteContext context = Context();
+  ASSERT_EQ(RewriteForms(context), RewriteResult::kDone);
+  Run run = RunMacro("C:\\WP51\\AltC", {});
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kEnded) << run.result.error;
+  EXPECT_EQ(run.typed, MergeKeys("C:\\TQUILL\\-Start.pf"));
+  run = RunMacro("C:\\WP51\\AltF", Lines({"1"}));
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+  EXPECT_EQ(run.typed, MergeKeys("C:\\FORMS\\ONE.WP"));
+}
+
 TEST_F(MenuOfficeTest, TheSignatureHooksLeaveTheCursorAtTheEnd) {
   Run run = RunMacro("C:\\TQUILL\\AftPSig", {});
   ASSERT_EQ(run.result.outcome, wpm::Outcome::kEnded) << run.result.error;
