@@ -56,14 +56,13 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
   // with every record covered once, that is the index holding it.
   const bool settled = beyond || outOfOrder || twice || held != count;
   std::optional<uint32_t> wrong;
-  std::string recordKey;
+  std::string scratch;
   const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
     if (wrong || settled) return;  // the verdict is already known
     // The index's keys come in the table's order, not their own: ask for
     // one a few records ahead while this one is compared.
     if (recno + 8 <= count) __builtin_prefetch(keyOf[recno + 8]);
-    recordKey.clear();
-    key.AppendKey(record, table.structure(), recordKey);
+    const std::string_view recordKey = key.KeyOf(record, table.structure(), scratch);
     const std::string_view indexed(keyOf[recno], key.keyLength);
     if (key.numeric ? CompareKeys(true, indexed, recordKey) != 0 : indexed != recordKey)
       wrong = recno;

@@ -21,10 +21,23 @@ struct KeyExpression {
   std::vector<size_t> fields;  // indexes into the structure
   bool numeric = false;
   size_t keyLength = 0;
+  // Where a character key's fields lie side by side in the record (a key of
+  // one field above all), so that the key is the record's own bytes; npos
+  // when they do not.
+  size_t inPlace = std::string::npos;
 
   std::string MakeKey(std::string_view record, const Structure& structure) const;
   // The same key added to the end of `out`, for a run of keys side by side.
   void AppendKey(std::string_view record, const Structure& structure, std::string& out) const;
+  // The key without a copy where it lies in the record whole, else made in
+  // `scratch`; valid while both are.
+  std::string_view KeyOf(std::string_view record, const Structure& structure,
+                         std::string& scratch) const {
+    if (inPlace != std::string::npos) return record.substr(inPlace, keyLength);
+    scratch.clear();
+    AppendKey(record, structure, scratch);
+    return scratch;
+  }
 };
 
 Result<KeyExpression> ParseKeyExpression(std::string_view text, const Structure& structure);

@@ -298,6 +298,32 @@ TEST(KeyExpressions, NamesInAnyCaseAndJoinedFieldsMakeOneKey) {
   EXPECT_FALSE(ParseKeyExpression("form_num + fmenu_desc", StructureOf(db::kForms)));
 }
 
+TEST(KeyExpressions, AKeyTakenInPlaceIsTheKeyMadeAnew) {
+  const Structure sigs = StructureOf(db::kSignatures);
+  const Structure courts = StructureOf(db::kCourts);
+  const Structure forms = StructureOf(db::kForms);
+  struct Case {
+    const Structure* structure;
+    const char* expression;
+    std::string record;
+    bool inPlace;
+  } cases[] = {
+      {&courts, "cmenu_desc", Court("Superior"), true},
+      {&sigs, "smenu_desc + sig_type", Signature('P', "Jane"), true},  // side by side
+      {&sigs, "sig_type + smenu_desc", Signature('P', "Jane"), false},
+      {&forms, "form_num", Form("1.5", "Complaint"), false},  // numeric
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<KeyExpression> key = ParseKeyExpression(c.expression, *c.structure);
+    ASSERT_TRUE(key);
+    std::string scratch;
+    const std::string_view view = key->KeyOf(c.record, *c.structure, scratch);
+    EXPECT_EQ(view, key->MakeKey(c.record, *c.structure));
+    EXPECT_EQ(view.data() != scratch.data(), c.inPlace);
+  }
+}
+
 // The check at open as it was first written: both lists of keys in memory,
 // sorted and compared. The streaming check must reach the same verdicts.
 std::optional<std::string> SortingDisagreement(const Index& index, const Table& table,
