@@ -85,13 +85,19 @@ class KeySorter::RunReader {
       if (slot_ == slotEnd_) return false;
       current_ = sorter_.keys_.data() + size_t{slot_->slot} * sorter_.entryLength_;
       payload_ = sorter_.payloads_.data() + size_t{slot_->slot} * sorter_.payloadLength_;
+      prefix_ = sorter_.PrefixAt(current_, 0);
+      if (slotEnd_ - slot_ > 8)
+        __builtin_prefetch(sorter_.keys_.data() + size_t{slot_[8].slot} * sorter_.entryLength_);
       return true;
     }
     const size_t length = sorter_.itemLength_;
     if (started_) current_ += length;
     started_ = true;
     payload_ = current_ + sorter_.entryLength_;
-    if (current_ != nullptr && current_ < buffer_.data() + buffer_.size()) return true;
+    if (current_ != nullptr && current_ < buffer_.data() + buffer_.size()) {
+      prefix_ = sorter_.PrefixAt(current_, 0);
+      return true;
+    }
     if (left_ == 0) return false;
     const uint64_t items = std::min<uint64_t>(left_, bufferItems_);
     buffer_.resize(static_cast<size_t>(items) * length);
@@ -103,11 +109,14 @@ class KeySorter::RunReader {
     left_ -= items;
     current_ = buffer_.data();
     payload_ = current_ + sorter_.entryLength_;
+    prefix_ = sorter_.PrefixAt(current_, 0);
     return true;
   }
   // The current item's key and record number, and its payload.
   const char* current() const { return current_; }
   const char* payload() const { return payload_; }
+  // The first eight bytes of its key, as SortArena orders them.
+  uint64_t prefix() const { return prefix_; }
   bool failed() const { return failed_; }
 
  private:
@@ -120,6 +129,7 @@ class KeySorter::RunReader {
   std::string buffer_;
   const char* current_ = nullptr;
   const char* payload_ = nullptr;
+  uint64_t prefix_ = 0;
   bool started_ = false;
   bool failed_ = false;
 };
@@ -274,10 +284,16 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
     return visit({entry, keyLength_}, GetRecno(entry + keyLength_), {payload, payloadLength_});
   };
   if (!withRuns || runs_.empty()) {
-    for (const Slot& s : order_)
-      if (!visitItem(keys_.data() + size_t{s.slot} * entryLength_,
-                     payloads_.data() + size_t{s.slot} * payloadLength_))
+    // The keys are read in sorted order, not their own: ask for one a few
+    // slots ahead while this one is visited.
+    for (size_t i = 0; i < order_.size(); ++i) {
+      if (i + 8 < order_.size())
+        __builtin_prefetch(keys_.data() + size_t{order_[i + 8].slot} * entryLength_);
+      const uint32_t slot = order_[i].slot;
+      if (!visitItem(keys_.data() + size_t{slot} * entryLength_,
+                     payloads_.data() + size_t{slot} * payloadLength_))
         return false;
+    }
     return true;
   }
   std::vector<RunReader> readers;
@@ -297,6 +313,7 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
     }
   }
   const auto after = [&](const RunReader* a, const RunReader* b) {
+    if (a->prefix() != b->prefix()) return a->prefix() > b->prefix();
     return CompareItems(a->current(), b->current()) > 0;
   };
   std::make_heap(heap.begin(), heap.end(), after);
