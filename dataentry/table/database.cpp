@@ -64,7 +64,8 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
     if (recno + 8 <= count) __builtin_prefetch(keyOf[recno + 8]);
     const std::string_view recordKey = key.KeyOf(record, table.structure(), scratch);
     const std::string_view indexed(keyOf[recno], key.keyLength);
-    if (key.numeric ? CompareKeys(true, indexed, recordKey) != 0 : indexed != recordKey)
+    if (key.numeric ? CompareKeys(true, indexed, recordKey) != 0
+                    : CompareKeyBytes(indexed.data(), recordKey.data(), key.keyLength) != 0)
       wrong = recno;
   });
   if (!read) return "the table cannot be read";

@@ -7,6 +7,8 @@
 // double, compared by value.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,26 @@ bool SameKeyExpression(std::string_view a, std::string_view b);
 
 // -1, 0, 1 as a is below, equal to or above b.
 int CompareKeys(bool numeric, std::string_view a, std::string_view b);
+
+// CompareKeys for two character keys of n bytes each, eight bytes at a time
+// in place: the check of a large index makes hundreds of thousands of these.
+inline int CompareKeyBytes(const char* a, const char* b, size_t n) {
+  size_t i = 0;
+  if (n >= 8) {
+    while (true) {
+      if (i + 8 > n) i = n - 8;  // the last word overlaps the one before it
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+      if (i + 8 == n) return 0;
+      i += 8;
+    }
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<uint8_t>(a[i]) < static_cast<uint8_t>(b[i]) ? -1 : 1;
+  return 0;
+}
 
 std::string NumericKey(double value);
 double NumericKeyValue(std::string_view key);

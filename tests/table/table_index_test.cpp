@@ -298,6 +298,24 @@ TEST(KeyExpressions, NamesInAnyCaseAndJoinedFieldsMakeOneKey) {
   EXPECT_FALSE(ParseKeyExpression("form_num + fmenu_desc", StructureOf(db::kForms)));
 }
 
+TEST(KeyExpressions, KeyBytesCompareAsKeysDo) {
+  // Keys that differ in one byte anywhere (high bytes too) or not at all, of
+  // every length around the word size.
+  std::mt19937 random(5);
+  for (size_t n = 1; n <= 40; ++n) {
+    for (int trial = 0; trial < 200; ++trial) {
+      std::string a(n, '\0');
+      for (char& c : a)
+        c = static_cast<char>(random() % 4 == 0 ? 0xE0 + random() % 8 : 'A' + random() % 3);
+      std::string b = a;
+      if (trial % 4 != 0) b[random() % n] = static_cast<char>(random() % 256);
+      SCOPED_TRACE(std::to_string(n) + " bytes");
+      EXPECT_EQ(CompareKeyBytes(a.data(), b.data(), n), CompareKeys(false, a, b));
+      EXPECT_EQ(CompareKeyBytes(b.data(), a.data(), n), CompareKeys(false, b, a));
+    }
+  }
+}
+
 TEST(KeyExpressions, AKeyTakenInPlaceIsTheKeyMadeAnew) {
   const Structure sigs = StructureOf(db::kSignatures);
   const Structure courts = StructureOf(db::kCourts);
