@@ -393,6 +393,22 @@ int main(int argc, char** argv) {
   }
   std::printf("  growth of the index build, 100,000 to %u: exponent %.3f (target at most 1.1)\n",
               large, std::log(build[1] / build[0]) / std::log(large / 100000.0));
+  // The same growth of whole `tqtable reindex` processes, turn about.
+  {
+    std::vector<double> times[2];
+    for (int r = 0; r < rounds; ++r) {
+      for (int size = 0; size < 2; ++size) {
+        const fs::path dir = size == 0 ? small : big;
+        ::sync();
+        times[size].push_back(Run({tqtable, "reindex", (dir / "COURTS.DBF").string(),
+                                   (dir / "COURTS.NDX").string(), "cmenu_desc"})
+                                  .seconds);
+      }
+    }
+    std::printf("  tqtable reindex, whole processes: %.4f s and %.4f s, exponent %.3f\n",
+                Median(times[0]), Median(times[1]),
+                std::log(Median(times[1]) / Median(times[0])) / std::log(large / 100000.0));
+  }
 
   // 4. Peak memory of tqtable's jobs at the large size, whole processes.
   {
