@@ -16,16 +16,20 @@ class DriveFolders {
   static DriveFolders FromEnvironment();
 
   // Maps a drive letter (either case) to a host folder, kept in canonical
-  // form when it exists; an empty folder unmaps the letter.
-  void Set(char letter, const std::string& folder);
+  // form when it exists; an empty folder unmaps the letter. `origin` says,
+  // for messages, where the folder came from: its variable when empty.
+  void Set(char letter, const std::string& folder, std::string origin = {});
   // The folder of a drive, or nullopt when the letter is not mapped.
   const std::string* Folder(char letter) const;
+  // Where the folder of a mapped drive came from ("TQ_DRIVE_D").
+  std::string Origin(char letter) const;
   // The mapped folder, among all, that holds the host path `path` (the
   // longest one), or nullopt when none does.
   std::optional<std::string> FolderHolding(const std::string& path) const;
 
  private:
   std::array<std::string, 26> folders_;
+  std::array<std::string, 26> origins_;
 };
 
 }  // namespace tq
