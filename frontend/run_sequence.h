@@ -14,6 +14,7 @@
 
 #include "frontend/configuration.h"
 #include "frontend/options.h"
+#include "frontend/tquill51_help.h"
 #include "platform/drive_folders.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
@@ -49,9 +50,6 @@ struct RunEnvironment {
   // drives need no mapping.
   DriveFolders* drives = nullptr;
 };
-
-// The help text exactly as it is written, CR LF line ends included.
-std::string HelpText();
 
 // The message for a non-zero run result; at most three digits of it are shown.
 std::string RunErrorMessage(uint16_t runResult);

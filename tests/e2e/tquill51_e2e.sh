@@ -34,6 +34,9 @@ help_text() {
   printf "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).\r\n"
   printf "Without it, C: is found from the current directory when that is the product\r\n"
   printf '%s' 'directory: C:\TQUILL\ run in /office/c/TQUILL makes C: the folder /office/c.'
+  printf '\r\n\r\n'
+  printf "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
+  printf '%s' "file could not be written, a drive has no folder or there is no configuration."
 }
 
 expect_launchers() {

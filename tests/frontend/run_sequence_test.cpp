@@ -33,7 +33,10 @@ constexpr const char* kExpectedHelp =
     "\r\n"
     "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).\r\n"
     "Without it, C: is found from the current directory when that is the product\r\n"
-    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.";
+    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.\r\n"
+    "\r\n"
+    "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
+    "file could not be written, a drive has no folder or there is no configuration.";
 
 // Drives one run on a memory console with stand-in rewrites and child; every
 // rewrite and the child note themselves in `log`.

@@ -7,7 +7,7 @@
 // whose product path is DIR's DOS path (through TQ_DRIVE_<letter>). Never
 // replaces a database or a file the office has changed, and says what it left
 // alone; --upgrade replaces the product files an earlier set-up installed
-// with the installed ones.
+// with the installed ones. The help text is in tqsetup_help.cpp.
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,11 +15,13 @@
 #include <string>
 
 #include "tools/tqsetup/office_setup.h"
+#include "tools/tqsetup/tqsetup_help.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: tqsetup DIR [--upgrade] [--wp-macros DOSPATH] [--forms DOSPATH]...\n";
+  std::cerr << "usage: tqsetup DIR [--upgrade] [--wp-macros DOSPATH] [--forms DOSPATH]...\n"
+               "(tqsetup --help tells more)\n";
   return 2;
 }
 
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
   std::string directory;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << tq::setup::kHelpText;
+      return 0;
+    }
     if (arg == "--upgrade") {
       request.upgrade = true;
     } else if ((arg == "--wp-macros" || arg == "--forms" || arg == "--from") && i + 1 < argc) {

@@ -1,0 +1,42 @@
+#include "tools/tqmenu/tqmenu_help.h"
+
+namespace tq::tqmenu {
+
+const std::string_view kHelpText =
+    "Usage: tqmenu MENU [ANSWER...]\n"
+    "       tqmenu --help\n"
+    "\n"
+    "Shows a menu as WordPerfect 5.1 will show it: the generated menu macros and\n"
+    "the product's TqMenu run in a macro interpreter, so that an office can check\n"
+    "its menus after a rewrite without WordPerfect. Run it in the product\n"
+    "directory (where Tquill.CFG is). Then it says which document WordPerfect\n"
+    "would merge, and whether that file exists.\n"
+    "\n"
+    "Arguments:\n"
+    "  MENU     courts, captions, forms, pleading, letter, or the name of a menu\n"
+    "           start macro (GetCRT)\n"
+    "  ANSWER   typed in turn, each followed by Enter, without a terminal; the\n"
+    "           last screen is then printed. {Cancel} presses Cancel.\n"
+    "Without answers the menu runs on the terminal: type numbers as in\n"
+    "WordPerfect, + and - turn the page, Enter alone or Esc ends, Ctrl-C stops.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help   print this text and exit\n"
+    "\n"
+    "Drives: a drive's host folder is TQ_DRIVE_<letter> (TQ_DRIVE_C=/office/c);\n"
+    "without it the product path's drive is found from the current directory\n"
+    "when that is the product directory (C:\\TQUILL\\ in /office/c/TQUILL).\n"
+    "\n"
+    "Exit status:\n"
+    "  0    a document would be merged\n"
+    "  1    no document was chosen\n"
+    "  2    wrong usage, or no terminal and no answers\n"
+    "  3    the macros cannot run (a macro missing or broken, a drive without\n"
+    "       a folder)\n"
+    "  130  stopped with Ctrl-C\n"
+    "\n"
+    "Example:\n"
+    "  cd /office/c/TQUILL && tqmenu courts + 23\n"
+    "      turns to page 2 of the courts menu and chooses 23\n";
+
+}  // namespace tq::tqmenu
