@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "database/product_directory.h"
 #include "dataentry/entry/entry.h"
 #include "dataentry/table/file_env.h"
 #include "dataentry/tqdata/help_text.h"
@@ -28,8 +29,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The tables by bare name in the current directory; the drives of the
-  // forms paths come from the TQ_DRIVE_ variables that the front end set.
-  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  // forms paths come from the TQ_DRIVE_ variables that the front end set, or
+  // the product drive is inferred here as the front end does.
+  tq::HostFileSystem files(tq::db::ProductDrives({}));
   tq::table::Env env(files);
   tq::entry::EntryScreen screen(*console);
   tq::tqdata::ProgramState state(screen, env);

@@ -20,7 +20,8 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: tqsetup DIR [--upgrade] [--wp-macros DOSPATH] [--forms DOSPATH]...\n"
+  std::cerr << "usage: tqsetup DIR [--upgrade] [--make-forms-folders] [--wp-macros DOSPATH]\n"
+               "               [--forms DOSPATH]...\n"
                "(tqsetup --help tells more)\n";
   return 2;
 }
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--upgrade") {
       request.upgrade = true;
+    } else if (arg == "--make-forms-folders") {
+      request.makeFormsFolders = true;
     } else if ((arg == "--wp-macros" || arg == "--forms" || arg == "--from") && i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--wp-macros") {

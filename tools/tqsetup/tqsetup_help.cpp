@@ -3,7 +3,8 @@
 namespace tq::setup {
 
 const std::string_view kHelpText =
-    "Usage: tqsetup DIR [--upgrade] [--wp-macros DOSPATH] [--forms DOSPATH]...\n"
+    "Usage: tqsetup DIR [--upgrade] [--make-forms-folders] [--wp-macros DOSPATH]\n"
+    "               [--forms DOSPATH]...\n"
     "       tqsetup --help\n"
     "\n"
     "Makes the product directory DIR ready for an office: creates DIR when\n"
@@ -23,6 +24,9 @@ const std::string_view kHelpText =
     "  --wp-macros DOSPATH WordPerfect's macro path (default: DIR's DOS path)\n"
     "  --forms DOSPATH     a folder of form documents, up to nine times\n"
     "                      (default: C:\\FORMS\\)\n"
+    "  --make-forms-folders\n"
+    "                      make the form folders that do not exist yet, rather\n"
+    "                      than refuse them\n"
     "  --from DIR          take the templates and macros from DIR instead of\n"
     "                      the installed ones\n"
     "  -h, --help          print this text and exit\n"
@@ -31,7 +35,8 @@ const std::string_view kHelpText =
     "without it, C: is inferred when DIR is C:\\TQUILL\\ there (/office/c/TQUILL).\n"
     "A path WordPerfect cannot use is refused before anything is made: one that\n"
     "holds '~', a blank or a character outside DOS names, a part longer than\n"
-    "8 + 3 characters, more than 45 characters, or a drive without a folder.\n"
+    "8 + 3 characters, more than 45 characters, a drive without a folder, or a\n"
+    "form folder that does not exist (unless --make-forms-folders).\n"
     "\n"
     "Exit status:\n"
     "  0  the directory is ready\n"
