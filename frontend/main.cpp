@@ -13,6 +13,7 @@
 #include "platform/command_tail.h"
 #include "platform/console.h"
 #include "platform/host_file_system.h"
+#include "platform/tallied_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/launchers.h"
 
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
   // started from here inherits it.
   if (noColour) setenv("NO_COLOR", "1", 1);
   std::unique_ptr<tq::Console> console = tq::OpenConsole();
-  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  tq::HostFileSystem host(tq::DriveFolders::FromEnvironment());
+  // Counts the files each rewrite replaces, for the account of the run.
+  tq::TalliedFileSystem files(host);
   tq::Session session(*console, noColour, files);
 
   tq::ConfigurationRecord configuration;
@@ -44,7 +47,8 @@ int main(int argc, char** argv) {
           [&files](const tq::WorkingPaths& p) { tq::WriteLauncherMacros(files, p); },
       .formsCheck = &formsCheck,
       .errors = &std::cerr,
-      .drives = &files.drives(),
+      .drives = &host.drives(),
+      .tally = &files,
   };
   return tq::RunFrontEnd(environment);
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_text.h"
+
 namespace tq {
 
 Status Status::Failure(std::string_view dosName, int hostErrno) {
@@ -70,7 +72,8 @@ int Status::dosError() const {
 std::string Status::Message() const {
   if (!failed_) return {};
   if (!message_.empty()) return message_;
-  return dosName_ + ": " + Reason();
+  // Named as DOS names it, and as a new file is created: in capitals.
+  return DosUpper(dosName_) + ": " + Reason();
 }
 
 std::string Status::Reason() const {

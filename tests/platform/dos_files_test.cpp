@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_text.h"
 #include "platform/dos_pattern.h"
 #include "platform/file_stamp.h"
 #include "platform/host_file_system.h"
@@ -513,7 +514,7 @@ TEST_F(DosDriveTest, AFailedOpenOrCreateSaysWhichFileAndWhy) {
                       : c.hostErrno == EISDIR ? "is a directory"
                       : c.hostErrno == ENXIO  ? "drive D: has no folder (set TQ_DRIVE_D)"
                                               : "permission denied";
-    EXPECT_EQ(f.status().Message(), std::string(c.dos) + ": " + why);
+    EXPECT_EQ(f.status().Message(), DosUpper(c.dos) + ": " + why);
   }
   // An open file, and one read to its end, carry no failure.
   DosFile open = OpenFile("C:\\TQUILL\\keep.ro", OpenMode::kRead);
