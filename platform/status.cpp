@@ -25,6 +25,15 @@ Status Status::Shown(std::string_view dosName, std::string_view message, int hos
   return s;
 }
 
+Status Status::Refused(std::string_view dosName, int hostErrno, std::string_view reason) {
+  Status s;
+  s.failed_ = true;
+  s.dosName_ = dosName;
+  s.errno_ = hostErrno;
+  s.message_ = std::string(dosName) + ": " + std::string(reason);
+  return s;
+}
+
 Status Status::Unmapped(std::string_view dosName, char letter) {
   Status s;
   s.failed_ = true;
@@ -57,6 +66,7 @@ int Status::dosError() const {
     case EROFS:
     case EISDIR:
     case ELOOP:
+    case EXDEV:
       return 5;
     case ENXIO:
       return 15;  // invalid drive
