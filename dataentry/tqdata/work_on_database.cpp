@@ -68,10 +68,11 @@ bool DatabaseWork::Open() {
 void DatabaseWork::ShowFailure(const std::string& text) {
   const int row = state_.PromptRow;
   state_.screen.ClearRows(row, row + 1);
-  state_.screen.Say(row, 0, text.substr(0, 80), kWN);
-  state_.screen.Say(row + 1, 0, "Press any key to continue.", kWN);
+  // The whole message, broken onto the rows it needs, and the request below.
+  const MessagePlace used = SayMessage(state_, row, text, 1);
+  state_.screen.Say(used.end, 0, "Press any key to continue.", kWN);
   state_.screen.ReadCode();
-  state_.screen.ClearRows(row, row + 1);
+  state_.screen.ClearRows(std::min(used.first, row), std::max(used.end, row + 1));
 }
 
 void DatabaseWork::RunMenu() {
