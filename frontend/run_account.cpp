@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/screen_rows.h"
+
 namespace tq {
 
 namespace {
@@ -46,6 +48,20 @@ std::string AccountLine(const DatabaseAccount& a) {
   }
   return std::string(a.fileName) + ": " + files + " rewritten" +
          (details.empty() ? "" : ", " + details);
+}
+
+void TellAccount(Session& session, std::span<const DatabaseAccount> account) {
+  const bool terminal = session.console().HasTerminal();
+  for (const DatabaseAccount& entry : account) {
+    if (!terminal) {
+      session.ConsoleWrite(AccountLine(entry) + "\n");
+      continue;
+    }
+    for (const std::string& row : MessageRows(AccountLine(entry))) {
+      session.ConsoleWrite(row);
+      session.ConsoleNewLine();
+    }
+  }
 }
 
 std::string UnavailableDatabase(FileSystem& files, std::string_view fileName,

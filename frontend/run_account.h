@@ -6,11 +6,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/tallied_file_system.h"
+#include "textui/screen.h"
 #include "wpoutput/rewrites.h"
 
 namespace tq {
@@ -31,6 +33,11 @@ struct DatabaseAccount {
 // files written"; "SIGS.DBF not found in C:\TQUILL\: the signature menus were
 // not rewritten".
 std::string AccountLine(const DatabaseAccount& account);
+
+// The account told after the rewrites: on a terminal each line broken at
+// blanks to the 80 columns, on the console, where it stays after the program
+// ends; without one a line each on standard output.
+void TellAccount(Session& session, std::span<const DatabaseAccount> account);
 
 // Why a database that a rewrite could not open was not read, with the product
 // directory's DOS path: "SIGS.DBF not found in C:\TQUILL\", "COURTS.DBF is a

@@ -9,7 +9,6 @@
 #include "frontend/drive_map.h"
 #include "frontend/run_account.h"
 #include "platform/file_stamp.h"
-#include "platform/screen_rows.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -34,6 +33,51 @@ void TakeStamps(FileSystem& files, std::span<const DatabaseRewrite> rewrites,
   }
 }
 
+// One database's rewrite, under the notice, and what it did.
+DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
+                           const DatabaseRewrite& database, std::ostream& errors) {
+  Session& session = env.session;
+  const bool terminal = session.console().HasTerminal();
+  session.ClearScreen();
+  session.ConsoleWrite(kDoNotDisturb);
+  if (!terminal) session.ConsoleWrite("\n");  // a line of its own in a log
+  // Directory listings live for one rewrite (and are dropped sooner by an
+  // error box): what one database's rewrite learnt is not carried over.
+  session.files().ForgetListings();
+  if (env.tally) env.tally->TakeTally();
+  if (env.formsCheck) env.formsCheck->TakeFindings();
+  const RewriteResult result = database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
+  DatabaseAccount entry;
+  entry.fileName = database.fileName;
+  entry.files = database.files;
+  entry.plural = database.plural;
+  if (env.tally) entry.written = env.tally->TakeTally();
+  if (env.formsCheck) entry.forms = env.formsCheck->TakeFindings();
+  if (result == RewriteResult::kDatabaseUnavailable) {
+    // Its files stay as they were; the databases that follow are still
+    // rewritten, and the account tells of it.
+    entry.outcome = DatabaseOutcome::kUnavailable;
+    entry.failure =
+        UnavailableDatabase(session.files(), database.fileName, TextView(env.paths.productPath));
+    if (!terminal) {
+      errors << "tquill51: " << AccountLine(entry) << "\n";
+      errors.flush();
+    }
+  }
+  if (result == RewriteResult::kWriteFailed) {
+    // That database's files stay as they were; the user hears of it once,
+    // and the other databases are still rewritten.
+    if (!context.failure.shown()) {
+      session.SetErrorText(WriteFailureMessage(context.failure));
+      session.ShowErrorBox();
+    }
+    entry.outcome = DatabaseOutcome::kWriteFailed;
+    entry.failure = context.failure.Message();
+    context.failure = Status();
+  }
+  return entry;
+}
+
 }  // namespace
 
 std::string WriteFailureMessage(const Status& failure) {
@@ -51,7 +95,6 @@ int RunFrontEnd(RunEnvironment& env) {
   // The exit code says whether the run did what its command line asked, on a
   // terminal as without one, so that a script learns it either way.
   const auto exitCode = [](bool done) { return done ? 0 : 1; };
-  const bool terminal = session.console().HasTerminal();
   std::ostream& errors = env.errors ? *env.errors : std::cerr;
   bool done = true;
   std::array<FileStamp, kDatabaseCount> before{};
@@ -115,62 +158,12 @@ int RunFrontEnd(RunEnvironment& env) {
     const DatabaseRewrite& database = env.rewrites[i];
     const bool forced = database.forcingOption && env.options.*database.forcingOption;
     if (before[i] == after[i] && !forced) continue;
-    session.ClearScreen();
-    session.ConsoleWrite(kDoNotDisturb);
-    if (!terminal) session.ConsoleWrite("\n");  // a line of its own in a log
-    // Directory listings live for one rewrite (and are dropped sooner by an
-    // error box): what one database's rewrite learnt is not carried over.
-    files.ForgetListings();
-    if (env.tally) env.tally->TakeTally();
-    if (env.formsCheck) env.formsCheck->TakeFindings();
-    const RewriteResult result =
-        database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
-    DatabaseAccount entry;
-    entry.fileName = database.fileName;
-    entry.files = database.files;
-    entry.plural = database.plural;
-    if (env.tally) entry.written = env.tally->TakeTally();
-    if (env.formsCheck) entry.forms = env.formsCheck->TakeFindings();
-    if (result == RewriteResult::kDatabaseUnavailable) {
-      // Its files stay as they were; the databases that follow are still
-      // rewritten, and the account tells of it.
-      entry.outcome = DatabaseOutcome::kUnavailable;
-      entry.failure =
-          UnavailableDatabase(files, database.fileName, TextView(env.paths.productPath));
-      if (!terminal) {
-        errors << "tquill51: " << AccountLine(entry) << "\n";
-        errors.flush();
-      }
-      done = false;
-    }
-    if (result == RewriteResult::kWriteFailed) {
-      // That database's files stay as they were; the user hears of it once,
-      // and the other databases are still rewritten.
-      if (!context.failure.shown()) {
-        session.SetErrorText(WriteFailureMessage(context.failure));
-        session.ShowErrorBox();
-      }
-      entry.outcome = DatabaseOutcome::kWriteFailed;
-      entry.failure = context.failure.Message();
-      context.failure = Status();
-      done = false;
-    }
-    account.push_back(std::move(entry));
+    account.push_back(RunRewrite(env, context, database, errors));
+    if (account.back().outcome != DatabaseOutcome::kRewritten) done = false;
   }
 
   session.ClearScreen();
-  // The account stays on the terminal after the program ends, or is the
-  // run's log on standard output.
-  for (const DatabaseAccount& entry : account) {
-    if (!terminal) {
-      session.ConsoleWrite(AccountLine(entry) + "\n");
-      continue;
-    }
-    for (const std::string& row : MessageRows(AccountLine(entry))) {
-      session.ConsoleWrite(row);
-      session.ConsoleNewLine();
-    }
-  }
+  TellAccount(session, account);
   return exitCode(done);
 }
 
