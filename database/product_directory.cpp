@@ -37,7 +37,8 @@ DriveFolders ProductDrives(const std::string& directory) {
   MapDrives({.productPath = productPath,
              .productDirectory = here.CurrentDirectory(),
              .paths = {},
-             .program = {}},
+             .program = {},
+             .passOnToChildren = false},
             drives);
   return drives;
 }

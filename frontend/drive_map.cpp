@@ -8,11 +8,14 @@
 namespace tq {
 
 std::string MapConfiguredDrives(const ConfigurationRecord& record, DriveFolders& drives,
-                                std::string_view program) {
+                                std::string_view program, bool passOnToChildren) {
   std::vector<std::string> paths;
   for (const PathText& path : record.paths) paths.emplace_back(TextView(path));
-  const DriveNeeds needs{
-      .productPath = paths[1], .productDirectory = {}, .paths = paths, .program = program};
+  const DriveNeeds needs{.productPath = paths[1],
+                         .productDirectory = {},
+                         .paths = paths,
+                         .program = program,
+                         .passOnToChildren = passOnToChildren};
   return MapDrives(needs, drives);
 }
 

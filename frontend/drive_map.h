@@ -16,8 +16,10 @@ namespace tq {
 // Empty when every drive the paths name has its folder (the product path's
 // perhaps inferred, and set in `drives`, the run's file system's map); else
 // the message that names the variable to set. `program` is named in the hint
-// to run it in the product directory.
+// to run it in the product directory; with `passOnToChildren` an inferred
+// drive's variable is set for the data-entry program started later.
 std::string MapConfiguredDrives(const ConfigurationRecord& record, DriveFolders& drives,
-                                std::string_view program = "tquill51");
+                                std::string_view program = "tquill51",
+                                bool passOnToChildren = true);
 
 }  // namespace tq

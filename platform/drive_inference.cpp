@@ -69,8 +69,10 @@ std::string MapDrives(const DriveNeeds& needs, DriveFolders& drives) {
         needs.productDirectory.empty() ? CurrentDirectory() : std::string(needs.productDirectory);
     if (std::optional<std::string> folder = InferDriveFolder(needs.productPath, directory)) {
       drives.Set(*productDrive, *folder);
-      const std::string variable = std::string("TQ_DRIVE_") + *productDrive;
-      ::setenv(variable.c_str(), folder->c_str(), 1);
+      if (needs.passOnToChildren) {
+        const std::string variable = std::string("TQ_DRIVE_") + *productDrive;
+        ::setenv(variable.c_str(), folder->c_str(), 1);
+      }
     }
   }
   for (const std::string& path : needs.paths) {

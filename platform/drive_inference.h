@@ -5,8 +5,8 @@
 //     (DriveFolders::FromEnvironment); a variable that names no folder stops
 //     the program before it writes anything, naming the variable and the folder;
 //  2. the product path's drive, when nothing maps it, is inferred from the
-//     product directory (InferDriveFolder), and its variable is set so that a
-//     program started from here sees the same drive;
+//     product directory (InferDriveFolder), and for a program that starts
+//     another its variable is set, so that the child sees the same drive;
 //  3. any other drive that the program needs and nothing maps stops it, with
 //     the variable to set.
 #pragma once
@@ -33,6 +33,7 @@ struct DriveNeeds {
   std::string_view productDirectory;   // its host directory; the current one when empty
   std::span<const std::string> paths;  // every DOS path the program will use
   std::string_view program;            // named in the hint to run in the product directory
+  bool passOnToChildren = false;       // an inferred drive's variable is set too
 };
 
 // Maps the product path's drive by inference when nothing maps it, then

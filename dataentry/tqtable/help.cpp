@@ -15,7 +15,10 @@ std::string Usage() {
          "  pack FILE.DBF [FILE.NDX KEY]        remove marked records, sort, rebuild the index\n"
          "\n"
          "Run 'tqtable COMMAND --help' for the details of a command.\n"
-         "Exit status: 0 done, 1 failed (check: not sound), 2 wrong usage.\n";
+         "Exit status: 0 done, 1 failed (check: not sound), 2 wrong usage.\n"
+         "\n"
+         "Example:\n"
+         "  tqtable import /office/c/TQUILL/COURTS.DBF < courts.csv\n";
 }
 
 std::string CommandHelp(const std::string& command) {

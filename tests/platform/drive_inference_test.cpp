@@ -58,7 +58,8 @@ class MapDrivesTest : public ::testing::Test {
     return MapDrives({.productPath = "C:\\TQUILL\\",
                       .productDirectory = product,
                       .paths = paths,
-                      .program = "tquill51"},
+                      .program = "tquill51",
+                      .passOnToChildren = true},
                      drives);
   }
   fs::path root_;
@@ -115,7 +116,8 @@ TEST_F(MapDrivesTest, AProductDriveThatCannotBeInferredNamesTheProductDirectory)
   const std::string message = MapDrives({.productPath = "C:\\TQUILL\\",
                                          .productDirectory = root_.string(),
                                          .paths = std::vector<std::string>{"C:\\TQUILL\\"},
-                                         .program = "tqmenu"},
+                                         .program = "tqmenu",
+                                         .passOnToChildren = false},
                                         drives);
   EXPECT_EQ(message,
             "Drive C: has no folder: set TQ_DRIVE_C to the host folder of drive C:, or run tqmenu "

@@ -46,7 +46,7 @@ std::string MapDrivesOfConfiguration(HostFileSystem& files) {
   ConfigurationRecord configuration;
   SetDefaultPaths(configuration);
   ReadConfigurationFile(files, configuration);
-  return MapConfiguredDrives(configuration, files.drives(), "tqmenu");
+  return MapConfiguredDrives(configuration, files.drives(), "tqmenu", false);
 }
 
 std::string StartMacro(const std::string& menu) {

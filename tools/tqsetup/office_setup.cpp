@@ -275,7 +275,8 @@ DosPath DosPathOf(DriveFolders& drives, const fs::path& directory) {
     MapDrives({.productPath = db::kDefaultProductPath,
                .productDirectory = dir.string(),
                .paths = {},
-               .program = {}},
+               .program = {},
+               .passOnToChildren = false},
               drives);
     found = MappedDosPath(drives, dir);
   }
@@ -315,7 +316,8 @@ void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, DriveFo
       MapDrives({.productPath = product.path,
                  .productDirectory = fs::weakly_canonical(request.directory, ec).string(),
                  .paths = paths,
-                 .program = {}},
+                 .program = {},
+                 .passOnToChildren = false},
                 drives);
   if (!problem.empty()) {
     report.errors.push_back(problem);
