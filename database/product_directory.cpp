@@ -1,5 +1,6 @@
 #include "database/product_directory.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/dos_file.h"
@@ -17,15 +18,24 @@ constexpr size_t kProductPathField = 1;
 }  // namespace
 
 std::string ConfiguredProductPath(FileSystem& files) {
-  DosFile file = OpenDosFile(files, kConfigurationName, OpenMode::kRead);
+  // As the front end loads it: the file's bytes over the default, so that a
+  // short file keeps the rest of the default.
   std::array<char, kPathFieldSize> field{};
-  if (!file.IsOpen() || !file.Seek(kProductPathField * kPathFieldSize) ||
-      file.Read(field.data(), field.size()) != field.size()) {
-    return std::string(kDefaultProductPath);
+  std::copy(kDefaultProductPath.begin(), kDefaultProductPath.end(), field.begin());
+  DosFile file = OpenDosFile(files, kConfigurationName, OpenMode::kRead);
+  if (file.IsOpen() && file.Seek(kProductPathField * kPathFieldSize)) {
+    std::array<char, kPathFieldSize> read{};
+    size_t n = 0;
+    while (n < read.size()) {
+      const size_t got = file.Read(read.data() + n, read.size() - n);
+      if (got == 0) break;
+      n += got;
+    }
+    std::copy_n(read.begin(), n, field.begin());
   }
   std::string path(field.data(), field.size());
-  path.resize(path.find('\0') == std::string::npos ? path.size() : path.find('\0'));
-  return path.empty() ? std::string(kDefaultProductPath) : path;
+  path.resize(std::min(path.size(), path.find('\0')));
+  return path;
 }
 
 DriveFolders ProductDrives(const std::string& directory) {

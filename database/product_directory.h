@@ -15,8 +15,8 @@ namespace tq::db {
 inline constexpr std::string_view kDefaultProductPath = "C:\\TQUILL\\";
 
 // The product path in "Tquill.CFG" of the file system's current directory
-// (its second field of 45 bytes); the default when the file or the path is
-// missing.
+// (its second field of 45 bytes, over the default as the front end reads it);
+// the default when the file is missing.
 std::string ConfiguredProductPath(FileSystem& files);
 
 // The drive map of a program working in the host directory `directory`: the
