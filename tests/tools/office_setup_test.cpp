@@ -208,6 +208,8 @@ TEST_F(OfficeSetupTest, APathWordPerfectCannotUseIsRefusedBeforeAnythingIsMade) 
            ") does not exist: make it (mkdir -p"},
       {"c/TQUILL", {"C:\\TQUILL\\TQUILL.CFG\\"}, "", "is a file, not a folder"},
       {"c/TQUILL", {}, "C:\\WP51\\MAC ROS\\", "--wp-macros C:\\WP51\\MAC ROS\\ holds a blank"},
+      {"c/TQUILL", std::vector<std::string>(10, "C:\\FORMS\\"), "",
+       "10 form paths: Tquill.CFG holds nine"},
   };
   request_.drives.Set('F', (root_ / "no" / "such" / "folder").string());
   fs::create_directories(root_ / "c" / "TQUILL");

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTemporaryName = "TQSETUP.$$$";
+constexpr size_t kFormPathCount = 9;
 
 uint64_t Checksum(std::string_view bytes) {
   uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
@@ -216,7 +217,7 @@ void SetUpConfiguration(const SetupRequest& request, const DosPath& product, Set
   bool good = SetPath(record.ProductPath(), product.path, report) &&
               SetPath(record.WpMacroPath(),
                       request.wpMacroPath.empty() ? product.path : request.wpMacroPath, report);
-  for (size_t k = 0; good && k < request.formPaths.size() && k < 9; ++k) {
+  for (size_t k = 0; good && k < request.formPaths.size() && k < kFormPathCount; ++k) {
     good = SetPath(record.UserFormPath(static_cast<int>(k) + 1), request.formPaths[k], report);
   }
   if (!good) return;
@@ -229,10 +230,6 @@ void SetUpConfiguration(const SetupRequest& request, const DosPath& product, Set
   }
   report.steps.push_back({name, "created: the product path is " + product.path});
 }
-
-}  // namespace
-
-namespace {
 
 // The DOS path through the drives as they are mapped now.
 DosPath MappedDosPath(const DriveFolders& drives, const fs::path& dir) {
@@ -302,6 +299,10 @@ void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, DriveFo
     ConfigurationRecord defaults;
     SetDefaultPaths(defaults);
     request.formPaths.emplace_back(TextView(defaults.UserFormPath(1)));
+  }
+  if (request.formPaths.size() > kFormPathCount) {
+    report.errors.push_back(std::to_string(request.formPaths.size()) +
+                            " form paths: Tquill.CFG holds nine");
   }
   for (std::string& path : request.formPaths) {
     if (std::string problem = ConfiguredPathProblem(path); !problem.empty())
