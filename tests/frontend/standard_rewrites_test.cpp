@@ -113,6 +113,15 @@ TEST_F(StandardRewritesTest, AMissingDatabaseIsAFailureAndTheLaterRewritesStillR
   EXPECT_FALSE(std::filesystem::exists(Product("GetCRT.WPM")));
 }
 
+TEST_F(StandardRewritesTest, ADirectoryInADatabasesPlaceIsRefusedInTheTableCommandsWords) {
+  std::filesystem::create_directory("COURTS.DBF");
+  console.SetHasTerminal(false);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("COURTS "), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tquill51: COURTS.DBF is a directory: the courts menu was not rewritten\n");
+}
+
 // Without a terminal: each run's lines on standard output (the notices, then
 // one line per database) and on standard error, and its exit status.
 TEST_F(StandardRewritesTest, WithoutATerminalEachRunSaysWhatItDidInLinesAndInItsExitStatus) {
