@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/installed_files.h"
 #include "tools/tqsetup/office_setup.h"
 
 namespace {
@@ -23,19 +24,11 @@ int Usage() {
   return 2;
 }
 
-// The installed templates and macros: <prefix>/share/tquill51 beside
-// <prefix>/bin, where this program lies.
-std::filesystem::path InstalledProductFiles() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return self.parent_path().parent_path() / "share" / "tquill51";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   tq::setup::SetupRequest request;
-  request.productFiles = InstalledProductFiles();
+  request.productFiles = tq::InstalledDataFolder().value_or(std::filesystem::path());
   std::string directory;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
