@@ -36,6 +36,7 @@ dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no shared-library dependen
 
 # The unpacked tqsetup installs the unpacked shared files, byte for byte.
 export TQ_DRIVE_C="$work/c"
+export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$work/c"
 "$root/usr/bin/tqsetup" "$work/c/TQUILL" >"$work/setup.txt" 2>&1 ||
   fail "tqsetup from the package: $(cat "$work/setup.txt")"
