@@ -12,6 +12,7 @@
 #include "platform/child_process.h"
 #include "platform/command_tail.h"
 #include "platform/console.h"
+#include "platform/drive_map_sources.h"
 #include "platform/host_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/launchers.h"
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
   // started from here inherits it.
   if (noColour) setenv("NO_COLOR", "1", 1);
   std::unique_ptr<tq::Console> console = tq::OpenConsole();
-  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  // The drive map files and variables; a map file that cannot be used stops
+  // the run before anything is written, as a drive without a folder does.
+  tq::LoadedDrives driveMap = tq::HostDriveMap();
+  tq::HostFileSystem files(std::move(driveMap.drives));
   tq::Session session(*console, noColour, files);
 
   tq::ConfigurationRecord configuration;
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
       .formsCheck = &formsCheck,
       .errors = &std::cerr,
       .drives = &files.drives(),
+      .driveMapError = driveMap.error,
   };
   return tq::RunFrontEnd(environment);
 }

@@ -15,28 +15,8 @@ constexpr std::string_view kChildLoading = "Loading TQDATA.EXE . . .";
 constexpr std::string_view kDoNotDisturb = "Do not disturb.  Files in use ...";
 constexpr size_t kDatabaseCount = 5;
 
-// The help text as pieces, each followed by its number of line ends, so that
-// the screen and HelpText cannot drift apart.
-struct HelpPiece {
-  std::string_view text;
-  int lineEnds;
-};
-constexpr HelpPiece kHelp[] = {
-    {"Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.", 1},
-    {"Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.", 1},
-    {"Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.", 1},
-    {"Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.", 1},
-    {"Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.", 1},
-    {"Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.", 0},
-    {"                                and optionally check your forms", 2},
-    {"Multiple options are ok as long as a space separates each one.", 2},
-    {"Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).", 1},
-    {"Without it, C: is found from the current directory when that is the product", 1},
-    {"directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.", 0},
-};
-
 void WriteHelp(Session& session) {
-  for (const HelpPiece& piece : kHelp) {
+  for (const HelpPiece& piece : HelpPieces()) {
     session.ConsoleWrite(piece.text);
     for (int i = 0; i < piece.lineEnds; ++i) session.ConsoleNewLine();
   }
@@ -50,15 +30,6 @@ void TakeStamps(FileSystem& files, std::span<const DatabaseRewrite> rewrites,
 }
 
 }  // namespace
-
-std::string HelpText() {
-  std::string text;
-  for (const HelpPiece& piece : kHelp) {
-    text += piece.text;
-    for (int i = 0; i < piece.lineEnds; ++i) text += "\r\n";
-  }
-  return text;
-}
 
 std::string WriteFailureMessage(const Status& failure) {
   return "Could not write " + failure.Message();
@@ -93,6 +64,7 @@ int RunFrontEnd(RunEnvironment& env) {
   // through it, the launcher macros of a new configuration included.
   std::optional<std::string> driveProblem;
   const auto drivesMapped = [&] {
+    if (!driveProblem && !env.driveMapError.empty()) driveProblem = env.driveMapError;
     if (!driveProblem) {
       driveProblem = env.drives != nullptr ? MapConfiguredDrives(env.configuration, *env.drives)
                                            : std::string();

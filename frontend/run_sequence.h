@@ -14,6 +14,7 @@
 
 #include "frontend/configuration.h"
 #include "frontend/options.h"
+#include "frontend/tquill51_help.h"
 #include "platform/drive_folders.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
@@ -48,10 +49,10 @@ struct RunEnvironment {
   // the current directory is set; null for a file system without one, whose
   // drives need no mapping.
   DriveFolders* drives = nullptr;
+  // Why the drive map could not be read (a malformed map file, naming file
+  // and line); it stops the run as a drive without a folder does.
+  std::string driveMapError;
 };
-
-// The help text exactly as it is written, CR LF line ends included.
-std::string HelpText();
 
 // The message for a non-zero run result; at most three digits of it are shown.
 std::string RunErrorMessage(uint16_t runResult);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/dos_text.h"
 
@@ -20,10 +21,11 @@ DriveFolders DriveFolders::FromEnvironment() {
   return drives;
 }
 
-void DriveFolders::Set(char letter, const std::string& folder) {
+void DriveFolders::Set(char letter, const std::string& folder, std::string origin) {
   letter = DosUpper(letter);
   if (letter < 'A' || letter > 'Z') return;
   std::string& slot = folders_[static_cast<size_t>(letter - 'A')];
+  origins_[static_cast<size_t>(letter - 'A')] = std::move(origin);
   if (folder.empty()) {
     slot.clear();
     return;
@@ -41,6 +43,13 @@ const std::string* DriveFolders::Folder(char letter) const {
   if (letter < 'A' || letter > 'Z') return nullptr;
   const std::string& slot = folders_[static_cast<size_t>(letter - 'A')];
   return slot.empty() ? nullptr : &slot;
+}
+
+std::string DriveFolders::Origin(char letter) const {
+  letter = DosUpper(letter);
+  if (letter < 'A' || letter > 'Z') return {};
+  const std::string& origin = origins_[static_cast<size_t>(letter - 'A')];
+  return origin.empty() ? std::string("TQ_DRIVE_") + letter : origin;
 }
 
 std::optional<std::string> DriveFolders::FolderHolding(const std::string& path) const {

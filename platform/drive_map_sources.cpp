@@ -76,16 +76,14 @@ LoadedDrives LoadDriveFolders(const DriveSources& sources) {
     const ParsedDriveMap map = ParseDriveMap(read.text, file);
     if (!map.error.empty()) return Failed(map.error);
     for (const DriveMapEntry& drive : map.drives) {
-      loaded.drives.Set(drive.letter, drive.folder);
-      loaded.origins[static_cast<size_t>(drive.letter - 'A')] = file;
+      loaded.drives.Set(drive.letter, drive.folder, file);
     }
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string name = std::string("TQ_DRIVE_") + letter;
     const std::optional<std::string> value = sources.variable(name);
     if (!value || value->empty()) continue;
-    loaded.drives.Set(letter, *value);
-    loaded.origins[static_cast<size_t>(letter - 'A')] = name;
+    loaded.drives.Set(letter, *value, name);
   }
   return loaded;
 }
@@ -102,6 +100,10 @@ DriveSources HostDriveSources() {
     return std::string(value);
   };
   return sources;
+}
+
+LoadedDrives HostDriveMap() {
+  return LoadDriveFolders(HostDriveSources());
 }
 
 }  // namespace tq

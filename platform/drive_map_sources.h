@@ -8,7 +8,6 @@
 // drive from the current directory comes after all of these.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,10 +38,9 @@ struct DriveSources {
 };
 
 struct LoadedDrives {
+  // Each mapped drive with its origin (DriveFolders::Origin): the map file's
+  // path, or its variable.
   DriveFolders drives;
-  // Where each mapped drive came from: "TQ_DRIVE_C" or the map file's path;
-  // empty for an unmapped one. For the messages about a drive's folder.
-  std::array<std::string, 26> origins;
   std::string error;  // a file that could not be read or is malformed
 };
 
@@ -50,5 +48,9 @@ LoadedDrives LoadDriveFolders(const DriveSources& sources);
 
 // The sources of this process: the two files on the host and its environment.
 DriveSources HostDriveSources();
+
+// The drive map of this process, from HostDriveSources. Every program that
+// resolves DOS names reads it at start and stops on its error.
+LoadedDrives HostDriveMap();
 
 }  // namespace tq

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "database/product_directory.h"
+
 namespace tq::table {
 
 namespace {
@@ -80,7 +82,7 @@ std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name) {
 }
 
 HostEnv::HostEnv(const std::filesystem::path& folder) : Env(std::string()) {
-  host_ = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment(), folder.string());
+  host_ = std::make_unique<HostFileSystem>(db::ProductDrives(folder.string()), folder.string());
   Attach(*host_);
 }
 

@@ -94,7 +94,7 @@ class MemoryEnv : public Env {
 };
 
 // A view of one host folder, the current directory of a host file system it
-// owns (drives from the environment).
+// owns (drives from the variables, the product drive inferred in the folder).
 class HostEnv : public Env {
  public:
   explicit HostEnv(const std::filesystem::path& folder);

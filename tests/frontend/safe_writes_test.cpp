@@ -470,6 +470,7 @@ TEST_F(SafeWritesTest, TheUserIsToldOnceAndTheOtherDatabasesAreStillRewritten) {
         .formsCheck = &formsCheck,
         .errors = &errors,
         .drives = &files.drives(),
+        .driveMapError = {},
     };
     ::testing::internal::CaptureStderr();
     RunFrontEnd(environment);

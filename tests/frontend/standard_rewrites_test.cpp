@@ -51,6 +51,7 @@ class StandardRewritesTest : public ::testing::Test {
         .formsCheck = &formsCheck,
         .errors = nullptr,
         .drives = &office.files().drives(),
+        .driveMapError = {},
     };
     return RunFrontEnd(environment);
   }

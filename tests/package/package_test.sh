@@ -2,7 +2,7 @@
 # Makes the .deb of this build with cpack, unpacks it with dpkg-deb -x into
 # a private root and sets up an office with the tqsetup found there: the
 # templates and product macros must come from the root's /usr/share/tquill51.
-# Then lintian must find nothing to warn of.
+# Then lintian must find nothing to warn of, nor an error.
 #
 #   package_test.sh CPACK CPACK_CONFIG
 set -euo pipefail
@@ -30,6 +30,11 @@ done
 shared="$root/usr/share/tquill51"
 for file in Plead51.FMT Report.FMT TqMenu.WPM "-Lin8&11.WPM"; do
   [ -f "$shared/$file" ] || fail "the package holds no /usr/share/tquill51/$file"
+done
+for program in tquill51 tqdata tqtable tqsetup tqmenu wpmasm; do
+  page="$root/usr/share/man/man1/$program.1.gz"
+  [ -f "$page" ] || fail "the package holds no manual page of $program"
+  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "$program.1.gz does not render"
 done
 [ -f "$root/usr/share/doc/tquill51/copyright" ] || fail "no copyright file"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no shared-library dependencies declared"
@@ -60,6 +65,6 @@ status=$?
 set -e
 [ "$status" -eq 1 ] || fail "tqmenu courts with Enter alone exited $status: $(cat "$work/menu.txt")"
 
-lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian: $(cat "$work/lintian.txt")"
+lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian: $(cat "$work/lintian.txt")"
 cat "$work/lintian.txt"
 echo "package $(basename "$deb"): ok"

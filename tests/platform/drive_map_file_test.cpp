@@ -164,9 +164,9 @@ TEST_P(LoadDriveFoldersTest, LayersTheFilesThenTheVariables) {
     const auto want = c.drives.find(letter);
     EXPECT_EQ(folder ? *folder : "", want == c.drives.end() ? "" : want->second) << letter;
     const auto origin = c.origins.find(letter);
-    EXPECT_EQ(loaded.origins[static_cast<size_t>(letter - 'A')],
-              origin == c.origins.end() ? "" : origin->second)
-        << letter;
+    if (origin != c.origins.end()) {
+      EXPECT_EQ(loaded.drives.Origin(letter), origin->second);
+    }
   }
 }
 

@@ -47,12 +47,13 @@ bool Write(const std::vector<DriveMapEntry>& drives, const DriveCommandOptions& 
   return true;
 }
 
-std::vector<DriveMapEntry> Entries(const LoadedDrives& loaded, bool withSystemFile) {
+std::vector<DriveMapEntry> Entries(const DriveFolders& drives, bool withSystemFile) {
   std::vector<DriveMapEntry> entries;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::string* folder = loaded.drives.Folder(letter);
-    const std::string& origin = loaded.origins[static_cast<size_t>(letter - 'A')];
-    if (folder == nullptr || (!withSystemFile && origin == kSystemDriveMap)) continue;
+    const std::string* folder = drives.Folder(letter);
+    if (folder == nullptr || (!withSystemFile && drives.Origin(letter) == kSystemDriveMap)) {
+      continue;
+    }
     entries.push_back({letter, *folder});
   }
   return entries;
@@ -93,7 +94,7 @@ bool MapDrivesFromDosbox(const std::string& configFile, const DriveCommandOption
   return Write(drives, options, out, err);
 }
 
-bool PrintDosboxMounts(const LoadedDrives& drives, std::ostream& out, std::ostream& err) {
+bool PrintDosboxMounts(const DriveFolders& drives, std::ostream& out, std::ostream& err) {
   const std::vector<DriveMapEntry> entries = Entries(drives, true);
   if (entries.empty()) {
     err << "tqsetup: no drive is mapped (a drive map file or TQ_DRIVE_C names its folder)\n";
@@ -105,7 +106,7 @@ bool PrintDosboxMounts(const LoadedDrives& drives, std::ostream& out, std::ostre
   return lines.problems.empty();
 }
 
-bool SaveDrivesInUse(const LoadedDrives& drives, const DriveCommandOptions& options,
+bool SaveDrivesInUse(const DriveFolders& drives, const DriveCommandOptions& options,
                      std::ostream& out, std::ostream& err) {
   const std::vector<DriveMapEntry> entries = Entries(drives, false);
   if (entries.empty()) return true;  // the machine's map holds them all

@@ -18,10 +18,10 @@ struct DriveCommandOptions {
 bool MapDrivesFromDosbox(const std::string& configFile, const DriveCommandOptions& options,
                          std::ostream& out, std::ostream& err);
 
-bool PrintDosboxMounts(const LoadedDrives& drives, std::ostream& out, std::ostream& err);
+bool PrintDosboxMounts(const DriveFolders& drives, std::ostream& out, std::ostream& err);
 
 // Writes the drives that did not come from the machine's map file.
-bool SaveDrivesInUse(const LoadedDrives& drives, const DriveCommandOptions& options,
+bool SaveDrivesInUse(const DriveFolders& drives, const DriveCommandOptions& options,
                      std::ostream& out, std::ostream& err);
 
 }  // namespace tq::setup

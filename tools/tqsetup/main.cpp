@@ -1,7 +1,7 @@
 // tqsetup: makes a product directory ready for an office, and keeps the
 // office's drive map.
 //
-//   tqsetup DIR [--upgrade] [--wp-macros DOSPATH] [--forms DOSPATH]...
+//   tqsetup DIR [--upgrade] [--make-forms-folders] [--wp-macros DOSPATH] [--forms DOSPATH]...
 //   tqsetup --dosbox FILE [DIR ...]
 //   tqsetup --print-dosbox
 //
@@ -11,7 +11,8 @@
 // replaces a database or a file the office has changed, and says what it left
 // alone; --upgrade replaces the product files an earlier set-up installed
 // with the installed ones. The drives it used are kept in the user's drive
-// map file, which it changes only when asked to.
+// map file, which it changes only when asked to. The help text is in
+// tqsetup_help.cpp.
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,12 +23,15 @@
 #include "platform/installed_files.h"
 #include "tools/tqsetup/drive_commands.h"
 #include "tools/tqsetup/office_setup.h"
+#include "tools/tqsetup/tqsetup_help.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: tqsetup DIR [--upgrade] [--wp-macros DOSPATH] [--forms DOSPATH]...\n"
-               "       tqsetup --dosbox FILE [DIR ...] | tqsetup --print-dosbox\n";
+  std::cerr << "usage: tqsetup DIR [--upgrade] [--make-forms-folders] [--wp-macros DOSPATH]\n"
+               "               [--forms DOSPATH]... [--replace-drives]\n"
+               "       tqsetup --dosbox FILE [DIR ...] | tqsetup --print-dosbox\n"
+               "(tqsetup --help tells more)\n";
   return 2;
 }
 
@@ -42,8 +46,14 @@ int main(int argc, char** argv) {
   bool printDosbox = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << tq::setup::kHelpText;
+      return 0;
+    }
     if (arg == "--upgrade") {
       request.upgrade = true;
+    } else if (arg == "--make-forms-folders") {
+      request.makeFormsFolders = true;
     } else if (arg == "--print-dosbox") {
       printDosbox = true;
     } else if (arg == "--replace-drives") {
@@ -72,12 +82,12 @@ int main(int argc, char** argv) {
       !tq::setup::MapDrivesFromDosbox(dosboxConfig, driveOptions, std::cout, std::cerr)) {
     return 1;
   }
-  const tq::LoadedDrives drives = tq::LoadDriveFolders(tq::HostDriveSources());
+  const tq::LoadedDrives drives = tq::HostDriveMap();
   if (!drives.error.empty()) {
     std::cerr << "tqsetup: " << drives.error << "\n";
     return 1;
   }
-  if (printDosbox && !tq::setup::PrintDosboxMounts(drives, std::cout, std::cerr)) return 1;
+  if (printDosbox && !tq::setup::PrintDosboxMounts(drives.drives, std::cout, std::cerr)) return 1;
   if (directory.empty()) return 0;
 
   request.directory = directory;
@@ -88,10 +98,11 @@ int main(int argc, char** argv) {
   }
   for (const std::string& error : report.errors) std::cerr << "tqsetup: " << error << "\n";
   if (!report.errors.empty()) return 1;
-  // The map the set-up used, so that the office's programs find the same drives
-  // without the variables; the one just taken from DOSBox is written already.
+  // The map the set-up went by, an inferred drive included, so that the
+  // office's programs find the same drives without the variables; the one
+  // just taken from DOSBox is written already.
   if (dosboxConfig.empty() &&
-      !tq::setup::SaveDrivesInUse(drives, driveOptions, std::cout, std::cerr)) {
+      !tq::setup::SaveDrivesInUse(report.drives, driveOptions, std::cout, std::cerr)) {
     return 1;
   }
   return 0;

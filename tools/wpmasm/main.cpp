@@ -3,11 +3,14 @@
 //
 //   wpmasm SOURCE OUTPUT.WPM     assemble
 //   wpmasm -d FILE.WPM           disassemble to standard output
+//
+// The help text and the exit statuses are in wpmasm_help.cpp.
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 
+#include "tools/wpmasm/wpmasm_help.h"
 #include "wpmacro/assembler.h"
 #include "wpmacro/disassembler.h"
 #include "wpmacro/macro_file.h"
@@ -22,13 +25,17 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 
 int Usage() {
-  std::cerr << "usage: wpmasm SOURCE OUTPUT.WPM | wpmasm -d FILE.WPM\n";
+  std::cerr << "usage: wpmasm SOURCE OUTPUT.WPM | wpmasm -d FILE.WPM  (wpmasm --help tells more)\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << tq::wpmasm::kHelpText;
+    return 0;
+  }
   if (argc != 3) return Usage();
   const std::string first = argv[1];
   const std::string second = argv[2];
