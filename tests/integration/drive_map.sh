@@ -64,13 +64,44 @@ TQ_DRIVE_C="$work/other" "$bin/tqsetup" "$work/other/TQ2" --replace-drives >"$wo
   fail "tqsetup --replace-drives: $(cat "$work/replace.txt")"
 grep -qxF "C: $work/other" "$map" || fail "--replace-drives did not change the map: $(cat "$map")"
 
-# A malformed map stops the program, naming file and line.
-printf 'C: %s\nD %s\n' "$work/dos/c" "$work/dos/d" >"$map"
+# tquill51 finds a drive that only the map names (the forms' D:), and a
+# variable overrides the map.
+printf '# the office\nC: %s\nD: "%s"   # forms\n' "$work/dos/c" "$work/dos/drive d" >"$map"
+mkdir -p "$work/dos/drive d/FORMS"
+office="$work/dos/c/TQ3"
+"$bin/tqsetup" "$office" --forms 'D:\FORMS\' >"$work/tq3.txt" 2>&1 ||
+  fail "tqsetup with D: from the map: $(cat "$work/tq3.txt")"
+printf 'fmenu_desc,form_num,file_name,need_sig\nA letter,1,LETTER.FRM,N\n' |
+  "$bin/tqtable" import "$office/FORMS.DBF" >/dev/null 2>&1 || fail "tqtable import through the map"
+(cd "$office" && "$bin/tquill51" FORMS </dev/null >"$work/forms.txt" 2>&1) ||
+  fail "tquill51 FORMS with D: from the map: $(cat "$work/forms.txt")"
 set +e
-"$bin/tqsetup" --print-dosbox >"$work/bad.txt" 2>&1
+(cd "$office" && XDG_CONFIG_HOME="$work/none" "$bin/tquill51" FORMS </dev/null >"$work/none.txt" 2>&1)
 status=$?
+(cd "$office" && TQ_DRIVE_D="$work/nowhere" "$bin/tquill51" FORMS </dev/null >"$work/var.txt" 2>&1)
+varStatus=$?
 set -e
-[ "$status" -eq 1 ] || fail "a malformed map: exit $status"
-grep -qF "$map:2: expected a drive letter and a colon" "$work/bad.txt" ||
-  fail "the malformed line not named: $(cat "$work/bad.txt")"
+[ "$status" -eq 1 ] && grep -qF "set TQ_DRIVE_D" "$work/none.txt" ||
+  fail "without the map D: was found (exit $status): $(cat "$work/none.txt")"
+[ "$varStatus" -eq 1 ] && grep -qF "TQ_DRIVE_D names $work/nowhere" "$work/var.txt" ||
+  fail "TQ_DRIVE_D did not override the map (exit $varStatus): $(cat "$work/var.txt")"
+
+# A malformed map stops every program, naming file and line.
+printf 'C: %s\nD %s\n' "$work/dos/c" "$work/dos/d" >"$map"
+check_stops() {
+  local expected=$1
+  shift
+  set +e
+  (cd "$office" && "$@" </dev/null >"$work/bad.txt" 2>&1)
+  local status=$?
+  set -e
+  [ "$status" -eq "$expected" ] || fail "$* with a malformed map: exit $status, not $expected"
+  grep -qF "$map:2: expected a drive letter and a colon" "$work/bad.txt" ||
+    fail "$*: the malformed line not named: $(cat "$work/bad.txt")"
+}
+check_stops 1 "$bin/tqsetup" --print-dosbox
+check_stops 1 "$bin/tquill51" COURTS
+check_stops 3 "$bin/tqmenu" courts 1
+check_stops 1 "$bin/tqtable" check FORMS.DBF
+check_stops 1 "$bin/tqdata"
 echo "drive map: ok"
