@@ -64,6 +64,17 @@ TQ_DRIVE_C="$work/other" "$bin/tqsetup" "$work/other/TQ2" --replace-drives >"$wo
   fail "tqsetup --replace-drives: $(cat "$work/replace.txt")"
 grep -qxF "C: $work/other" "$map" || fail "--replace-drives did not change the map: $(cat "$map")"
 
+# --dosbox asked for the map: left alone without a terminal, it fails.
+set +e
+"$bin/tqsetup" --dosbox "$work/dosbox.conf" </dev/null >"$work/again.txt" 2>&1
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "--dosbox over a differing map without a terminal: exit $status"
+grep -qF "$map: left alone: it differs" "$work/again.txt" || fail "$(cat "$work/again.txt")"
+"$bin/tqsetup" --dosbox "$work/dosbox.conf" --replace-drives >/dev/null 2>&1 ||
+  fail "--dosbox --replace-drives"
+grep -qxF "C: $work/dos/c" "$map" || fail "--dosbox --replace-drives did not write the map"
+
 # tquill51 finds a drive that only the map names (the forms' D:), and a
 # variable overrides the map.
 printf '# the office\nC: %s\nD: "%s"   # forms\n' "$work/dos/c" "$work/dos/drive d" >"$map"

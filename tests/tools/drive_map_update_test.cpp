@@ -107,10 +107,12 @@ TEST_F(WriteDriveMapTest, CreatesThenAsksBeforeChangingIt) {
 
   w = Write({{'C', "/n/c"}}, false, std::nullopt);  // no one to ask
   EXPECT_EQ(w.what, "left alone: it differs (C: /o/c becomes /n/c); --replace-drives replaces it");
+  EXPECT_TRUE(w.unasked);
   EXPECT_EQ(Text(), first);
 
   w = Write({{'C', "/n/c"}}, false, false);
   EXPECT_EQ(w.what, "left alone, as you answered");
+  EXPECT_FALSE(w.unasked);
   EXPECT_EQ(asked_, 1);
   EXPECT_EQ(Text(), first);
 

@@ -30,7 +30,9 @@ std::optional<bool> AskOnTerminal(const std::string& question) {
   return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
-bool Write(const std::vector<DriveMapEntry>& drives, const DriveCommandOptions& options,
+// Writes the user's map; `asked` says whether the map is what the command
+// line asked for, so that leaving it alone for want of a terminal fails.
+bool Write(const std::vector<DriveMapEntry>& drives, const DriveCommandOptions& options, bool asked,
            std::ostream& out, std::ostream& err) {
   const std::string path = UserMapPath();
   if (path.empty()) {
@@ -44,7 +46,7 @@ bool Write(const std::vector<DriveMapEntry>& drives, const DriveCommandOptions& 
     return false;
   }
   out << path << ": " << written.what << "\n";
-  return true;
+  return !(asked && written.unasked);
 }
 
 std::vector<DriveMapEntry> Entries(const DriveFolders& drives, bool withSystemFile) {
@@ -91,7 +93,7 @@ bool MapDrivesFromDosbox(const std::string& configFile, const DriveCommandOption
     err << "tqsetup: " << configFile << " mounts no folder as a drive\n";
     return false;
   }
-  return Write(drives, options, out, err);
+  return Write(drives, options, true, out, err);
 }
 
 bool PrintDosboxMounts(const DriveFolders& drives, std::ostream& out, std::ostream& err) {
@@ -110,7 +112,7 @@ bool SaveDrivesInUse(const DriveFolders& drives, const DriveCommandOptions& opti
                      std::ostream& out, std::ostream& err) {
   const std::vector<DriveMapEntry> entries = Entries(drives, false);
   if (entries.empty()) return true;  // the machine's map holds them all
-  return Write(entries, options, out, err);
+  return Write(entries, options, false, out, err);
 }
 
 }  // namespace tq::setup

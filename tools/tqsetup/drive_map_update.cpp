@@ -133,6 +133,7 @@ DriveMapWritten WriteDriveMap(const DriveMapWrite& request) {
         if (!yes) {
           result.what =
               "left alone: it differs (" + plan.changes + "); --replace-drives replaces it";
+          result.unasked = true;
           return result;
         }
         if (!*yes) {

@@ -34,8 +34,9 @@ struct DriveMapWrite {
 };
 
 struct DriveMapWritten {
-  std::string what;   // "created", "up to date", "replaced", "left alone: ..."
-  std::string error;  // the file could not be written
+  std::string what;      // "created", "up to date", "replaced", "left alone: ..."
+  std::string error;     // the file could not be written
+  bool unasked = false;  // left alone because no one could be asked
 };
 
 // Writes the map file under a temporary name in its folder (made when
