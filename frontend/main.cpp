@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/drive_map_sources.h"
 #include "platform/host_file_system.h"
+#include "platform/tallied_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/launchers.h"
 
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
   // The drive map files and variables; a map file that cannot be used stops
   // the run before anything is written, as a drive without a folder does.
   tq::LoadedDrives driveMap = tq::HostDriveMap();
-  tq::HostFileSystem files(std::move(driveMap.drives));
+  tq::HostFileSystem host(std::move(driveMap.drives));
+  // Counts the files each rewrite replaces, for the account of the run.
+  tq::TalliedFileSystem files(host);
   tq::Session session(*console, noColour, files);
 
   tq::ConfigurationRecord configuration;
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
           [&files](const tq::WorkingPaths& p) { tq::WriteLauncherMacros(files, p); },
       .formsCheck = &formsCheck,
       .errors = &std::cerr,
-      .drives = &files.drives(),
+      .drives = &host.drives(),
+      .tally = &files,
       .driveMapError = driveMap.error,
   };
   return tq::RunFrontEnd(environment);

@@ -3,9 +3,14 @@
 #include <array>
 #include <iostream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "frontend/drive_map.h"
+#include "frontend/run_account.h"
 #include "platform/file_stamp.h"
+#include "platform/screen_rows.h"
+#include "textui/text.h"
 
 namespace tq {
 
@@ -43,9 +48,11 @@ std::string RunErrorMessage(uint16_t runResult) {
 
 int RunFrontEnd(RunEnvironment& env) {
   Session& session = env.session;
-  // A script, without a terminal, learns from the exit code whether the run
-  // did what its command line asked; on a terminal the user saw every box.
-  const auto exitCode = [&](bool done) { return done || session.console().HasTerminal() ? 0 : 1; };
+  // The exit code says whether the run did what its command line asked, on a
+  // terminal as without one, so that a script learns it either way.
+  const auto exitCode = [](bool done) { return done ? 0 : 1; };
+  const bool terminal = session.console().HasTerminal();
+  std::ostream& errors = env.errors ? *env.errors : std::cerr;
   bool done = true;
   std::array<FileStamp, kDatabaseCount> before{};
   std::array<FileStamp, kDatabaseCount> after{};
@@ -77,7 +84,6 @@ int RunFrontEnd(RunEnvironment& env) {
   const ConfigurationOutcome outcome = LoadConfiguration(session, env.configuration, env.paths,
                                                          env.options.configure, writeLaunchers);
   if (outcome == ConfigurationOutcome::kNeedsTerminal) {
-    std::ostream& errors = env.errors ? *env.errors : std::cerr;
     errors << "tquill51: the path screen needs a terminal: run 'tquill51 CONFIGURE' on a "
               "terminal to write Tquill.CFG\n";
     errors.flush();
@@ -105,19 +111,38 @@ int RunFrontEnd(RunEnvironment& env) {
   TakeStamps(files, env.rewrites, after);
 
   RewriteContext context{session, env.paths, env.formsCheck};
+  std::vector<DatabaseAccount> account;
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
     const bool forced = database.forcingOption && env.options.*database.forcingOption;
     if (before[i] == after[i] && !forced) continue;
     session.ClearScreen();
     session.ConsoleWrite(kDoNotDisturb);
+    if (!terminal) session.ConsoleWrite("\n");  // a line of its own in a log
     // Directory listings live for one rewrite (and are dropped sooner by an
     // error box): what one database's rewrite learnt is not carried over.
     files.ForgetListings();
+    if (env.tally) env.tally->TakeTally();
+    if (env.formsCheck) env.formsCheck->TakeFindings();
     const RewriteResult result =
         database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
+    DatabaseAccount entry;
+    entry.fileName = database.fileName;
+    entry.files = database.files;
+    entry.plural = database.plural;
+    if (env.tally) entry.written = env.tally->TakeTally();
+    if (env.formsCheck) entry.forms = env.formsCheck->TakeFindings();
     if (result == RewriteResult::kDatabaseUnavailable) {
-      return exitCode(false);  // silently, as every rewrite that follows is skipped
+      // Its files stay as they were; the databases that follow are still
+      // rewritten, and the account tells of it.
+      entry.outcome = DatabaseOutcome::kUnavailable;
+      entry.failure =
+          UnavailableDatabase(files, database.fileName, TextView(env.paths.productPath));
+      if (!terminal) {
+        errors << "tquill51: " << AccountLine(entry) << "\n";
+        errors.flush();
+      }
+      done = false;
     }
     if (result == RewriteResult::kWriteFailed) {
       // That database's files stay as they were; the user hears of it once,
@@ -126,12 +151,27 @@ int RunFrontEnd(RunEnvironment& env) {
         session.SetErrorText(WriteFailureMessage(context.failure));
         session.ShowErrorBox();
       }
+      entry.outcome = DatabaseOutcome::kWriteFailed;
+      entry.failure = context.failure.Message();
       context.failure = Status();
       done = false;
     }
+    account.push_back(std::move(entry));
   }
 
   session.ClearScreen();
+  // The account stays on the terminal after the program ends, or is the
+  // run's log on standard output.
+  for (const DatabaseAccount& entry : account) {
+    if (!terminal) {
+      session.ConsoleWrite(AccountLine(entry) + "\n");
+      continue;
+    }
+    for (const std::string& row : MessageRows(AccountLine(entry))) {
+      session.ConsoleWrite(row);
+      session.ConsoleNewLine();
+    }
+  }
   return exitCode(done);
 }
 

@@ -65,3 +65,15 @@ std::optional<std::string> DriveFolders::FolderHolding(const std::string& path) 
 }
 
 }  // namespace tq
+
+namespace tq {
+
+std::optional<char> DriveFolders::LetterHolding(const std::string& path) const {
+  const std::optional<std::string> folder = FolderHolding(path);
+  if (!folder) return std::nullopt;
+  for (size_t i = 0; i < folders_.size(); ++i)
+    if (folders_[i] == *folder) return static_cast<char>('A' + i);
+  return std::nullopt;
+}
+
+}  // namespace tq

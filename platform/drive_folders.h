@@ -28,6 +28,8 @@ class DriveFolders {
   // The mapped folder, among all, that holds the host path `path` (the
   // longest one), or nullopt when none does.
   std::optional<std::string> FolderHolding(const std::string& path) const;
+  // The letter of that folder's drive.
+  std::optional<char> LetterHolding(const std::string& path) const;
 
  private:
   std::array<std::string, 26> folders_;

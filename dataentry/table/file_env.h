@@ -119,6 +119,12 @@ class FaultEnv : public Env {
   FaultFileSystem faults_;
 };
 
+// Why a table or index file would not open, from the view's last failure,
+// in the words every command uses: "COURTS.DBF not found", "COURTS.DBF is a
+// directory", "COURTS.DBF is a link out of drive C:", else "COURTS.DBF cannot
+// be opened (for writing): <reason>".
+std::string WhyNotOpened(Env& env, std::string_view name, bool writable);
+
 // The companion name of a file for its rewritten copy: the base name with
 // "$" appended, cut to eight characters ("CAPTIONS.NDX" -> "CAPTION$.NDX").
 std::string TemporaryName(std::string_view name);

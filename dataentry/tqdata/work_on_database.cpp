@@ -41,7 +41,10 @@ bool DatabaseWork::Open() {
   state_.dbINDEX = std::string(layout.indexFileName);
   state_.dbKEY = std::string(layout.keyExpression);
   if (!state_.env.Exists(state_.dbFILE)) {
-    ShowFailure(state_.dbFILE + " not found");
+    // Not there as a file: the table engine's words say why (not found, or
+    // a directory in its place), as tqtable says it.
+    const table::Result<table::Table> probe = table::Table::Open(state_.env, state_.dbFILE, false);
+    ShowFailure(probe ? state_.dbFILE + " not found" : probe.error());
     return false;
   }
   std::optional<table::IndexDef> index;

@@ -43,6 +43,17 @@ case "$case_name" in
     wait_for "No document chosen."
     ;;
 
+  ctrl_c)
+    # Ctrl-C stops the preview with its own status and a word, and gives the
+    # terminal back as it was.
+    start "$bin/tqmenu" courts
+    wait_for "Number (+ or - turns the page, Enter ends):"
+    tmx send-keys -t run "4" C-c
+    wait_exit 130
+    wait_for "tqmenu: stopped with Ctrl-C; no document chosen"
+    expect_sane_terminal
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 2

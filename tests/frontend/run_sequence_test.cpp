@@ -85,6 +85,7 @@ class RunSequenceTest : public ::testing::Test {
         .formsCheck = nullptr,
         .errors = &errors,
         .drives = &files->drives(),
+        .tally = nullptr,
         .driveMapError = driveMapError,
     };
     return RunFrontEnd(environment);
@@ -150,9 +151,11 @@ TEST_F(RunSequenceTest, UnchangedDatabasesAreLeftAlone) {
 TEST_F(RunSequenceTest, RewritesInTableOrderNotInWordOrder) {
   EXPECT_EQ(Run("SIGNATURES FORMS ATTORNEY "), 0);
   EXPECT_EQ(log, (std::vector<std::string>{"attorney", "forms", "signatures"}));
+  // Each notice is cleared by the next; the account stays.
   EXPECT_EQ(console.Output(),
             "Do not disturb.  Files in use ...Do not disturb.  Files in use ...Do not disturb.  "
-            "Files in use ...");
+            "Files in use ...ATTORNEY.DBF: its files rewritten\r\nFORMS.DBF: its files "
+            "rewritten\r\nSIGS.DBF: its files rewritten\r\n");
 }
 
 TEST_F(RunSequenceTest, DatabaseOptionSuppressesTheChild) {
@@ -197,10 +200,14 @@ TEST_F(RunSequenceTest, AChangeWithinOneDosTickIsSeen) {
   EXPECT_EQ(log, (std::vector<std::string>{"child", "forms"}));
 }
 
-TEST_F(RunSequenceTest, AnUnavailableDatabaseEndsTheRunAtOnce) {
+TEST_F(RunSequenceTest, AnUnavailableDatabaseIsAFailureAndTheOthersAreStillRewritten) {
   results[1] = RewriteResult::kDatabaseUnavailable;
-  EXPECT_EQ(Run("ATTORNEY COURTS FORMS SIGNATURES "), 0);
-  EXPECT_EQ(log, (std::vector<std::string>{"attorney", "courts"}));
+  EXPECT_EQ(Run("ATTORNEY COURTS FORMS SIGNATURES "), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"attorney", "courts", "forms", "signatures"}));
+  EXPECT_NE(console.Output().find("COURTS.DBF not found in C:\\TQUILL\\: its files were not "
+                                  "rewritten\r\nFORMS.DBF: its files rewritten\r\n"),
+            std::string::npos)
+      << console.Output();
 }
 
 struct RunResultCase {
@@ -220,7 +227,7 @@ TEST_P(RunResultTest, ShowsTheNumberInTheErrorBox) {
     }
   });
   console.AddKeys(MemoryConsole::Keys({key::kEsc}));
-  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(Run(" "), 1);
   EXPECT_EQ(RunErrorMessage(GetParam().result), GetParam().message);
   EXPECT_TRUE(boxSeen) << GetParam().message;
   EXPECT_EQ(console.KeysLeft(), 0u);
@@ -238,7 +245,7 @@ TEST_F(RunSequenceTest, AFailedChildStillLetsChangedDatabasesBeRewritten) {
   childResult = 1;
   childAction = [] { Touch("ATTORNEY.DBF", "x"); };
   console.AddKeys(MemoryConsole::Keys({key::kEsc}));
-  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(Run(" "), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"child", "attorney"}));
 }
 
@@ -269,7 +276,7 @@ TEST_F(RunSequenceTest, WithoutATerminalAConfiguredRunWorks) {
   EXPECT_TRUE(errors.str().empty());
 }
 
-TEST_F(RunSequenceTest, WithoutATerminalTheExitCodeSaysWhetherTheRunDidWhatItWasAsked) {
+TEST_F(RunSequenceTest, TheExitCodeSaysWhetherTheRunDidWhatItWasAskedWithOrWithoutATerminal) {
   struct Case {
     const char* name;
     const char* tail;
@@ -297,7 +304,7 @@ TEST_F(RunSequenceTest, WithoutATerminalTheExitCodeSaysWhetherTheRunDidWhatItWas
       ::testing::internal::CaptureStderr();
       const int code = Run(c.tail);
       ::testing::internal::GetCapturedStderr();
-      EXPECT_EQ(code, terminal ? 0 : c.exitCode);
+      EXPECT_EQ(code, c.exitCode);
       EXPECT_EQ(console.KeysLeft(), 0u);
     }
   }

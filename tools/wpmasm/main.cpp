@@ -30,8 +30,8 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 
 int Usage() {
-  std::cerr << "usage: wpmasm [--strict] SOURCE OUTPUT.WPM | wpmasm -d FILE.WPM"
-               "  (wpmasm --help tells more)\n";
+  std::cerr << "usage: wpmasm [--strict] SOURCE OUTPUT.WPM | wpmasm -d FILE.WPM\n"
+               "(wpmasm --help tells more)\n";
   return 2;
 }
 
