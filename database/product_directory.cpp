@@ -5,6 +5,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/drive_inference.h"
+#include "platform/drive_map_sources.h"
 #include "platform/host_file_system.h"
 
 namespace tq::db {
@@ -39,7 +40,11 @@ std::string ConfiguredProductPath(FileSystem& files) {
 }
 
 DriveFolders ProductDrives(const std::string& directory) {
-  DriveFolders drives = DriveFolders::FromEnvironment();
+  // The programs stop at their start on a map file they cannot use (each
+  // main reads HostDriveMap first); a file spoilt since then leaves the
+  // variables alone in force.
+  LoadedDrives map = HostDriveMap();
+  DriveFolders drives = map.error.empty() ? std::move(map.drives) : DriveFolders::FromEnvironment();
   HostFileSystem here(DriveFolders{}, directory);
   const std::string productPath = ConfiguredProductPath(here);
   // No path is needed here, so nothing can stop the program: the inference

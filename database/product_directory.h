@@ -20,8 +20,8 @@ inline constexpr std::string_view kDefaultProductPath = "C:\\TQUILL\\";
 std::string ConfiguredProductPath(FileSystem& files);
 
 // The drive map of a program working in the host directory `directory`: the
-// TQ_DRIVE_ variables, and the drive of the directory's product path inferred
-// there when no variable maps it.
+// drive map files and the TQ_DRIVE_ variables (HostDriveMap), and the drive
+// of the directory's product path inferred there when nothing maps it.
 DriveFolders ProductDrives(const std::string& directory);
 
 }  // namespace tq::db

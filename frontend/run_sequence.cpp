@@ -114,6 +114,7 @@ int RunFrontEnd(RunEnvironment& env) {
   // through it, the launcher macros of a new configuration included.
   std::optional<std::string> driveProblem;
   const auto drivesMapped = [&] {
+    if (!driveProblem && !env.driveMapError.empty()) driveProblem = env.driveMapError;
     if (!driveProblem) {
       driveProblem = env.drives != nullptr ? MapConfiguredDrives(env.configuration, *env.drives)
                                            : std::string();

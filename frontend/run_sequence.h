@@ -56,6 +56,9 @@ struct RunEnvironment {
   // The session's file system as it counts the files each rewrite replaced;
   // null where nobody counts, and the account says nothing of files.
   TalliedFileSystem* tally = nullptr;
+  // Why the drive map could not be read (a malformed map file, naming file
+  // and line); it stops the run as a drive without a folder does.
+  std::string driveMapError;
 };
 
 // The message for a non-zero run result; at most three digits of it are shown.

@@ -1,6 +1,7 @@
 // The drive map: which host folder each DOS drive letter stands for. Made
-// once (from the TQ_DRIVE_<letter> variables, or set by the caller) and
-// passed to the host file system, so that no name reads the environment.
+// once (from the drive map files and the TQ_DRIVE_<letter> variables, see
+// drive_map_sources.h, or set by the caller) and passed to the host file
+// system, so that no name reads the environment.
 #pragma once
 
 #include <array>
@@ -12,7 +13,8 @@ namespace tq {
 class DriveFolders {
  public:
   DriveFolders() = default;
-  // The folders that the variables TQ_DRIVE_A ... TQ_DRIVE_Z name now.
+  // The folders that the variables TQ_DRIVE_A ... TQ_DRIVE_Z name now, and
+  // nothing of the map files.
   static DriveFolders FromEnvironment();
 
   // Maps a drive letter (either case) to a host folder, kept in canonical

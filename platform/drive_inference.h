@@ -1,9 +1,10 @@
 // Which host folder each DOS drive stands for, decided in one place for every
 // program that resolves DOS names (tquill51, tqmenu, tqsetup, tqtable, tqdata):
 //
-//  1. the variable TQ_DRIVE_<letter>, read into the drive map at start
-//     (DriveFolders::FromEnvironment); a variable that names no folder stops
-//     the program before it writes anything, naming the variable and the folder;
+//  1. the drive map read at start (HostDriveMap: /etc/tquill51/drives, the
+//     user's map file, then the variable TQ_DRIVE_<letter>); a drive whose
+//     folder is not there stops the program before it writes anything,
+//     naming where the folder came from and the folder;
 //  2. the product path's drive, when nothing maps it, is inferred from the
 //     product directory (InferDriveFolder), and for a program that starts
 //     another its variable is set, so that the child sees the same drive;

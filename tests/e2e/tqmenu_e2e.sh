@@ -13,7 +13,8 @@ done
 
 source "$(dirname "$0")/tmux_session.sh"
 
-TQ_DRIVE_C="$work/c" "$bin/tqsetup" "$office" >/dev/null
+# The set-up keeps its drive map in a configuration folder of the test's own.
+XDG_CONFIG_HOME="$work/config" TQ_DRIVE_C="$work/c" "$bin/tqsetup" "$office" >/dev/null
 {
   echo "cmenu_desc,c_line1"
   for i in $(seq 1 25); do echo "Court $i,LINE $i"; done

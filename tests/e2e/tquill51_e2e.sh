@@ -31,8 +31,9 @@ help_text() {
   printf "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
   printf "                                and optionally check your forms\r\n\r\n"
   printf "Multiple options are ok as long as a space separates each one.\r\n\r\n"
-  printf "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).\r\n"
-  printf "Without it, C: is found from the current directory when that is the product\r\n"
+  printf "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\r\n"
+  printf "%s\r\n" "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives."
+  printf "Without any, C: is found from the current directory when that is the product\r\n"
   printf '%s' 'directory: C:\TQUILL\ run in /office/c/TQUILL makes C: the folder /office/c.'
   printf '\r\n\r\n'
   printf "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"

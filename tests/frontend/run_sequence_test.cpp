@@ -31,8 +31,9 @@ constexpr const char* kExpectedHelp =
     "\r\n"
     "Multiple options are ok as long as a space separates each one.\r\n"
     "\r\n"
-    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).\r\n"
-    "Without it, C: is found from the current directory when that is the product\r\n"
+    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\r\n"
+    "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives.\r\n"
+    "Without any, C: is found from the current directory when that is the product\r\n"
     "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.\r\n"
     "\r\n"
     "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
@@ -84,6 +85,8 @@ class RunSequenceTest : public ::testing::Test {
         .formsCheck = nullptr,
         .errors = &errors,
         .drives = &files->drives(),
+        .tally = nullptr,
+        .driveMapError = driveMapError,
     };
     return RunFrontEnd(environment);
   }
@@ -107,6 +110,7 @@ class RunSequenceTest : public ::testing::Test {
   uint16_t childResult = 0;
   std::function<void()> childAction;
   std::ostringstream errors;
+  std::string driveMapError;
 };
 
 TEST(HelpTextTest, IsTheExactText) {
@@ -339,6 +343,18 @@ TEST_F(RunSequenceTest, AnUnmappedDriveIsInferredFromTheProductDirectoryOrStopsT
   EXPECT_EQ(Run("COURTS "), 1);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("set TQ_DRIVE_F"), std::string::npos);
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RunSequenceTest, AMalformedDriveMapStopsTheRunBeforeAnythingIsWritten) {
+  console.SetHasTerminal(false);
+  driveMapError = "/etc/tquill51/drives:3: no folder after the drive";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("COURTS "), 1);
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find(driveMapError), std::string::npos) << message;
+  EXPECT_TRUE(log.empty());
+  // The help needs no drives.
+  EXPECT_EQ(Run("HELP "), 0);
 }
 
 TEST_F(RunSequenceTest, TheWorkingPathsComeFromTheConfiguration) {

@@ -471,6 +471,8 @@ TEST_F(SafeWritesTest, TheUserIsToldOnceAndTheOtherDatabasesAreStillRewritten) {
         .formsCheck = &formsCheck,
         .errors = &errors,
         .drives = &files.drives(),
+        .tally = nullptr,
+        .driveMapError = {},
     };
     ::testing::internal::CaptureStderr();
     RunFrontEnd(environment);

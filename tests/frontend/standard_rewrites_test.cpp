@@ -56,6 +56,7 @@ class StandardRewritesTest : public ::testing::Test {
         .errors = nullptr,
         .drives = &office.files().drives(),
         .tally = &tallied,
+        .driveMapError = {},
     };
     return RunFrontEnd(environment);
   }

@@ -8,6 +8,8 @@ bin="$TQ_PREFIX/bin"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TQ_DRIVE_C="$work/c"
+# tqsetup keeps the drives it used in the user's drive map: the test's own.
+export XDG_CONFIG_HOME="$work/config"
 product="$work/c/TQUILL"
 mkdir -p "$work/c"
 

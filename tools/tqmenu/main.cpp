@@ -21,6 +21,7 @@
 #include "frontend/drive_map.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/drive_map_sources.h"
 #include "platform/host_file_system.h"
 #include "tools/tqmenu/terminal_keys.h"
 #include "tools/tqmenu/tqmenu_help.h"
@@ -91,7 +92,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  HostFileSystem files(DriveFolders::FromEnvironment());
+  LoadedDrives map = HostDriveMap();
+  if (!map.error.empty()) {
+    std::cerr << "tqmenu: " << map.error << "\n";
+    return tqmenu::kExitCannotRun;
+  }
+  HostFileSystem files(std::move(map.drives));
   if (const std::string problem = MapDrivesOfConfiguration(files); !problem.empty()) {
     std::cerr << "tqmenu: " << problem << "\n";
     return tqmenu::kExitCannotRun;

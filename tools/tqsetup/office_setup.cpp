@@ -385,6 +385,7 @@ SetupReport SetUpOffice(const SetupRequest& given) {
   SetUpDatabases(request.directory, report);
   SetUpProductFiles(request, report);
   SetUpConfiguration(request, product, report);
+  report.drives = request.drives;
   return report;
 }
 

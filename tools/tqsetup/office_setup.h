@@ -41,6 +41,8 @@ struct SetupStep {
 struct SetupReport {
   std::vector<SetupStep> steps;
   std::vector<std::string> errors;  // empty when the directory is ready
+  // The drive map the set-up went by: the request's, with a drive inferred.
+  DriveFolders drives;
 };
 
 SetupReport SetUpOffice(const SetupRequest& request);
