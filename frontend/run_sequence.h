@@ -14,7 +14,9 @@
 
 #include "frontend/configuration.h"
 #include "frontend/options.h"
+#include "frontend/tquill51_help.h"
 #include "platform/drive_folders.h"
+#include "platform/tallied_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/working_paths.h"
@@ -28,6 +30,9 @@ struct DatabaseRewrite {
   // All passes of this database (forms: menu then report; signatures: P then
   // L); stops at once when its database cannot be opened.
   std::function<RewriteResult(RewriteContext&)> rewrite;
+  // What its rewrite writes, for the run's account: "the courts menu".
+  std::string_view files = "its files";
+  bool plural = true;
 };
 
 // Starts the data-entry program and returns the DOS run result: a start
@@ -48,10 +53,13 @@ struct RunEnvironment {
   // the current directory is set; null for a file system without one, whose
   // drives need no mapping.
   DriveFolders* drives = nullptr;
+  // The session's file system as it counts the files each rewrite replaced;
+  // null where nobody counts, and the account says nothing of files.
+  TalliedFileSystem* tally = nullptr;
+  // Why the drive map could not be read (a malformed map file, naming file
+  // and line); it stops the run as a drive without a folder does.
+  std::string driveMapError;
 };
-
-// The help text exactly as it is written, CR LF line ends included.
-std::string HelpText();
 
 // The message for a non-zero run result; at most three digits of it are shown.
 std::string RunErrorMessage(uint16_t runResult);
@@ -60,10 +68,12 @@ std::string RunErrorMessage(uint16_t runResult);
 // written: "Could not write C:\TQUILL\-CRT1.PF: no space left on device".
 std::string WriteFailureMessage(const Status& failure);
 
-// Runs the front end and returns its exit code: on a terminal 0; without one,
+// Runs the front end and returns its exit code, on a terminal and without one:
 // 1 when it could not do what the command line asked (no configuration, a
 // drive without a folder, the data-entry program failing, a database
-// missing, a file that could not be written), else 0.
+// missing, a file that could not be written), else 0. After the rewrites it
+// tells the account of each database rewritten (run_account.h); without a
+// terminal each failure also goes to `errors`, as it happens.
 int RunFrontEnd(RunEnvironment& environment);
 
 }  // namespace tq

@@ -26,11 +26,14 @@ RewriteResult RewriteBothSignatures(RewriteContext& context) {
 
 std::array<DatabaseRewrite, 5> StandardRewrites() {
   return {{
-      {db::kAttorney.fileName, &OptionFlags::attorney, RewriteAttorney},
-      {db::kCourts.fileName, &OptionFlags::courts, RewriteCourts},
-      {db::kCaptions.fileName, &OptionFlags::captions, RewriteCaptions},
-      {db::kForms.fileName, &OptionFlags::forms, RewriteFormsWithReport},
-      {db::kSignatures.fileName, &OptionFlags::signatures, RewriteBothSignatures},
+      {db::kAttorney.fileName, &OptionFlags::attorney, RewriteAttorney, "the pleading start file",
+       false},
+      {db::kCourts.fileName, &OptionFlags::courts, RewriteCourts, "the courts menu", false},
+      {db::kCaptions.fileName, &OptionFlags::captions, RewriteCaptions, "the captions menu", false},
+      {db::kForms.fileName, &OptionFlags::forms, RewriteFormsWithReport,
+       "the forms menu and report", true},
+      {db::kSignatures.fileName, &OptionFlags::signatures, RewriteBothSignatures,
+       "the signature menus", true},
   }};
 }
 

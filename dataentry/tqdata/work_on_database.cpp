@@ -41,7 +41,10 @@ bool DatabaseWork::Open() {
   state_.dbINDEX = std::string(layout.indexFileName);
   state_.dbKEY = std::string(layout.keyExpression);
   if (!state_.env.Exists(state_.dbFILE)) {
-    ShowFailure(state_.dbFILE + " not found");
+    // Not there as a file: the table engine's words say why (not found, or
+    // a directory in its place), as tqtable says it.
+    const table::Result<table::Table> probe = table::Table::Open(state_.env, state_.dbFILE, false);
+    ShowFailure(probe ? state_.dbFILE + " not found" : probe.error());
     return false;
   }
   std::optional<table::IndexDef> index;
@@ -65,10 +68,11 @@ bool DatabaseWork::Open() {
 void DatabaseWork::ShowFailure(const std::string& text) {
   const int row = state_.PromptRow;
   state_.screen.ClearRows(row, row + 1);
-  state_.screen.Say(row, 0, text.substr(0, 80), kWN);
-  state_.screen.Say(row + 1, 0, "Press any key to continue.", kWN);
+  // The whole message, broken onto the rows it needs, and the request below.
+  const MessagePlace used = SayMessage(state_, row, text, 1);
+  state_.screen.Say(used.end, 0, "Press any key to continue.", kWN);
   state_.screen.ReadCode();
-  state_.screen.ClearRows(row, row + 1);
+  state_.screen.ClearRows(std::min(used.first, row), std::max(used.end, row + 1));
 }
 
 void DatabaseWork::RunMenu() {

@@ -14,8 +14,15 @@ std::string Usage() {
          "  reindex FILE.DBF FILE.NDX KEY       build the index anew from KEY\n"
          "  pack FILE.DBF [FILE.NDX KEY]        remove marked records, sort, rebuild the index\n"
          "\n"
+         "Options:\n"
+         "  -h, --help     this text; after a command, the details of that command\n"
+         "  --version      the program's version\n"
+         "\n"
          "Run 'tqtable COMMAND --help' for the details of a command.\n"
-         "Exit status: 0 done, 1 failed (check: not sound), 2 wrong usage.\n";
+         "Exit status: 0 done, 1 failed (check: not sound), 2 wrong usage.\n"
+         "\n"
+         "Example:\n"
+         "  tqtable import /office/c/TQUILL/COURTS.DBF < courts.csv\n";
 }
 
 std::string CommandHelp(const std::string& command) {

@@ -48,6 +48,8 @@ case "$case_name" in
     key 0
     wait_exit 0
     expect_sane_terminal
+    # The account of the run stays on the terminal after the program ends.
+    wait_for "COURTS.DBF: the courts menu rewritten, 5 files written"
     court=$(host_file "$office" -CRT1.PF)
     [ -n "$court" ] || fail "no court primary file after the rewrite"
     wpd2text "$court" | grep -q "UNITED STATES DISTRICT COURT" || fail "the court's lines are not in -CRT1.PF"

@@ -6,13 +6,15 @@
 //
 // The assembler warns where WordPerfect would read an argument as another
 // kind than the source hands it (argument_check.h); --strict makes a warning
-// an error, and no file is written then.
+// an error, and no file is written then. The help text and the exit statuses
+// are in wpmasm_help.cpp.
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/wpmasm/wpmasm_help.h"
 #include "wpmacro/argument_check.h"
 #include "wpmacro/assembler.h"
 #include "wpmacro/editor_layout.h"
@@ -28,7 +30,8 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 
 int Usage() {
-  std::cerr << "usage: wpmasm [--strict] SOURCE OUTPUT.WPM | wpmasm -d FILE.WPM\n";
+  std::cerr << "usage: wpmasm [--strict] SOURCE OUTPUT.WPM | wpmasm -d FILE.WPM\n"
+               "(wpmasm --help tells more)\n";
   return 2;
 }
 
@@ -78,6 +81,10 @@ int Assemble(const std::string& source, const std::string& output, bool strict) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << tq::wpmasm::kHelpText;
+    return 0;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   bool strict = false;
   if (!args.empty() && args[0] == "--strict") {
