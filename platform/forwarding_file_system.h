@@ -30,6 +30,10 @@ class ForwardingFileSystem : public FileSystem {
   Status Rename(std::string_view from, std::string_view to) override {
     return base_.Rename(from, to);
   }
+  Status RenameNoSync(std::string_view from, std::string_view to) override {
+    return base_.RenameNoSync(from, to);
+  }
+  Status SyncDirectory(std::string_view dosName) override { return base_.SyncDirectory(dosName); }
   Status Remove(std::string_view dosName) override { return base_.Remove(dosName); }
   Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) override {
     return base_.LockForWriting(dosName);
