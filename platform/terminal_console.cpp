@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 #include "platform/cp437.h"
 
@@ -30,6 +31,30 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 
 // How often a waiting ReadKey looks at the terminal size when no signal woke it.
 constexpr int kSizePollMs = 500;
+
+// SIGWINCHs received so far. The size is asked of the terminal only when this
+// has moved, not on every update and every key.
+volatile sig_atomic_t resizes = 0;
+// False where another handler had SIGWINCH first: the size is asked always.
+bool resizesCounted = false;
+
+void CountResize(int) {
+  resizes = resizes + 1;
+}
+
+// Taken before curses starts, so that curses leaves SIGWINCH to us.
+void CountResizes() {
+  static const bool installed = [] {
+    struct sigaction old {};
+    if (sigaction(SIGWINCH, nullptr, &old) != 0) return false;
+    if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) return false;
+    struct sigaction action {};
+    action.sa_handler = CountResize;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGWINCH, &action, nullptr) == 0;
+  }();
+  resizesCounted = installed;
+}
 
 // xterm's modifyOtherKeys, mode 1: keys that otherwise send the same bytes as
 // another (Ctrl+Enter and Enter) get a sequence of their own; tmux honours it
@@ -132,7 +157,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, TerminalCaps ca
                                                   : caps_.reset);
   for (const KeySequence& k : caps_.keys) decoder_.AddSequence(k.bytes, k.key, k.modifiers);
   stdoutIsTerminal_ = SameTerminal(options_.stdoutFd, options_.outFd);
-  ioStats_ = open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+  if (options_.countCursesBytes) ioStats_ = open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -174,6 +199,7 @@ void TerminalConsole::StartCurses() {
   cursesOut_ = out >= 0 ? fdopen(out, "w") : nullptr;
   cursesIn_ = in >= 0 ? fdopen(in, "r") : nullptr;
   const uint64_t before = WrittenSoFar();
+  CountResizes();
   if (cursesOut_ && cursesIn_)
     curses_ = newterm(options_.terminalType.c_str(), cursesOut_, cursesIn_);
   if (!curses_) {
@@ -206,6 +232,9 @@ void TerminalConsole::StartCurses() {
     }
     def_prog_mode();
   }
+  // Curses would look for typed-ahead keys twice in every update, to cut the
+  // update short; the keys are read here, and an update is always sent whole.
+  typeahead(-1);
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);  // sends the keypad-mode sequence; the keys are decoded here
   set_escdelay(KeyDecoder::kEscapeDelayMs);
@@ -260,6 +289,7 @@ void TerminalConsole::EnterFullScreen() {
   fullScreen_ = true;
   breakHandler_.SetFullScreen(true);
   shownValid_ = false;
+  sizeUnknown_ = true;
   cursorVisible_ = -1;
   Present();  // resumes curses after an endwin and draws everything
   if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOn);
@@ -276,7 +306,11 @@ void TerminalConsole::LeaveFullScreen() {
   breakHandler_.SetFullScreen(false);
 }
 
-bool TerminalConsole::CheckSize() {
+bool TerminalConsole::CheckSize(bool ask) {
+  const unsigned signalled = static_cast<unsigned>(resizes);
+  if (!ask && !sizeUnknown_ && resizesCounted && signalled == resizesSeen_) return false;
+  resizesSeen_ = signalled;
+  sizeUnknown_ = false;
   int rows = LINES, columns = COLS;
   winsize ws{};
   if (ioctl(options_.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -354,7 +388,12 @@ void TerminalConsole::Present() {
   int drawRows = std::min(rows_, kScreenRows);
   if (small && rows_ - 1 < drawRows) drawRows = rows_ - 1;
   const int drawColumns = std::min(columns_, kScreenColumns);
+  static_assert(std::has_unique_object_representations_v<Cell>, "rows are compared bytewise");
   for (int row = 0; row < drawRows; ++row) {
+    // Most keys change a few rows: the others are passed over whole.
+    if (shownValid_ && std::memcmp(&screen_.At(0, row), &shown_.At(0, row),
+                                   sizeof(Cell) * static_cast<size_t>(drawColumns)) == 0)
+      continue;
     for (int column = 0; column < drawColumns; ++column) {
       const Cell& cell = screen_.At(column, row);
       Cell& shown = shown_.At(column, row);
@@ -465,6 +504,7 @@ void TerminalConsole::ReclaimTerminal() {
   if (fullScreen_ && curses_) {
     breakHandler_.SetFullScreen(true);
     shownValid_ = false;
+    sizeUnknown_ = true;
     cursorVisible_ = -1;
     Present();  // curses resumes and repaints the whole screen
     if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOn);
@@ -494,7 +534,11 @@ KeyRecord TerminalConsole::WaitForKey() {
       break;
     }
     if (rc == 0) {
-      if (decoder_.Pending()) decoder_.TimePassed();
+      if (decoder_.Pending()) {
+        decoder_.TimePassed();
+      } else {
+        sizeUnknown_ = true;  // in case a resize went unsignalled
+      }
       continue;
     }
     if (p.revents & POLLIN) {

@@ -40,6 +40,9 @@ struct TerminalOptions {
   std::string terminalType;  // as TERM names it
   bool noColour = false;     // NO_COLOR is set
   bool raw = false;          // see ConsoleOptions::raw
+  // BytesSent counts what curses sends too. That costs two reads of a kernel
+  // counter on every update, so only tests and benchmarks ask for it.
+  bool countCursesBytes = false;
 };
 
 class TerminalConsole final : public Console {
@@ -63,15 +66,17 @@ class TerminalConsole final : public Console {
   void ReclaimTerminal() override;
 
   // Every byte sent to the terminal so far: drawing, clearing, and console
-  // output when standard output is the terminal. What curses sends is counted
-  // through /proc/thread-self/io; without it only our own writes count.
+  // output when standard output is the terminal. What curses sends counts only
+  // with TerminalOptions::countCursesBytes (through /proc/thread-self/io).
   uint64_t BytesSent() const { return bytesSent_; }
 
  private:
   TerminalConsole(const TerminalOptions& options, TerminalCaps caps);
   void StartCurses();
   void InitColours();
-  bool CheckSize();  // true when the size changed (everything is redrawn)
+  // True when the size changed (everything is redrawn). The size is asked of
+  // the terminal only after a SIGWINCH, or always when `ask` is set.
+  bool CheckSize(bool ask = false);
   void DrawCell(int column, int row, const Cell& cell);
   void DrawNotice();
   void Teletype(std::string_view bytes);
@@ -97,6 +102,8 @@ class TerminalConsole final : public Console {
   FILE* cursesOut_ = nullptr;
   FILE* cursesIn_ = nullptr;
   int rows_ = 0, columns_ = 0;  // the size last drawn for
+  unsigned resizesSeen_ = 0;    // SIGWINCHs when the size was last asked
+  bool sizeUnknown_ = true;     // ask at the next CheckSize whatever the signals say
   int cursorVisible_ = -1;
   int ioStats_ = -1;  // /proc/thread-self/io, to count what curses writes
   uint64_t bytesSent_ = 0;

@@ -74,6 +74,7 @@ tq::Window DrawPathScreenLike(tq::Session& session) {
 int main() {
   Pty pty;
   tq::TerminalOptions options;
+  options.countCursesBytes = true;
   options.inFd = pty.slave;
   options.outFd = pty.slave;
   options.stdoutFd = pty.slave;

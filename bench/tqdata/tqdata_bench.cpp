@@ -62,12 +62,13 @@ std::map<std::string, Totals> RunSession(tq::table::Env& env, const Script& scri
 }
 
 // The same on the terminal console over a pseudo-terminal: each key is typed
-// when the program asks for it.
-// Also the bytes sent per label, in `bytes`.
-std::map<std::string, Totals> RunSessionOnTerminal(tq::table::Env& env, const Script& script,
-                                                   std::map<std::string, Totals>& bytes) {
+// when the program asks for it. The session runs twice: timed as the programs
+// run, then once more counting what curses sends (the bytes per label, in
+// `bytes`; the same script sends the same bytes).
+std::map<std::string, Totals> RunOnTerminal(tq::table::Env& env, const Script& script,
+                                            bool countBytes, std::map<std::string, Totals>& bytes) {
   Pty pty;
-  std::unique_ptr<tq::TerminalConsole> terminal = OpenTerminal(pty);
+  std::unique_ptr<tq::TerminalConsole> terminal = OpenTerminal(pty, countBytes);
   RecordingConsole console(
       *terminal, [&] { return terminal->BytesSent(); },
       [&](size_t read) {
@@ -81,6 +82,14 @@ std::map<std::string, Totals> RunSessionOnTerminal(tq::table::Env& env, const Sc
          " keys, the script has " + std::to_string(script.keys().size()));
   bytes = BytesByLabel(script, console);
   return SecondsByLabel(script, console);
+}
+
+std::map<std::string, Totals> RunSessionOnTerminal(tq::table::Env& env, const Script& script,
+                                                   std::map<std::string, Totals>& bytes) {
+  std::map<std::string, Totals> uncounted;
+  std::map<std::string, Totals> seconds = RunOnTerminal(env, script, false, uncounted);
+  RunOnTerminal(env, script, true, bytes);
+  return seconds;
 }
 
 // What the terminal itself costs: one write of `n` bytes to a pseudo-terminal

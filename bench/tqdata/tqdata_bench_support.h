@@ -71,9 +71,12 @@ struct Pty {
   }
 };
 
-// The terminal console on the pseudo-terminal, as xterm-256color.
-inline std::unique_ptr<TerminalConsole> OpenTerminal(const Pty& pty) {
+// The terminal console on the pseudo-terminal, as xterm-256color; its
+// BytesSent counts what curses sends unless `countCursesBytes` is off (the
+// programs run so, without the cost of the count).
+inline std::unique_ptr<TerminalConsole> OpenTerminal(const Pty& pty, bool countCursesBytes = true) {
   TerminalOptions options;
+  options.countCursesBytes = countCursesBytes;
   options.inFd = pty.slave;
   options.outFd = pty.slave;
   options.stdoutFd = pty.slave;
