@@ -253,10 +253,10 @@ void TerminalConsole::StartCurses() {
 }
 
 void TerminalConsole::InitColours() {
-  palette_ = Palette::kMono;
+  palette_ = TerminalPalette::kMono;
   if (!colour_ || !has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    palette_ = Palette::kSixteen;
+    palette_ = TerminalPalette::kSixteen;
     // Every PC colour has a pair of its own, so pair 0 (what curses goes back
     // to after each update, and what lies outside the 80 x 25 cells) can be
     // the terminal's own colours: the cheapest to go back to.
@@ -269,7 +269,7 @@ void TerminalConsole::InitColours() {
     }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // 63 settable pairs for 64 combinations: grey on black is pair 0.
-    palette_ = Palette::kEight;
+    palette_ = TerminalPalette::kEight;
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int index = 0; index < 64; ++index) {
       const int fg = index & 7, bg = index >> 3;
@@ -327,22 +327,24 @@ bool TerminalConsole::CheckSize(bool ask) {
   return true;
 }
 
-void TerminalConsole::DrawCell(int column, int row, const Cell& cell) {
+namespace {
+
+cchar_t Glyph(const Cell& cell, TerminalPalette palette) {
   const uint8_t a = cell.attribute;
   attr_t attrs = A_NORMAL;
   short pair = 0;
   char32_t cp = Cp437ToUnicode(cell.character);
-  switch (palette_) {
-    case Palette::kSixteen:
+  switch (palette) {
+    case TerminalPalette::kSixteen:
       pair = static_cast<short>(1 + (a & 0x0F) + 16 * ((a >> 4) & 7));
       break;
-    case Palette::kEight: {
+    case TerminalPalette::kEight: {
       const int index = (a & 7) + 8 * ((a >> 4) & 7);
       pair = static_cast<short>(index == 7 ? 0 : index == 0 ? 7 : index);
       if (a & 0x08) attrs |= A_BOLD;
       break;
     }
-    case Palette::kMono:
+    case TerminalPalette::kMono:
       // The monochrome adapter: 70h reverse, 00h and 08h invisible, foreground
       // 1 underlined, bit 3 bright.
       if ((a & 0x77) == 0x70) {
@@ -361,8 +363,17 @@ void TerminalConsole::DrawCell(int column, int row, const Cell& cell) {
   if (wcwidth(text[0]) != 1) text[0] = L'?';
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
-  // The bottom-right cell reports ERR although it is drawn.
-  mvadd_wch(row, column, &cc);
+  return cc;
+}
+
+}  // namespace
+
+void TerminalConsole::DrawCells(int row, int first, int count) {
+  cchar_t run[kScreenColumns];
+  for (int i = 0; i < count; ++i) run[i] = Glyph(screen_.At(first + i, row), palette_);
+  // Copied into the window as they are: no cursor movement, no wrap, and no
+  // scrolling at the bottom-right cell.
+  mvadd_wchnstr(row, first, run, count);
 }
 
 void TerminalConsole::DrawNotice() {
@@ -394,13 +405,13 @@ void TerminalConsole::Present() {
     if (shownValid_ && std::memcmp(&screen_.At(0, row), &shown_.At(0, row),
                                    sizeof(Cell) * static_cast<size_t>(drawColumns)) == 0)
       continue;
-    for (int column = 0; column < drawColumns; ++column) {
-      const Cell& cell = screen_.At(column, row);
-      Cell& shown = shown_.At(column, row);
-      if (shownValid_ && shown == cell) continue;
-      DrawCell(column, row, cell);
-      shown = cell;
+    int first = 0, last = drawColumns - 1;
+    if (shownValid_) {
+      while (screen_.At(first, row) == shown_.At(first, row)) ++first;
+      while (screen_.At(last, row) == shown_.At(last, row)) --last;
     }
+    DrawCells(row, first, last - first + 1);
+    std::copy(&screen_.At(first, row), &screen_.At(last, row) + 1, &shown_.At(first, row));
   }
   if (small && !shownValid_) DrawNotice();
   shownValid_ = true;

@@ -45,6 +45,9 @@ struct TerminalOptions {
   bool countCursesBytes = false;
 };
 
+// How PC attributes are shown: see above.
+enum class TerminalPalette { kMono, kEight, kSixteen };
+
 class TerminalConsole final : public Console {
  public:
   // nullptr when the terminal type is unknown or cannot draw a full screen.
@@ -77,7 +80,7 @@ class TerminalConsole final : public Console {
   // True when the size changed (everything is redrawn). The size is asked of
   // the terminal only after a SIGWINCH, or always when `ask` is set.
   bool CheckSize(bool ask = false);
-  void DrawCell(int column, int row, const Cell& cell);
+  void DrawCells(int row, int first, int count);  // from the screen memory
   void DrawNotice();
   void Teletype(std::string_view bytes);
   void WriteToTerminal(std::string_view bytes);
@@ -93,7 +96,7 @@ class TerminalConsole final : public Console {
   ScreenMemory shown_;  // what the terminal shows, valid when shownValid_
   bool shownValid_ = false;
   bool colour_;
-  enum class Palette { kMono, kEight, kSixteen } palette_ = Palette::kMono;
+  TerminalPalette palette_ = TerminalPalette::kMono;
   bool stdoutIsTerminal_ = false;
   bool modifyOtherKeys_ = false;
   bool fullScreen_ = false;
