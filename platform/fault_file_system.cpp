@@ -21,7 +21,9 @@ class FaultFile : public File {
   }
   Status Sync() override {
     Status allowed = files_.Allow(name_, "sync");
-    return allowed ? base_->Sync() : allowed;
+    if (allowed) return base_->Sync();
+    base_->LoseUnsyncedWrites();
+    return allowed;
   }
   // Only a hint that changes no bytes, so never failed nor counted: what
   // counts is the Sync that follows.

@@ -50,6 +50,12 @@ class File {
   // Writes all n bytes at offset, or reports failure.
   virtual Status WriteAt(uint64_t offset, const void* buffer, size_t n) = 0;
   virtual Status Sync() = 0;
+  // What a failed Sync costs: a kernel whose writeback failed may drop the
+  // file's dirty pages (and a later Sync reports success), so the bytes
+  // written since the last successful Sync can be gone. A model that keeps
+  // them (memory) gives them up here, so that a caller that ignores a failed
+  // Sync is seen to lose data; the host has nothing to do.
+  virtual void LoseUnsyncedWrites() {}
   // Asks for the bytes written in that range to be sent to disk now, without
   // waiting, so that a later Sync has less left to do. A hint: it promises
   // nothing, and only Sync makes the bytes durable.

@@ -3,7 +3,8 @@
 // without a drive is relative to the current directory it is given. A
 // directory exists when it was added or holds a file. Open handles keep the
 // content they were opened on when a rename or replacement takes the name,
-// as on a POSIX host.
+// as on a POSIX host. Each file remembers what it held at its last sync, so
+// that a failed sync (under fault injection) loses what came after.
 #pragma once
 
 #include <map>
@@ -16,6 +17,9 @@
 #include "platform/file_system.h"
 
 namespace tq {
+
+// A file's bytes, and how to give back what they were at its last sync.
+struct MemoryContent;
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -46,7 +50,7 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   struct Entry {
-    std::shared_ptr<std::string> data;
+    std::shared_ptr<MemoryContent> data;
     bool readOnly = false;
     int64_t modifiedNs = 0;
   };
