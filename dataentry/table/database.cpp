@@ -154,6 +154,8 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
   }
   Result<Table> table = Table::Open(env, tableName, writable);
   if (!table) return Result<Database>::Failure(table.error());
+  // Cutting the records after a count that is too small would destroy them.
+  if (writable && table->Damaged()) return Result<Database>::Failure(table->DamageMessage());
   Database db(env, std::move(*table), writable);
   db.lock_ = std::move(lock);
   // Readers that ignore the header's count (the front end, other dBASE

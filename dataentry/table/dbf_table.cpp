@@ -22,19 +22,54 @@ Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
   Table table(env, n, std::move(file), std::move(*info), writable);
   const uint64_t end = table.DataEnd();
   table.remarks_.bytesAfterTerminator = table.info_.bytesAfterTerminator;
+  TableRemarks& remarks = table.remarks_;
+  remarks.appendFlagged = table.info_.appendUnderWay;
   if (*size == end) {
-    table.remarks_.missingEndMark = true;
+    remarks.missingEndMark = true;
   } else {
     uint8_t mark = 0;
     table.file_->ReadAt(end, &mark, 1);
     if (mark != kEndMark) {
-      table.remarks_.missingEndMark = true;
-      table.remarks_.bytesAfterRecords = *size - end;
+      remarks.missingEndMark = true;
+      remarks.bytesAfterRecords = *size - end;
+      uint8_t last = 0;
+      table.file_->ReadAt(*size - 1, &last, 1);
+      const uint64_t whole =
+          (remarks.bytesAfterRecords - (last == kEndMark ? 1 : 0)) / table.structure().recordLength;
+      if (!table.info_.appendUnderWay)
+        remarks.uncountedRecords =
+            static_cast<uint32_t>(std::min<uint64_t>(whole, 0xFFFFFFFFu - table.info_.recordCount));
     } else {
-      table.remarks_.bytesAfterRecords = *size - end - 1;
+      remarks.bytesAfterRecords = *size - end - 1;
     }
   }
   return table;
+}
+
+std::string Table::DamageMessage() const {
+  const uint32_t count = info_.recordCount;
+  return name_ + " is damaged: its header counts " + std::to_string(count) + " records, but " +
+         std::to_string(count + remarks_.uncountedRecords) + " are there; run 'tqtable repair " +
+         name_ + "'";
+}
+
+bool Table::Recount() {
+  if (!writable_) return false;
+  const uint32_t count = info_.recordCount + remarks_.uncountedRecords;
+  const uint64_t end = RecordOffset(count + 1);
+  const char mark = static_cast<char>(kEndMark);
+  const char clear = 0;
+  if (!file_->Truncate(end) || !file_->WriteAt(end, &mark, 1) || !file_->Sync() ||
+      !WriteCountAndDate(count) || !file_->WriteAt(kAppendFlagOffset, &clear, 1) || !file_->Sync())
+    return false;
+  info_.recordCount = count;
+  info_.appendUnderWay = false;
+  remarks_.uncountedRecords = 0;
+  remarks_.missingEndMark = false;
+  remarks_.bytesAfterRecords = 0;
+  remarks_.appendFlagged = false;
+  prepared_ = true;
+  return true;
 }
 
 Result<Table> Table::Create(Env& env, std::string_view name, const Structure& structure) {
@@ -94,7 +129,7 @@ bool Table::ForEachRecord(const std::function<void(uint32_t, std::string_view)>&
 }
 
 bool Table::PrepareWrite() {
-  if (!writable_) return false;
+  if (!writable_ || Damaged()) return false;
   if (prepared_) return true;
   if (remarks_.missingEndMark || remarks_.bytesAfterRecords != 0) {
     const uint64_t end = DataEnd();
@@ -102,6 +137,12 @@ bool Table::PrepareWrite() {
     if (!file_->Truncate(end) || !file_->WriteAt(end, &mark, 1) || !file_->Sync()) return false;
     remarks_.missingEndMark = false;
     remarks_.bytesAfterRecords = 0;
+  }
+  if (remarks_.appendFlagged) {
+    const char clear = 0;
+    if (!file_->WriteAt(kAppendFlagOffset, &clear, 1) || !file_->Sync()) return false;
+    remarks_.appendFlagged = false;
+    info_.appendUnderWay = false;
   }
   prepared_ = true;
   return true;
@@ -143,9 +184,17 @@ bool Table::Append(const std::vector<std::string>& records) {
   bytes.push_back(static_cast<char>(kEndMark));
   const uint64_t oldEnd = DataEnd();
   const uint32_t newCount = info_.recordCount + static_cast<uint32_t>(records.size());
-  // Records first, flushed; the count only once they are on disk.
-  const bool ok = file_->WriteAt(oldEnd, bytes.data(), bytes.size()) && file_->Sync() &&
-                  WriteCountAndDate(newCount) && file_->Sync();
+  // The flag before the records, so that a process stopped anywhere leaves
+  // records after the count only under the flag (a power cut that keeps the
+  // records but not the flag leaves a damaged table, whose repair counts
+  // them: nothing is lost); the records flushed; the count only once they
+  // are on disk, and the flag cleared with it.
+  const char flag = 1;
+  const char clear = 0;
+  const bool ok = file_->WriteAt(kAppendFlagOffset, &flag, 1) &&
+                  file_->WriteAt(oldEnd, bytes.data(), bytes.size()) && file_->Sync() &&
+                  WriteCountAndDate(newCount) && file_->WriteAt(kAppendFlagOffset, &clear, 1) &&
+                  file_->Sync();
   if (ok) {
     info_.recordCount = newCount;
     return true;
@@ -154,11 +203,12 @@ bool Table::Append(const std::vector<std::string>& records) {
   // the old count is cut off by the next write or on the next open.
   const char mark = static_cast<char>(kEndMark);
   if (WriteCountAndDate(info_.recordCount) && file_->Truncate(oldEnd) &&
-      file_->WriteAt(oldEnd, &mark, 1)) {
+      file_->WriteAt(oldEnd, &mark, 1) && file_->WriteAt(kAppendFlagOffset, &clear, 1)) {
     file_->Sync();
   } else {
     prepared_ = false;
     remarks_.bytesAfterRecords = 1;
+    remarks_.appendFlagged = true;
   }
   return false;
 }

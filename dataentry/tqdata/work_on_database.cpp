@@ -64,11 +64,25 @@ bool DatabaseWork::Open() {
 
 void DatabaseWork::ShowFailure(const std::string& text) {
   const int row = state_.PromptRow;
-  state_.screen.ClearRows(row, row + 1);
-  state_.screen.Say(row, 0, text.substr(0, 80), kWN);
+  // A message longer than a row goes on at the row above, broken at a blank;
+  // that row is given back afterwards.
+  const int first = text.size() > 80 ? row - 1 : row;
+  ScreenMemory& memory = state_.screen.memory();
+  std::vector<Cell> above;
+  for (int c = 0; c < kScreenColumns; ++c) above.push_back(memory.At(c, row - 1));
+  state_.screen.ClearRows(first, row + 1);
+  size_t cut = text.size();
+  if (cut > 80) {
+    const size_t blank = text.rfind(' ', 80);
+    cut = blank == std::string::npos || blank == 0 ? 80 : blank;
+  }
+  state_.screen.Say(first, 0, text.substr(0, cut), kWN);
+  if (const size_t rest = text.find_first_not_of(' ', cut); rest != std::string::npos)
+    state_.screen.Say(row, 0, text.substr(rest, 80), kWN);
   state_.screen.Say(row + 1, 0, "Press any key to continue.", kWN);
   state_.screen.ReadCode();
   state_.screen.ClearRows(row, row + 1);
+  for (int c = 0; c < kScreenColumns; ++c) memory.At(c, row - 1) = above[c];
 }
 
 void DatabaseWork::RunMenu() {

@@ -32,6 +32,11 @@ int RunReindex(const Args& args, Streams& io) {
     io.err << "tqtable: " << table.error() << "\n";
     return 1;
   }
+  // An index of the counted records only would hide the others for good.
+  if (table->Damaged()) {
+    io.err << "tqtable: " << table->DamageMessage() << "\n";
+    return 1;
+  }
   Result<KeyExpression> key = ParseKeyExpression(args[2], table->structure());
   if (!key) {
     io.err << "tqtable: " << key.error() << "\n";

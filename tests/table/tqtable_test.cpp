@@ -1,6 +1,8 @@
 // The tqtable command, run as a program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "command_runner.h"
 #include "table_fixtures.h"
 
@@ -273,11 +275,61 @@ TEST_F(TqtableTest, ASecondWriterIsRefused) {
   EXPECT_EQ(Tq("dump " + Path("FORMS.DBF")).status, 0);
 }
 
+// 20 courts whose header says 5: every command that writes refuses the
+// table, not a byte changes, and repair counts the 15 in after a yes.
+TEST_F(TqtableTest, ACountTooSmallIsRefusedByEveryWriterUntilRepaired) {
+  std::string rows = "cmenu_desc\n";
+  for (int i = 0; i < 20; ++i) rows += "Court " + std::to_string(100 + i) + "\n";
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), rows).status, 0);
+  std::string bytes = ReadWhole(office_.path() / "COURTS.DBF");
+  bytes[4] = 5;
+  testing::WriteWhole(office_.path() / "COURTS.DBF", bytes);
+  const std::string index = ReadWhole(office_.path() / "COURTS.NDX");
+  const char* damage = "COURTS.DBF is damaged: its header counts 5 records, but 20 are there";
+  for (const std::string& command :
+       {"import " + Path("COURTS.DBF"), "pack " + Path("COURTS.DBF"),
+        "reindex " + Path("COURTS.DBF") + " " + Path("COURTS.NDX") + " cmenu_desc"}) {
+    SCOPED_TRACE(command);
+    RunResult r = Tq(command, "cmenu_desc\nAppeals\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(damage), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), bytes);
+    EXPECT_EQ(ReadWhole(office_.path() / "COURTS.NDX"), index);
+  }
+  RunResult check = Tq("check " + Path("COURTS.DBF"));
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("damaged: the header counts 5 records, but 20 whole records"),
+            std::string::npos)
+      << check.out;
+
+  RunResult no = Tq("repair " + Path("COURTS.DBF"), "n\n");
+  EXPECT_EQ(no.status, 1);
+  EXPECT_NE(no.out.find("set the record count to 20, keeping records 1 to 20"), std::string::npos)
+      << no.out;
+  EXPECT_NE(no.out.find("rebuild COURTS.NDX from \"cmenu_desc\""), std::string::npos);
+  EXPECT_NE(no.out.find("keep the file as it is now as COURTS.BAK"), std::string::npos);
+  EXPECT_NE(no.out.find("Nothing was changed."), std::string::npos);
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), bytes);
+  EXPECT_FALSE(std::filesystem::exists(office_.path() / "COURTS.BAK"));
+
+  RunResult yes = Tq("repair " + Path("COURTS.DBF"), "y\n");
+  ASSERT_EQ(yes.status, 0) << yes.out << yes.err;
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.BAK"), bytes) << "the old file, byte for byte";
+  EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
+  RunResult dump = Tq("dump " + Path("COURTS.DBF") + " --index " + Path("COURTS.NDX"));
+  EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 21);
+  EXPECT_NE(dump.out.find(",Court 119,"), std::string::npos);
+  EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nAppeals\n").status, 0);
+  RunResult sound = Tq("repair " + Path("COURTS.DBF") + " --yes");
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_NE(sound.out.find("nothing to repair"), std::string::npos) << sound.out;
+}
+
 TEST_F(TqtableTest, HelpForEachCommand) {
   RunResult top = Tq("--help");
   EXPECT_EQ(top.status, 0);
   EXPECT_EQ(top.out.rfind("Usage: tqtable COMMAND", 0), 0u);
-  for (const char* command : {"create", "dump", "import", "check", "reindex", "pack"}) {
+  for (const char* command : {"create", "dump", "import", "check", "reindex", "pack", "repair"}) {
     RunResult r = Tq(std::string(command) + " --help");
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out.rfind("Usage: tqtable " + std::string(command), 0), 0u) << r.out;

@@ -393,6 +393,21 @@ INSTANTIATE_TEST_SUITE_P(
                                     return nullptr;
                                   },
                                   "COURTS.DBF cannot be opened for writing: permission denied"},
+                      // 20 courts whose header counts 5: cutting the 15 would
+                      // destroy them.
+                      RefusedCase{"CountTooSmall",
+                                  [](Office& o) {
+                                    std::vector<RecordValues> courts;
+                                    for (int i = 0; i < 20; ++i)
+                                      courts.push_back(Court("Court " + std::to_string(i)));
+                                    o.CreateTable(db::kCourts, courts);
+                                    std::string bytes = *o.env().FileBytes("COURTS.DBF");
+                                    bytes[4] = 5;
+                                    o.env().SetFile("COURTS.DBF", bytes);
+                                    return nullptr;
+                                  },
+                                  "COURTS.DBF is damaged: its header counts 5 records, but 20 "
+                                  "are there; run"},
                       RefusedCase{"Damaged",
                                   [](Office& o) {
                                     o.env().SetFile("COURTS.DBF", std::string(40, '\xFF'));
