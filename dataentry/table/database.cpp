@@ -164,7 +164,11 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
     return Result<Database>::Failure(std::string(tableName) + " cannot be mended");
   // A header with bytes after its 0Dh (as dBASE III PLUS writes it) puts the
   // front end's fixed offsets one byte off: write the table anew without them.
-  if (writable && db.table().remarks().bytesAfterTerminator != 0) {
+  // (Not while the temporary file, where it is written, holds records to add:
+  // they come first, and the table is read right meanwhile.)
+  std::string pending;
+  if (writable && db.table().remarks().bytesAfterTerminator != 0 &&
+      !db.HoldsRecordsToAdd(TemporaryName(tableName), pending)) {
     if (say)
       say(std::string(tableName) + " has " +
           std::to_string(db.table().remarks().bytesAfterTerminator) +
@@ -407,19 +411,35 @@ bool Database::Append(const std::vector<std::string>& records) {
   return true;
 }
 
-Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
-  Result<Table> temporary = Table::Open(*env_, temporaryName, false);
-  if (!temporary) return Result<uint32_t>::Failure(temporary.error());
-  if (!temporary->structure().SameAs(structure()))
-    return Result<uint32_t>::Failure(std::string(temporaryName) +
-                                     " does not have the structure of " + table_->name());
+Result<std::vector<std::string>> Database::RecordsToAdd(std::string_view temporaryName) const {
+  using R = Result<std::vector<std::string>>;
   std::vector<std::string> records;
-  temporary->ForEachRecord([&](uint32_t, std::string_view record) {
-    if (record[0] != kDeleted) records.emplace_back(record);
+  if (!env_->Exists(temporaryName)) return records;
+  Result<Table> temporary = Table::Open(*env_, temporaryName, false);
+  if (!temporary) return R::Failure(temporary.error());
+  if (!temporary->structure().SameAs(structure()))
+    return R::Failure(std::string(temporaryName) + " does not have the structure of " +
+                      table_->name());
+  const bool read = temporary->ForEachRecord([&](uint32_t, std::string_view record) {
+    if (record[0] == kDeleted) return;
+    if (index_) {
+      const std::string key = KeyOf(record);
+      const std::optional<IndexEntry> found = index_->LowerBound(key);
+      if (found && CompareKeys(index_->numeric(), found->key, key) == 0) return;
+    }
+    records.emplace_back(record);
   });
-  if (records.size() + 0u == 0) return uint32_t{0};
-  if (!Append(records)) return Result<uint32_t>::Failure(table_->name() + " could not be extended");
-  return static_cast<uint32_t>(records.size());
+  if (!read) return R::Failure(std::string(temporaryName) + " cannot be read");
+  return records;
+}
+
+Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
+  Result<std::vector<std::string>> records = RecordsToAdd(temporaryName);
+  if (!records) return Result<uint32_t>::Failure(records.error());
+  if (records->empty()) return uint32_t{0};
+  if (!Append(*records))
+    return Result<uint32_t>::Failure(table_->name() + " could not be extended");
+  return static_cast<uint32_t>(records->size());
 }
 
 std::vector<uint32_t> Database::CopyOrder() const {
@@ -521,6 +541,16 @@ Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
   return expected;
 }
 
+bool Database::HoldsRecordsToAdd(const std::string& temporary, std::string& error) const {
+  // One that cannot be read as a table of ours holds nothing to keep.
+  Result<std::vector<std::string>> kept = RecordsToAdd(temporary);
+  if (!kept || kept->empty()) return false;
+  error = temporary + " holds " + std::to_string(kept->size()) + " record" +
+          (kept->size() == 1 ? "" : "s") + " typed earlier and not yet added to " + table_->name() +
+          "; add them first";
+  return true;
+}
+
 bool Database::RewriteHeader(std::string& error) {
   // Every record stays, under its number, so the index stays right.
   const std::string name = table_->name();
@@ -573,6 +603,7 @@ bool Database::ReplaceByCopy(const std::vector<uint32_t>& order, bool liveOnly,
                              std::string& indexError, const MessageSink& say) {
   const std::string name = table_->name();
   const std::string temporary = TemporaryName(name);
+  if (HoldsRecordsToAdd(temporary, error)) return false;
   if (say) say("Copying \"" + temporary + "\"...");
   std::string keys;
   // The new index is written under its temporary name while the copy goes to

@@ -85,7 +85,13 @@ class Database {
   bool SetDeleted(bool deleted);
   // Appends, keeping the index current. Positions on the last new record.
   bool Append(const std::vector<std::string>& records);
-  // Appends the records of the temporary table that are not marked.
+  // The records of a temporary table still to be appended: those not marked
+  // and whose key the table does not hold yet (all that are not marked,
+  // without an index). A missing temporary table holds none. What a failed
+  // append or a crash left there is found so; a copy of the table that a
+  // pack left behind holds none.
+  Result<std::vector<std::string>> RecordsToAdd(std::string_view temporaryName) const;
+  // Appends RecordsToAdd(temporaryName); returns how many.
   Result<uint32_t> AppendFrom(std::string_view temporaryName);
   // Appends all the records or none, the way the pack replaces a table: the
   // table with the new records after its own goes to TemporaryName(table),
@@ -142,6 +148,9 @@ class Database {
                      std::string& indexError, const MessageSink& say);
   // The same records under a header with nothing after its 0Dh.
   bool RewriteHeader(std::string& error);
+  // Whether the temporary file holds records typed earlier and not yet added,
+  // which a copy written there would destroy; `error` says so.
+  bool HoldsRecordsToAdd(const std::string& temporary, std::string& error) const;
 
   Env* env_;
   std::unique_ptr<Table> table_;

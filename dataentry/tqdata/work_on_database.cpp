@@ -59,7 +59,45 @@ bool DatabaseWork::Open() {
   }
   db_.emplace(std::move(*opened));
   state_.LastRec = db_->RecordCount();
+  if (d_.menu) OfferRecordsToAdd();
   return true;
+}
+
+bool DatabaseWork::OfferRecordsToAdd() {
+  table::Result<std::vector<std::string>> kept = db_->RecordsToAdd(state_.dbTEMP);
+  if (!kept || kept->empty()) return true;
+  const int row = state_.PromptRow;
+  state_.screen.ClearRows(row, row + 1);
+  const size_t n = kept->size();
+  state_.screen.Say(row, 0,
+                    std::to_string(n) + (n == 1 ? " record" : " records") +
+                        " typed earlier could not be added. Add " + (n == 1 ? "it" : "them") +
+                        " now? (y/n)",
+                    kWN);
+  const int key = GetKey(state_, "YN");
+  state_.screen.ClearRows(row, row + 1);
+  if (key != 'Y') return false;
+  AppendTyped();
+  return !state_.env.Exists(state_.dbTEMP);
+}
+
+void DatabaseWork::AppendTyped() {
+  const int row = state_.PromptRow;
+  state_.screen.ClearRows(row, row + 1);
+  SayLine(state_, row, "Appending new records from temporary file \"" + state_.dbTEMP + "\"...");
+  state_.screen.console().Present();
+  table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
+  state_.LastRec = db_->RecordCount();
+  if (appended) {
+    state_.env.Remove(state_.dbTEMP);  // its records are in the table now
+    return;
+  }
+  // The typed records are not lost with the append: the file keeps them for
+  // the next time the database is entered.
+  table::Result<std::vector<std::string>> kept = db_->RecordsToAdd(state_.dbTEMP);
+  const size_t n = kept ? kept->size() : 0;
+  ShowFailure(appended.error() + "; the " + std::to_string(n) + (n == 1 ? " record" : " records") +
+              " typed stay in " + state_.dbTEMP + " and are offered the next time");
 }
 
 void DatabaseWork::ShowFailure(const std::string& text) {
@@ -289,6 +327,12 @@ std::string DatabaseWork::KeyProblem(const std::vector<RecordValues>& added, siz
 }
 
 void DatabaseWork::AddRecords() {
+  // Preparing the temporary file would destroy records kept in it.
+  if (!OfferRecordsToAdd()) {
+    ShowFailure("The records typed earlier stay in " + state_.dbTEMP +
+                " until they are added; add them before typing more.");
+    return;
+  }
   const int preparingRow = d_.preparingRow;
   SayLine(state_, preparingRow,
           "Preparing temporary file \"" + state_.dbTEMP + "\" to add records...");
@@ -325,8 +369,10 @@ void DatabaseWork::AddRecords() {
                 ? temporary->WriteRecord(static_cast<uint32_t>(position) + 1, record)
                 : temporary->Append({record});
         if (!stored) {
+          // The records stored before it are kept there, flushed one by one.
           ShowFailure(state_.dbTEMP +
-                      " could not be written; the records of this run are not added");
+                      " could not be written; the records typed before this one stay there and "
+                      "are offered the next time");
           addMark_.clear();
           return;
         }
@@ -348,18 +394,15 @@ void DatabaseWork::AddRecords() {
     }
     addMark_.clear();
     if (!temporary->Sync()) {
+      // What the file holds after a failed flush cannot be trusted to be
+      // what was typed: it is not offered later either.
+      temporary = table::Result<table::Table>::Failure("closed");
+      state_.env.Remove(state_.dbTEMP);
       ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added");
       return;
     }
   }
-  const int row = state_.PromptRow;
-  state_.screen.ClearRows(row, row + 1);
-  SayLine(state_, row, "Appending new records from temporary file \"" + state_.dbTEMP + "\"...");
-  state_.screen.console().Present();
-  table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
-  if (!appended) ShowFailure(appended.error());
-  state_.LastRec = db_->RecordCount();
-  state_.env.Remove(state_.dbTEMP);  // its records are in the table now, or reported
+  AppendTyped();
 }
 
 void DatabaseWork::EditView(bool startAtTop) {

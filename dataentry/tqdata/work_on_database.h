@@ -49,6 +49,12 @@ class DatabaseWork {
   bool Open();
   void RunMenu();
   void AddRecords();
+  // Records typed earlier that could not be added stay in the temporary file
+  // until they are: asks whether to add them now. True when none are left.
+  bool OfferRecordsToAdd();
+  // Appends the typed records of the temporary file; removes it only when
+  // they are all in, and else says how many it keeps.
+  void AppendTyped();
   // Edits values() screen by screen; false (values as they were) on Esc.
   // With a message, it stands above the hint (why the record is asked for
   // again).
