@@ -15,6 +15,7 @@
 #include "frontend/configuration.h"
 #include "frontend/options.h"
 #include "platform/drive_folders.h"
+#include "platform/lock_wait.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/working_paths.h"
@@ -28,6 +29,7 @@ struct DatabaseRewrite {
   // All passes of this database (forms: menu then report; signatures: P then
   // L); stops at once when its database cannot be opened.
   std::function<RewriteResult(RewriteContext&)> rewrite;
+  std::string_view optionWord = {};  // that option on the command line
 };
 
 // Starts the data-entry program and returns the DOS run result: a start
@@ -48,6 +50,9 @@ struct RunEnvironment {
   // the current directory is set; null for a file system without one, whose
   // drives need no mapping.
   DriveFolders* drives = nullptr;
+  // How long the rewrite of a database waits for another program that is
+  // changing it (tqdata of another person on the network, tqtable).
+  LockPatience lockPatience{std::chrono::seconds(30), std::chrono::milliseconds(100), {}};
 };
 
 // The help text exactly as it is written, CR LF line ends included.
@@ -63,7 +68,13 @@ std::string WriteFailureMessage(const Status& failure);
 // Runs the front end and returns its exit code: on a terminal 0; without one,
 // 1 when it could not do what the command line asked (no configuration, a
 // drive without a folder, the data-entry program failing, a database
-// missing, a file that could not be written), else 0.
+// missing or changed by another program for longer than it waits, a file
+// that could not be written), else 0.
+//
+// Each database is read, and its after stamp taken, under the shared lock
+// that its writers take, so that no change falls between the stamp and the
+// read, nor into the read. No lock is held while the data-entry program
+// runs.
 int RunFrontEnd(RunEnvironment& environment);
 
 }  // namespace tq

@@ -26,11 +26,11 @@ RewriteResult RewriteBothSignatures(RewriteContext& context) {
 
 std::array<DatabaseRewrite, 5> StandardRewrites() {
   return {{
-      {db::kAttorney.fileName, &OptionFlags::attorney, RewriteAttorney},
-      {db::kCourts.fileName, &OptionFlags::courts, RewriteCourts},
-      {db::kCaptions.fileName, &OptionFlags::captions, RewriteCaptions},
-      {db::kForms.fileName, &OptionFlags::forms, RewriteFormsWithReport},
-      {db::kSignatures.fileName, &OptionFlags::signatures, RewriteBothSignatures},
+      {db::kAttorney.fileName, &OptionFlags::attorney, RewriteAttorney, "ATTORNEY"},
+      {db::kCourts.fileName, &OptionFlags::courts, RewriteCourts, "COURTS"},
+      {db::kCaptions.fileName, &OptionFlags::captions, RewriteCaptions, "CAPTIONS"},
+      {db::kForms.fileName, &OptionFlags::forms, RewriteFormsWithReport, "FORMS"},
+      {db::kSignatures.fileName, &OptionFlags::signatures, RewriteBothSignatures, "SIGNATURES"},
   }};
 }
 

@@ -37,8 +37,8 @@ class FaultFileSystem : public FileSystem {
   }
   Status Rename(std::string_view from, std::string_view to) override;
   Status Remove(std::string_view dosName) override;
-  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) override {
-    return base_.LockForWriting(dosName);
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override {
+    return base_.Lock(dosName, kind);
   }
   Date Today() override { return base_.Today(); }
   std::optional<std::string> HostPathOf(std::string_view dosName) override {

@@ -64,11 +64,14 @@ class File {
   virtual Status Truncate(uint64_t size) = 0;
 };
 
-// Held while a file is locked for writing; released when destroyed.
+// Held while a file is locked; released when destroyed.
 class FileLock {
  public:
   virtual ~FileLock() = default;
 };
+
+// Readers share a table's lock; a writer holds it alone.
+enum class LockKind { kShared, kExclusive };
 
 // A generated file being written under a temporary name beside the file it
 // replaces. Commit renames it over that file, so that a reader (WordPerfect)
@@ -112,9 +115,14 @@ class FileSystem {
   // spelling.
   virtual Status Rename(std::string_view from, std::string_view to) = 0;
   virtual Status Remove(std::string_view dosName) = 0;
-  // An advisory lock that another writer of the same file cannot take at the
-  // same time; a failure when someone holds it.
-  virtual Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) = 0;
+  // An advisory lock on the file, taken at once or refused with EBUSY: any
+  // number of shared holders, or one exclusive holder. Two programs (and two
+  // calls of one program) that take it for the same file see each other.
+  // ENOLCK where the file system keeps no locks.
+  virtual Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) = 0;
+  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) {
+    return Lock(dosName, LockKind::kExclusive);
+  }
   // The date stamped into a table's header on a change.
   virtual Date Today() = 0;
 

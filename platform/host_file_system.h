@@ -36,7 +36,7 @@ class HostFileSystem : public FileSystem {
   bool AnyEntry(std::string_view dosPattern, uint8_t attributeMask) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Status Remove(std::string_view dosName) override;
-  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) override;
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override;
   Date Today() override;
   std::optional<std::string> HostPathOf(std::string_view dosName) override;
   void ForgetListings() override { names_.Forget(); }

@@ -104,12 +104,16 @@ std::unique_ptr<FileView> MemoryFile::View() {
 
 class MemoryLock : public FileLock {
  public:
-  MemoryLock(std::shared_ptr<std::set<std::string>> locks, std::string name)
+  MemoryLock(std::shared_ptr<std::map<std::string, int>> locks, std::string name)
       : locks_(std::move(locks)), name_(std::move(name)) {}
-  ~MemoryLock() override { locks_->erase(name_); }
+  ~MemoryLock() override {
+    int& holders = (*locks_)[name_];
+    holders = holders > 0 ? holders - 1 : 0;
+    if (holders == 0) locks_->erase(name_);
+  }
 
  private:
-  std::shared_ptr<std::set<std::string>> locks_;
+  std::shared_ptr<std::map<std::string, int>> locks_;
   std::string name_;
 };
 
@@ -329,10 +333,14 @@ Status MemoryFileSystem::Remove(std::string_view dosName) {
   return {};
 }
 
-Result<std::unique_ptr<FileLock>> MemoryFileSystem::LockForWriting(std::string_view dosName) {
+Result<std::unique_ptr<FileLock>> MemoryFileSystem::Lock(std::string_view dosName, LockKind kind) {
   const std::optional<std::string> full = FullName(dosName);
   if (!full) return Status::Failure(dosName, EINVAL);
-  if (!locks_->insert(*full).second) return Status::Failure(dosName, EBUSY);
+  const auto it = locks_->find(*full);
+  const int holders = it == locks_->end() ? 0 : it->second;
+  if (kind == LockKind::kExclusive ? holders != 0 : holders < 0)
+    return Status::Failure(dosName, EBUSY);
+  (*locks_)[*full] = kind == LockKind::kExclusive ? -1 : holders + 1;
   return std::unique_ptr<FileLock>(std::make_unique<MemoryLock>(locks_, *full));
 }
 

@@ -33,7 +33,7 @@ class MemoryFileSystem : public FileSystem {
                                      bool firstOnly) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Status Remove(std::string_view dosName) override;
-  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) override;
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override;
   Date Today() override { return today_; }
 
   void SetToday(Date d) { today_ = d; }
@@ -61,7 +61,9 @@ class MemoryFileSystem : public FileSystem {
   std::string current_;
   std::map<std::string, Entry> files_;
   std::set<std::string> directories_;
-  std::shared_ptr<std::set<std::string>> locks_ = std::make_shared<std::set<std::string>>();
+  // Per full name: how many share its lock, or -1 while one holds it alone.
+  std::shared_ptr<std::map<std::string, int>> locks_ =
+      std::make_shared<std::map<std::string, int>>();
   Date today_{2026, 12, 22};
   int64_t clock_ = 0;
 };

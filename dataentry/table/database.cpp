@@ -1,6 +1,7 @@
 #include "dataentry/table/database.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tq::table {
@@ -145,12 +146,22 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
                                 std::optional<IndexDef> indexDef, bool writable,
                                 const MessageSink& say) {
   std::unique_ptr<FileLock> lock;
+  const std::string name(tableName);
   if (writable) {
-    lock = env.LockForWriting(tableName);
-    if (!lock)
-      return Result<Database>::Failure(std::string(tableName) +
-                                       " is open for changes in another program; try again "
-                                       "when it has finished");
+    lock = env.LockForWriting(tableName, [&] {
+      if (say) say(name + " is being read by another program; waiting ...");
+    });
+    const int why = env.lastFailure().hostErrno();
+    // Where the file system keeps no locks, the table is changed as in DOS,
+    // trusting that one person at a time does (the README says so).
+    if (!lock && why == EBUSY)
+      return Status::Described(
+          name + " is open for changes in another program; try again when it has finished", EBUSY);
+    if (!lock && why == ETIMEDOUT)
+      return Status::Described(
+          name + " is being read by another program; try again when it has finished", ETIMEDOUT);
+    if (!lock && why != ENOLCK)
+      return Result<Database>::Failure(name + " cannot be locked: " + env.lastFailure().Reason());
   }
   Result<Table> table = Table::Open(env, tableName, writable);
   if (!table) return Result<Database>::Failure(table.error());

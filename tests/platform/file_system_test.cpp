@@ -148,7 +148,18 @@ TEST_P(FileSystemContract, RenameReplacesRemoveDeletesAndLocksExclude) {
   {
     Result<std::unique_ptr<FileLock>> lock = files().LockForWriting("COURTS.DBF");
     ASSERT_TRUE(lock);
-    EXPECT_FALSE(files().LockForWriting("COURTS.DBF"));
+    EXPECT_EQ(files().LockForWriting("COURTS.DBF").status().hostErrno(), EBUSY);
+    EXPECT_EQ(files().Lock("courts.dbf", LockKind::kShared).status().hostErrno(), EBUSY);
+  }
+  EXPECT_TRUE(files().LockForWriting("COURTS.DBF"));
+  {
+    // Readers share, and keep a writer out until the last has gone.
+    Result<std::unique_ptr<FileLock>> first = files().Lock("COURTS.DBF", LockKind::kShared);
+    Result<std::unique_ptr<FileLock>> second = files().Lock("Courts.DBF", LockKind::kShared);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(files().LockForWriting("COURTS.DBF").status().hostErrno(), EBUSY);
+    first = Status();
+    EXPECT_EQ(files().LockForWriting("COURTS.DBF").status().hostErrno(), EBUSY);
   }
   EXPECT_TRUE(files().LockForWriting("COURTS.DBF"));
 }

@@ -163,8 +163,8 @@ class ForwardingFiles : public FileSystem {
     return base_.Rename(from, to);
   }
   Status Remove(std::string_view name) override { return base_.Remove(name); }
-  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view name) override {
-    return base_.LockForWriting(name);
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view name, LockKind kind) override {
+    return base_.Lock(name, kind);
   }
   Date Today() override { return base_.Today(); }
 
