@@ -1,6 +1,7 @@
 #include "dataentry/tqdata/work_on_database.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "dataentry/tqdata/tq_proc.h"
 
@@ -51,16 +52,41 @@ bool DatabaseWork::Open() {
     SayLine(state_, row, message);
     state_.screen.console().Present();
   };
+  viewOnly_ = false;
   table::Result<table::Database> opened =
       table::Database::Open(state_.env, state_.dbFILE, index, true, say);
+  if (!opened && opened.status().hostErrno() == EBUSY) {
+    // A second person can still look, while the first changes it.
+    state_.screen.ClearRows(row, row + 1);
+    state_.screen.Say(
+        row, 0,
+        state_.dbFILE + " is being changed in another program. View it without changes? (y/n)",
+        kWN);
+    const int key = GetKey(state_, "YN");
+    state_.screen.ClearRows(row, row + 1);
+    if (key != 'Y') return false;
+    opened = table::Database::Open(state_.env, state_.dbFILE, index, false, say);
+    viewOnly_ = true;
+  }
   if (!opened) {
     ShowFailure(opened.error());
     return false;
   }
   db_.emplace(std::move(*opened));
   state_.LastRec = db_->RecordCount();
-  if (d_.menu) OfferRecordsToAdd();
+  if (d_.menu && !viewOnly_) OfferRecordsToAdd();
   return true;
+}
+
+std::string DatabaseWork::AsViewed(std::string line) const {
+  if (!viewOnly_) return line;
+  for (std::string_view offer : {"{E}dit", "{Del}"}) {
+    for (size_t at = line.find(offer); at != std::string::npos; at = line.find(offer, at))
+      line.replace(at, offer.size(), std::string(offer.size(), ' '));
+  }
+  if (const size_t at = line.find("EDIT/VIEW"); at != std::string::npos)
+    line.replace(at, 9, "VIEW ONLY");
+  return line;
 }
 
 bool DatabaseWork::OfferRecordsToAdd() {
@@ -139,6 +165,10 @@ void DatabaseWork::RunMenu() {
       case 0:
         return;
       case 1:
+        if (viewOnly_) {
+          pending = "VIEW ONLY:  another program is changing " + state_.dbFILE + ".";
+          break;
+        }
         AddRecords();
         ConfirmDeletions(true);
         break;
@@ -229,12 +259,12 @@ void DatabaseWork::ShowEditPrompt() {
   const int row = state_.PromptRow;
   if (!messageShown_) {
     state_.screen.ClearToEnd(row);
-    state_.screen.Say(row, d_.editPromptColumn, d_.editPromptFirst, kWN);
+    state_.screen.Say(row, d_.editPromptColumn, AsViewed(d_.editPromptFirst), kWN);
   }
   messageShown_ = false;
   // The second line always stands: the key is typed between its colons.
   state_.screen.ClearToEnd(row + 1);
-  state_.screen.Say(row + 1, 0, d_.editPromptSecond, kWN);
+  state_.screen.Say(row + 1, 0, AsViewed(d_.editPromptSecond), kWN);
   state_.screen.PlaceCursor(row + 1, 11);
 }
 
@@ -406,6 +436,10 @@ void DatabaseWork::AddRecords() {
 }
 
 void DatabaseWork::EditView(bool startAtTop) {
+  if (state_.LastRec == 0 && viewOnly_) {
+    ShowFailure("EMPTY DATABASE:  " + state_.dbFILE + " has no record to view.");
+    return;
+  }
   if (state_.LastRec == 0) {
     // The attorney database holds one record, made blank on first use.
     if (!db_->Append({EncodeRecord(*d_.layout, BlankRecord(*d_.layout))})) {
@@ -421,9 +455,12 @@ void DatabaseWork::EditView(bool startAtTop) {
   screenShown_.reset();
   LoadAndShow();
   messageShown_ = false;
+  std::string keys = d_.editKeys;
+  if (viewOnly_)
+    std::erase_if(keys, [](char k) { return k == 'E' || k == char(entry::code::kDel); });
   for (;;) {
     ShowEditPrompt();
-    const int key = GetKey(state_, d_.editKeys);
+    const int key = GetKey(state_, keys);
     EchoKey(state_, state_.PromptRow + 1, 11, key);
     const uint32_t old = db_->RecNo();
     state_.oldrecnum = old;
@@ -528,7 +565,7 @@ std::vector<uint32_t> DatabaseWork::MarkedInIndexOrder() {
 }
 
 void DatabaseWork::ConfirmDeletions(bool afterAdd) {
-  if (!db_ || db_->RecordCount() == 0) return;
+  if (!db_ || db_->RecordCount() == 0 || viewOnly_) return;
   const std::vector<uint32_t> marked = MarkedInIndexOrder();
   if (marked.empty()) return;
   const Confirmation& c = d_.confirmation;

@@ -44,6 +44,11 @@ class DatabaseWork {
   // Asks for every record marked for deletion whether to remove it; packs
   // when one is confirmed.
   void ConfirmDeletions(bool afterAdd);
+  // The database is open for viewing only (another program changes it): no
+  // record is added, edited, marked or removed.
+  bool viewOnly() const { return viewOnly_; }
+  // A prompt line as the view shows it: the offers of changes blanked out.
+  std::string AsViewed(std::string line) const;
 
  private:
   bool Open();
@@ -81,6 +86,7 @@ class DatabaseWork {
   std::optional<size_t> screenShown_;
   bool messageShown_ = false;
   std::string addMark_;  // while adding: the mark of the new record
+  bool viewOnly_ = false;
 };
 
 }  // namespace tq::tqdata

@@ -384,9 +384,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     return nullptr;
                                   },
                                   "COURTS.DBF not found"},
-                      RefusedCase{"Locked",
-                                  [](Office& o) { return o.env().LockForWriting("COURTS.DBF"); },
-                                  "open for changes in another program"},
+                      // Readers that keep it past the bound (here none).
+                      RefusedCase{"BeingRead",
+                                  [](Office& o) {
+                                    o.env().SetLockPatience({});
+                                    Result<std::unique_ptr<FileLock>> reader =
+                                        o.env().files().Lock("COURTS.DBF", LockKind::kShared);
+                                    return reader ? std::move(*reader) : nullptr;
+                                  },
+                                  "COURTS.DBF is being read by another program; try again"},
                       RefusedCase{"ReadOnly",
                                   [](Office& o) {
                                     o.env().SetReadOnly("COURTS.DBF", true);
