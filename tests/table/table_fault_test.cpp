@@ -273,6 +273,41 @@ TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
   }
 }
 
+// A failed flush of the copy loses what it held (the memory file system
+// models that), so it can never be put in place: Pack and AppendWhole report
+// the failure, and table and index stay byte for byte as they were.
+TEST(CopyFlush, AFailedFlushOfTheCopyIsAFailureAndChangesNothing) {
+  for (const Operation& operation : Operations()) {
+    if (std::string_view(operation.name) == "Append") continue;  // no copy
+    SCOPED_TRACE(operation.name);
+    std::vector<uint64_t> flushes;
+    {
+      MemoryEnv env;
+      Prepare(env);
+      FaultEnv counting(env, 0, false);
+      Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+      ASSERT_TRUE(db && operation.run(*db));
+      for (size_t i = 0; i < counting.log().size(); ++i)
+        if (counting.log()[i] == "sync COURTS$.DBF") flushes.push_back(i + 1);
+    }
+    ASSERT_FALSE(flushes.empty());
+    for (uint64_t failAt : flushes) {
+      MemoryEnv env;
+      Prepare(env);
+      const std::string table = *env.FileBytes("COURTS.DBF");
+      const std::string index = *env.FileBytes("COURTS.NDX");
+      FaultEnv faulty(env, failAt, false);
+      {
+        Result<Database> db = Database::Open(faulty, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+        ASSERT_TRUE(db);
+        EXPECT_FALSE(operation.run(*db)) << "a failed flush reported as success";
+      }
+      EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
+      EXPECT_EQ(*env.FileBytes("COURTS.NDX"), index);
+    }
+  }
+}
+
 // A disk that says yes to every write to the pack's copy but stores one byte
 // of a record wrong: only the read-back check can tell.
 class SilentlyWrongFiles : public ForwardingFiles {

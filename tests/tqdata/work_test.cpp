@@ -338,7 +338,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrowseCase{"ScrollThenSecondPaneAndBack", 25, Keys("{Down}", 20) + "{Right}{Left}",
                    Numbers(3, 21), "21.000"},
         BrowseCase{"ScrollWithinIsolated", 33, "I3310{Enter}0" + Keys("{Down}", 20),
-                   Numbers(13, 31), "31.000"}),
+                   Numbers(13, 31), "31.000"},
+        // A short page grows at its top and keeps its last row, which the
+        // moves down still reach.
+        BrowseCase{"UpOnTheTopRowOfAShortPage", 25, "{PgDn}{Up}", Numbers(19, 25), "19.000"},
+        BrowseCase{"UpOnAShortPageThenDownToItsEnd", 25, "{PgDn}{Up}" + Keys("{Down}", 6),
+                   Numbers(19, 25), "25.000"},
+        // 3,3,99,0: no form above 99.000; the list and its moves stay as they were.
+        BrowseCase{"IsolateFindingNothingKeepsTheOldCondition", 25, "I3399{Enter}0{End}",
+                   Numbers(7, 25), "25.000"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OpenCourts, MissingIndexIsBuilt) {
@@ -516,6 +524,18 @@ TEST(EditKeys, KeyKeptAmongOldDuplicatesStoresTheOtherField) {
   office.CreateTable(db::kCourts, {Court("Alpha"), Court("Alpha")});
   office.Run("22E{Enter}{^Y}NEW{CtrlW}F00");
   EXPECT_EQ(Trim(office.Records(db::kCourts)[0].text[1]), "NEW");
+}
+
+// Older data whose key is already missing (a form without a file name): an
+// edit that leaves it so is not held to the add test. Were it refused, the
+// Esc would give up the edit.
+TEST(EditKeys, AKeyMissingBeforeDoesNotHoldUpAnEdit) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kForms, {Values(db::kForms, {"3", "Old", "", "", "N"})});
+  office.Run("42E{^Y}New{CtrlW}{Esc}F00");
+  EXPECT_EQ(Trim(office.Records(db::kForms)[0].text[1]), "New");
+  EXPECT_FALSE(Shown(office, "Cannot add record without entry"));
 }
 
 }  // namespace

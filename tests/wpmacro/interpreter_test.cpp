@@ -206,6 +206,38 @@ INSTANTIATE_TEST_SUITE_P(
              "without end"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Macros nested 64 deep run; the 65th stops the run with the limit's message
+// (and a macro that nests itself is stopped so, not by the stack).
+TEST(InterpreterNesting, SixtyFourDeepRunAndTheNextIsStopped) {
+  struct Case {
+    int depth;
+    Outcome outcome;
+    Words typed;
+  };
+  for (const Case& c : {Case{64, Outcome::kEnded, {'x'}}, Case{65, Outcome::kError, {}}}) {
+    std::map<std::string, std::string> macros;
+    const auto name = [](int level) {
+      return level == 1 ? std::string("M") : "L" + std::to_string(level);
+    };
+    for (int level = 1; level < c.depth; ++level)
+      macros[name(level)] = "{NEST}" + name(level + 1) + "~";
+    macros[name(c.depth)] = "x";
+    SourceMacros loader(macros);
+    ScriptedKeys keys({});
+    Interpreter interpreter(loader, keys);
+    const RunResult r = interpreter.Run("M");
+    EXPECT_EQ(r.outcome, c.outcome) << c.depth << ": " << r.error;
+    EXPECT_EQ(interpreter.Typed(), c.typed) << c.depth;
+    if (c.outcome == Outcome::kError) {
+      EXPECT_NE(r.error.find("nested too deep"), std::string::npos) << r.error;
+    }
+  }
+  SourceMacros itself(std::map<std::string, std::string>{{"M", "{NEST}M~"}});
+  ScriptedKeys keys({});
+  Interpreter interpreter(itself, keys);
+  EXPECT_NE(interpreter.Run("M").error.find("nested too deep"), std::string::npos);
+}
+
 // Key words inside a message place and clear, they are not shown.
 TEST(PromptDisplay, PositionsClearsAndTheStatusLine) {
   ScreenMemory screen;
