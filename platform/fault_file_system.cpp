@@ -105,6 +105,16 @@ Status FaultFileSystem::Rename(std::string_view from, std::string_view to) {
   return base_.Rename(from, to);
 }
 
+Status FaultFileSystem::RenameNoSync(std::string_view from, std::string_view to) {
+  if (Status allowed = Allow(to, "rename"); !allowed) return allowed;
+  return base_.RenameNoSync(from, to);
+}
+
+Status FaultFileSystem::SyncDirectory(std::string_view dosName) {
+  if (Status allowed = Allow(dosName, "sync directory"); !allowed) return allowed;
+  return base_.SyncDirectory(dosName);
+}
+
 Status FaultFileSystem::Remove(std::string_view dosName) {
   if (Status allowed = Allow(dosName, "remove"); !allowed) return allowed;
   return base_.Remove(dosName);

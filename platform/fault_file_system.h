@@ -36,6 +36,8 @@ class FaultFileSystem : public FileSystem {
     return base_.AnyEntry(dosPattern, attributeMask);
   }
   Status Rename(std::string_view from, std::string_view to) override;
+  Status RenameNoSync(std::string_view from, std::string_view to) override;
+  Status SyncDirectory(std::string_view dosName) override;
   Status Remove(std::string_view dosName) override;
   Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override {
     return base_.Lock(dosName, kind);

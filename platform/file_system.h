@@ -114,6 +114,13 @@ class FileSystem {
   // Replaces `to` by `from` in one step, durably; `to` keeps its existing
   // spelling.
   virtual Status Rename(std::string_view from, std::string_view to) = 0;
+  // Rename without waiting for the new name to be durable: several renames
+  // in one directory then share one SyncDirectory.
+  virtual Status RenameNoSync(std::string_view from, std::string_view to) {
+    return Rename(from, to);
+  }
+  // Makes the renames into the directory that holds `dosName` durable.
+  virtual Status SyncDirectory(std::string_view /*dosName*/) { return {}; }
   virtual Status Remove(std::string_view dosName) = 0;
   // An advisory lock on the file, taken at once or refused with EBUSY: any
   // number of shared holders, or one exclusive holder. Two programs (and two

@@ -151,12 +151,33 @@ bool HostFileSystem::AnyEntry(std::string_view dosPattern, uint8_t attributeMask
 }
 
 Status HostFileSystem::Rename(std::string_view from, std::string_view to) {
+  std::string directory;
+  if (Status renamed = RenameInto(from, to, directory); !renamed) return renamed;
+  // Done only when the new name is durable.
+  if (!SyncFolder(directory)) return Status::Failure(to, errno);
+  return {};
+}
+
+Status HostFileSystem::RenameNoSync(std::string_view from, std::string_view to) {
+  std::string directory;
+  return RenameInto(from, to, directory);
+}
+
+Status HostFileSystem::SyncDirectory(std::string_view dosName) {
+  Result<ResolvedName> name = names_.Resolve(dosName);
+  if (!name) return name.status();
+  if (!SyncFolder(name->host.parent_path().string())) return Status::Failure(dosName, errno);
+  return {};
+}
+
+Status HostFileSystem::RenameInto(std::string_view from, std::string_view to,
+                                  std::string& directory) {
   Result<ResolvedName> source = names_.Resolve(from);
   if (!source) return source.status();
   if (!source->exists) return Status::Failure(from, ENOENT);
   Result<ResolvedName> target = names_.Resolve(to);
   if (!target) return target.status();
-  const std::string directory = target->host.parent_path().string();
+  directory = target->host.parent_path().string();
   struct stat before {};
   const bool statted = ::stat(directory.c_str(), &before) == 0;
   if (calls_.RenameAt(AT_FDCWD, source->host.c_str(), AT_FDCWD, target->host.c_str()) != 0)
@@ -164,8 +185,6 @@ Status HostFileSystem::Rename(std::string_view from, std::string_view to) {
   struct stat after {};
   if (statted && ::stat(directory.c_str(), &after) == 0)
     names_.cache().NoteOwnEntry(before, after, target->host.filename().string());
-  // Done only when the new name is durable.
-  if (!SyncFolder(directory)) return Status::Failure(to, errno);
   return {};
 }
 

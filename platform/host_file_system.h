@@ -35,6 +35,8 @@ class HostFileSystem : public FileSystem {
                                      bool firstOnly) override;
   bool AnyEntry(std::string_view dosPattern, uint8_t attributeMask) override;
   Status Rename(std::string_view from, std::string_view to) override;
+  Status RenameNoSync(std::string_view from, std::string_view to) override;
+  Status SyncDirectory(std::string_view dosName) override;
   Status Remove(std::string_view dosName) override;
   Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override;
   Date Today() override;
@@ -50,6 +52,8 @@ class HostFileSystem : public FileSystem {
  private:
   // The status of a failed open or create of `dosName`, from errno.
   Status Failed(std::string_view dosName, int hostErrno) const;
+  // The rename; the host directory it renamed into in `directory`.
+  Status RenameInto(std::string_view from, std::string_view to, std::string& directory);
 
   HostNames names_;
   HostCalls& calls_;

@@ -4,82 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dataentry/table/index_build.h"
+
 namespace tq::table {
-
-namespace {
-
-uint64_t Mix(uint64_t h, uint64_t w) {
-  h ^= w * 0x9E3779B97F4A7C15u;
-  h = (h << 31) | (h >> 33);
-  return h * 0xC2B2AE3D27D4EB4Fu;
-}
-
-// An order-sensitive checksum of records, taken as the copy is written and
-// again as it is read back: within a record a Fletcher sum of its words
-// (cheap enough to run at memory speed), the records chained by a mix.
-class RecordChecksum {
- public:
-  void Add(std::string_view record) {
-    uint64_t a = 0;
-    uint64_t b = 0;
-    size_t at = 0;
-    for (; at + 8 <= record.size(); at += 8) {
-      uint64_t word;
-      std::memcpy(&word, record.data() + at, 8);
-      a += word;
-      b += a;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, record.data() + at, record.size() - at);
-    a += tail;
-    b += a;
-    sum_ = Mix(sum_, a ^ Mix(b, record.size()));
-  }
-  uint64_t value() const { return sum_; }
-
- private:
-  uint64_t sum_ = 0;
-};
-
-// Gathers records into runs of about a megabyte and writes each run at once,
-// taking the checksum of what goes out.
-class RunWriter {
- public:
-  RunWriter(File& file, uint64_t offset, size_t recordLength)
-      : file_(file),
-        offset_(offset),
-        length_(recordLength),
-        run_(std::max<size_t>(1, (1 << 20) / recordLength) * recordLength, '\0') {}
-  bool Put(std::string_view record) {
-    std::memcpy(run_.data() + used_, record.data(), length_);
-    used_ += length_;
-    ++count_;
-    sum_.Add(record);
-    return used_ < run_.size() || Flush();
-  }
-  bool Flush() {
-    if (used_ == 0) return true;
-    const bool ok = file_.WriteAt(offset_, run_.data(), used_).ok();
-    // The disk takes the runs while the next ones are gathered.
-    if (ok) file_.StartFlush(offset_, used_);
-    offset_ += used_;
-    used_ = 0;
-    return ok;
-  }
-  uint32_t count() const { return count_; }
-  uint64_t checksum() const { return sum_.value(); }
-
- private:
-  File& file_;
-  uint64_t offset_;
-  size_t length_;
-  std::string run_;
-  size_t used_ = 0;
-  uint32_t count_ = 0;
-  RecordChecksum sum_;
-};
-
-}  // namespace
 
 std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key) {
   std::vector<IndexEntry> entries;
@@ -95,11 +22,12 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
   if (index.numeric() != key.numeric || index.keyLength() != key.keyLength)
     return "its keys are not those of \"" + key.text + "\"";
   const uint32_t count = table.RecordCount();
-  // The index in order: what it covers, and the first fault of each kind.
-  std::vector<bool> covered(size_t{count} + 1, false);
+  // The index in order: where each record's key stands in it (what it covers),
+  // and the first fault of each kind. The keys stay in the index's pages.
+  std::vector<const char*> keyOf(size_t{count} + 1, nullptr);
   uint64_t held = 0;
   std::optional<uint32_t> beyond, outOfOrder, twice;
-  std::string previousKey;
+  std::string_view previousKey;
   uint32_t previousRecno = 0;
   Index::Cursor at = index.MakeCursor();
   for (bool on = at.First(); on; on = at.Next()) {
@@ -109,26 +37,30 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
       if (!beyond) beyond = recno;
       continue;
     }
+    const std::string_view entryKey = at.key();
     if (held > 1 && !outOfOrder) {
-      const int c = CompareKeys(key.numeric, previousKey, at.key());
+      const int c = CompareKeys(key.numeric, previousKey, entryKey);
       if (c > 0 || (c == 0 && previousRecno >= recno)) outOfOrder = recno;
     }
-    previousKey.assign(at.key());
+    previousKey = entryKey;
     previousRecno = recno;
-    if (covered[recno]) {
+    if (keyOf[recno]) {
       if (!twice) twice = recno;
     } else {
-      covered[recno] = true;
+      keyOf[recno] = entryKey.data();
     }
   }
-  // Each record's key, read in blocks, must be in the index under its number.
+  // Each record's key, read in blocks, against the one the walk found for it:
+  // with every record covered once, that is the index holding it.
+  const bool settled = beyond || outOfOrder || twice || held != count;
   std::optional<uint32_t> wrong;
   std::string recordKey;
   const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
-    if (wrong || beyond || outOfOrder) return;  // the verdict is already known
+    if (wrong || settled) return;  // the verdict is already known
     recordKey.clear();
     key.AppendKey(record, table.structure(), recordKey);
-    if (!index.Contains(recordKey, recno)) wrong = recno;
+    const std::string_view indexed(keyOf[recno], key.keyLength);
+    if (CompareKeys(key.numeric, indexed, recordKey) != 0) wrong = recno;
   });
   if (!read) return "the table cannot be read";
   if (beyond)
@@ -144,7 +76,7 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
 
 Result<Database> Database::Open(Env& env, std::string_view tableName,
                                 std::optional<IndexDef> indexDef, bool writable,
-                                const MessageSink& say) {
+                                const MessageSink& say, IndexUse use) {
   std::unique_ptr<FileLock> lock;
   const std::string name(tableName);
   if (writable) {
@@ -194,6 +126,10 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
   db.key_ = *key;
   db.indexName_ = indexDef->name;
   const std::string quoted = "\"" + indexDef->name + "\"";
+  if (use == IndexUse::kReplaced) {
+    db.holdIndex_ = false;
+    return db;
+  }
 
   std::optional<std::string> reason;
   if (!env.Exists(indexDef->name)) {
@@ -214,14 +150,13 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
   if (reason) {
     if (say && !reason->empty()) say(*reason);
     if (say) say("Creating index " + quoted + "...");
-    std::vector<IndexEntry> entries = TableKeys(db.table(), *key);
     if (writable) {
-      Result<Index> built = Index::Build(env, indexDef->name, *key, std::move(entries));
+      Result<Index> built = BuildIndexOf(env, db.table(), *key, indexDef->name, true);
       if (!built) return Result<Database>::Failure(built.error());
       db.SetIndex(std::move(*built));
     } else {
       // Nothing may be written: keep the right order in memory.
-      db.SetIndex(Index::BuildInMemory(*key, std::move(entries)));
+      db.SetIndex(BuildIndexInMemory(env, db.table(), *key));
     }
   }
   return db;
@@ -444,114 +379,6 @@ Result<std::vector<std::string>> Database::RecordsToAdd(std::string_view tempora
   return records;
 }
 
-Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
-  Result<std::vector<std::string>> records = RecordsToAdd(temporaryName);
-  if (!records) return Result<uint32_t>::Failure(records.error());
-  if (records->empty()) return uint32_t{0};
-  if (!Append(*records))
-    return Result<uint32_t>::Failure(table_->name() + " could not be extended");
-  return static_cast<uint32_t>(records->size());
-}
-
-std::vector<uint32_t> Database::CopyOrder() const {
-  const uint32_t count = RecordCount();
-  std::vector<uint32_t> order;
-  order.reserve(count);
-  std::vector<bool> taken(size_t{count} + 1, false);
-  if (index_) {
-    index_->ForEachRecno([&](uint32_t recno) {
-      if (recno >= 1 && recno <= count && !taken[recno]) {
-        taken[recno] = true;
-        order.push_back(recno);
-      }
-    });
-  }
-  // Records the index does not reach (none, when it agrees with its table)
-  // follow in physical order rather than being lost.
-  for (uint32_t r = 1; r <= count; ++r)
-    if (!taken[r]) order.push_back(r);
-  return order;
-}
-
-Result<uint32_t> Database::CopyLiveTo(std::string_view name) {
-  return WriteCheckedCopy(name, CopyOrder(), true, nullptr);
-}
-
-Result<uint32_t> Database::WriteCheckedCopy(std::string_view name,
-                                            const std::vector<uint32_t>& order, bool liveOnly,
-                                            std::string* keys,
-                                            const std::function<void()>& beforeFlush,
-                                            const std::vector<std::string>* extra) {
-  using R = Result<uint32_t>;
-  const std::string n(name);
-  const size_t length = structure().recordLength;
-  uint32_t expected = 0;
-  uint64_t written = 0;
-  {
-    // The records are picked in the copy's order straight from the table's
-    // bytes (mapped, where the host allows) and gathered into large runs.
-    WholeRecords whole;
-    if (!table_->ReadWhole(whole)) return R::Failure(table_->name() + " cannot be read");
-    const std::string_view all = whole.bytes;
-    // undelrecs, counted on its own, in physical order.
-    for (size_t at = 0; at < all.size(); at += length)
-      expected += (!liveOnly || all[at] != kDeleted) ? 1 : 0;
-    if (extra) expected += static_cast<uint32_t>(extra->size());
-
-    std::unique_ptr<File> file = env_->Create(name);
-    if (!file) return R::Failure(n + " cannot be created");
-    const uint64_t start = structure().HeaderLength();
-    RunWriter out(*file, start, length);
-    bool ok = true;
-    for (size_t i = 0; ok && i < order.size(); ++i) {
-      const std::string_view record = all.substr(size_t{order[i] - 1} * length, length);
-      if (liveOnly && record[0] == kDeleted) continue;
-      if (keys && key_) key_->AppendKey(record, structure(), *keys);
-      ok = out.Put(record);
-    }
-    for (size_t i = 0; extra && ok && i < extra->size(); ++i) {
-      if (keys && key_) key_->AppendKey((*extra)[i], structure(), *keys);
-      ok = out.Put((*extra)[i]);
-    }
-    ok = ok && out.Flush();
-    if (ok && out.count() != expected)
-      return R::Failure(n + " would hold " + std::to_string(out.count()) + " records, not " +
-                        std::to_string(expected));
-    // The header last: it counts only what is already written.
-    const std::string header = EncodeHeader(structure(), expected, env_->Today());
-    const char mark = static_cast<char>(kEndMark);
-    if (!ok || !file->WriteAt(start + uint64_t{expected} * length, &mark, 1) ||
-        !file->WriteAt(0, header.data(), header.size()))
-      return R::Failure(n + " cannot be written (is the disk full?)");
-    file->StartFlush(0, start + uint64_t{expected} * length + 1);
-    if (beforeFlush) beforeFlush();
-    if (!file->Sync()) return R::Failure(n + " cannot be written (is the disk full?)");
-    written = out.checksum();
-  }
-  // IsFileOK: the copy must read back as exactly what was meant to go in.
-  Result<Table> copy = Table::Open(*env_, name, false);
-  if (!copy) return R::Failure(copy.error());
-  if (copy->RecordCount() != expected)
-    return R::Failure(n + " holds " + std::to_string(copy->RecordCount()) + " records, not " +
-                      std::to_string(expected));
-  if (!copy->remarks().Clean() || !copy->structure().SameAs(structure()))
-    return R::Failure(n + " does not read back as written");
-  // Read back in large blocks, its checksum against the one taken while
-  // writing: the check holds no second copy of the table.
-  const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, (256 << 10) / length));
-  RecordChecksum readBack;
-  std::string block;
-  for (uint32_t first = 1; first <= expected; first += perBlock) {
-    const uint32_t count = std::min(perBlock, expected - first + 1);
-    if (!copy->ReadRange(first, count, block))
-      return R::Failure(n + " does not read back as written");
-    for (size_t at = 0; at < block.size(); at += length)
-      readBack.Add(std::string_view(block).substr(at, length));
-  }
-  if (readBack.value() != written) return R::Failure(n + " does not read back as written");
-  return expected;
-}
-
 bool Database::HoldsRecordsToAdd(const std::string& temporary, std::string& error) const {
   // One that cannot be read as a table of ours holds nothing to keep.
   Result<std::vector<std::string>> kept = RecordsToAdd(temporary);
@@ -562,128 +389,13 @@ bool Database::HoldsRecordsToAdd(const std::string& temporary, std::string& erro
   return true;
 }
 
-bool Database::RewriteHeader(std::string& error) {
-  // Every record stays, under its number, so the index stays right.
-  const std::string name = table_->name();
-  const std::string temporary = TemporaryName(name);
-  std::vector<uint32_t> order(RecordCount());
-  for (uint32_t r = 0; r < RecordCount(); ++r) order[r] = r + 1;
-  Result<uint32_t> copied = WriteCheckedCopy(temporary, order, false, nullptr);
-  if (!copied || !env_->Rename(temporary, name)) {
-    env_->Remove(temporary);
-    error = copied ? name + " could not be replaced by " + temporary : copied.error();
-    return false;
-  }
-  Result<Table> fresh = Table::Open(*env_, name, true);
-  if (!fresh) {
-    error = fresh.error();
-    return false;
-  }
-  *table_ = std::move(*fresh);
-  return true;
-}
-
-bool Database::Pack(std::string& error, const MessageSink& say) {
-  if (!writable_) {
-    error = table_->name() + " is not open for changes";
-    return false;
-  }
-  std::string indexError;
-  if (!ReplaceByCopy(CopyOrder(), true, nullptr, error, indexError, say)) return false;
-  // The table is packed; an index that could not follow is rebuilt on the next open.
-  if (!indexError.empty() && say) say(indexError);
-  return true;
-}
-
-Result<uint32_t> Database::AppendWhole(const std::vector<std::string>& records,
-                                       const MessageSink& say) {
-  using R = Result<uint32_t>;
-  if (!writable_) return R::Failure(table_->name() + " is not open for changes");
-  if (records.empty()) return uint32_t{0};
-  // Every record stays under its number; the new ones follow.
-  std::vector<uint32_t> order(RecordCount());
-  for (uint32_t r = 0; r < RecordCount(); ++r) order[r] = r + 1;
-  std::string error, indexError;
-  if (!ReplaceByCopy(order, false, &records, error, indexError, say)) return R::Failure(error);
-  if (!indexError.empty()) return R::Failure(indexError);
-  return static_cast<uint32_t>(records.size());
-}
-
-bool Database::ReplaceByCopy(const std::vector<uint32_t>& order, bool liveOnly,
-                             const std::vector<std::string>* extra, std::string& error,
-                             std::string& indexError, const MessageSink& say) {
-  const std::string name = table_->name();
-  const std::string temporary = TemporaryName(name);
-  if (HoldsRecordsToAdd(temporary, error)) return false;
-  if (say) say("Copying \"" + temporary + "\"...");
-  std::string keys;
-  // The new index is written under its temporary name while the copy goes to
-  // disk, and put in place only once the table is.
-  std::optional<Index> prepared;
-  auto prepareIndex = [&] {
-    if (!key_) return;
-    Result<Index> index = Index::PrepareInOrder(*env_, indexName_, *key_, keys);
-    if (index) prepared = std::move(*index);
-  };
-  Result<uint32_t> copied =
-      WriteCheckedCopy(temporary, order, liveOnly, key_ ? &keys : nullptr, prepareIndex, extra);
-  const auto dropTemporaries = [&] {
-    env_->Remove(temporary);
-    if (prepared) env_->Remove(TemporaryName(indexName_));
-  };
-  if (!copied) {
-    dropTemporaries();
-    error = copied.error();
-    return false;
-  }
-  if (!env_->Rename(temporary, name)) {
-    dropTemporaries();
-    error = name + " could not be replaced by " + temporary;
-    return false;
-  }
-  // From here on the table is the new one; an index that cannot be written now
-  // is found out of step and rebuilt when the table is next opened.
-  Result<Table> fresh = Table::Open(*env_, name, true);
-  if (!fresh) {
-    error = fresh.error();
-    return false;
-  }
-  *table_ = std::move(*fresh);
-  recno_ = 0;
-  record_.clear();
-  if (key_) {
-    if (say) say("Recreating index \"" + indexName_ + "\"...");
-    cursor_ = Index::Cursor();
-    index_.reset();
-    // The keys were taken from the copy as it was written: the new index
-    // needs no second read of the table (nor a sort, after a pack).
-    std::string why;
-    if (prepared && prepared->Install(*env_, indexName_, why)) {
-      SetIndex(std::move(*prepared));
-    } else {
-      Result<Index> built = Index::BuildInOrder(*env_, indexName_, *key_, keys);
-      if (!built) {
-        indexError = built.error() + "; it is rebuilt when the table is next opened";
-        SetIndex(Index::BuildInMemory(*key_, TableKeys(*table_, *key_)));
-      } else {
-        SetIndex(std::move(*built));
-      }
-    }
-  }
-  return true;
-}
-
-bool Database::Reindex(std::string& error) {
-  if (!key_) return true;
-  Result<Index> built = Index::Build(*env_, indexName_, *key_, TableKeys(*table_, *key_));
-  if (!built) {
-    error = built.error();
-    // Keep the order right for this session; the file is rebuilt on the next open.
-    SetIndex(Index::BuildInMemory(*key_, TableKeys(*table_, *key_)));
-    return false;
-  }
-  SetIndex(std::move(*built));
-  return true;
+Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
+  Result<std::vector<std::string>> records = RecordsToAdd(temporaryName);
+  if (!records) return Result<uint32_t>::Failure(records.error());
+  if (records->empty()) return uint32_t{0};
+  if (!Append(*records))
+    return Result<uint32_t>::Failure(table_->name() + " could not be extended");
+  return static_cast<uint32_t>(records->size());
 }
 
 Result<Table> PrepareTemporary(Env& env, std::string_view name, const Structure& structure) {

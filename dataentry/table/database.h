@@ -3,14 +3,16 @@
 // table), moves in index or physical order, seek by key, locate by condition,
 // changes that keep the index current, appends, and the pack.
 //
-// The pack writes the live records in index order into the temporary file,
-// flushes it, checks it (the header's count against the live records, header
-// and file size, the end mark, a checksum of the records read back against
-// the one taken while writing), and only then renames it over the table; the
-// index is rebuilt afterwards from the keys taken during the copy (its file
-// is written while the copy is flushed, and renamed into place only after
-// the table). Whatever fails before the rename leaves table and index as
-// they were.
+// The pack reads the table once: the live records and their keys go into a
+// sort of (key, record number) that carries the records (spilling beside the
+// table past its budget). The sorted records go to the temporary copy and
+// their keys, numbered anew, to the new index's temporary file, each written
+// once. The copy is judged (as many records as are live, the size and the
+// header as written), both files are flushed, the table is renamed into
+// place and then its index, and one flush of the folder makes both names
+// durable. Whatever fails before the table's rename leaves table and index as
+// they were; a kill after it leaves the new table, whose index is rebuilt on
+// the next open if it did not follow.
 //
 // A table open for writing holds an advisory lock, so a second writer is
 // refused rather than allowed to interleave its changes.
@@ -26,6 +28,7 @@
 #include "dataentry/table/dbf_table.h"
 #include "dataentry/table/file_env.h"
 #include "dataentry/table/key_expression.h"
+#include "dataentry/table/key_sorter.h"
 #include "dataentry/table/ndx_index.h"
 #include "dataentry/table/result.h"
 
@@ -38,10 +41,26 @@ struct IndexDef {
 
 using MessageSink = std::function<void(const std::string&)>;
 
+// What the program does with a table's index.
+enum class IndexUse {
+  kKept,      // opened and checked (rebuilt when it disagrees), kept current
+  kReplaced,  // the caller replaces it at once (a pack): it is not read, and
+              // the new one is written but not held in memory
+};
+
+// Records to append, in memory or spooled to a file (the import's).
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  virtual uint64_t size() const = 0;
+  // Each record in turn; false when they cannot be read or the visit stops.
+  virtual bool ForEach(const std::function<bool(std::string_view)>& visit) const = 0;
+};
+
 // Why an index does not hold exactly the table's keys in order, or nullopt
-// when it does. It walks the index once in order (noting the records it
-// covers in a bitset: one bit a record) and looks each record's key, read in
-// blocks, up in the index: no list of keys is held.
+// when it does. It walks the index once in order, noting where in its pages
+// each record's key stands, and compares each record's key, read in blocks,
+// with that one: no search, and no list of keys is held.
 std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
                                              const KeyExpression& key);
 // Every record's key, in physical order.
@@ -50,7 +69,8 @@ std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key);
 class Database {
  public:
   static Result<Database> Open(Env& env, std::string_view tableName, std::optional<IndexDef> index,
-                               bool writable, const MessageSink& say);
+                               bool writable, const MessageSink& say,
+                               IndexUse use = IndexUse::kKept);
 
   Table& table() { return *table_; }
   const Structure& structure() const { return table_->structure(); }
@@ -95,19 +115,21 @@ class Database {
   Result<uint32_t> AppendFrom(std::string_view temporaryName);
   // Appends all the records or none, the way the pack replaces a table: the
   // table with the new records after its own goes to TemporaryName(table),
-  // is flushed and checked, and renamed over the table; the index, written
-  // beside it meanwhile, follows. A failure before the table's rename leaves
-  // table and index as they were; an index that cannot be put in place after
-  // it is reported, and rebuilt when the table is next opened.
+  // the new index (its keys sorted as the pack sorts them) beside it; both
+  // are judged, flushed and renamed as the pack's are. A failure before the
+  // table's rename leaves table and index as they were; an index that cannot
+  // be put in place after it is reported, and rebuilt when the table is next
+  // opened.
+  Result<uint32_t> AppendWhole(const RecordSource& records, const MessageSink& say);
   Result<uint32_t> AppendWhole(const std::vector<std::string>& records, const MessageSink& say);
 
-  // Copies the live records in index order to a new table of the same
-  // structure, flushes and checks it; returns how many it holds.
-  Result<uint32_t> CopyLiveTo(std::string_view name);
   // The pack through TemporaryName(table); false, with the reason, leaves
   // table and index as they were.
   bool Pack(std::string& error, const MessageSink& say);
   bool Reindex(std::string& error);
+  // The memory the sorts of the pack and the whole append take before they
+  // spill to the sort's scratch file (kSortBudget unless set).
+  void SetSortBudget(size_t bytes) { sortBudget_ = bytes; }
 
  private:
   Database(Env& env, Table table, bool writable)
@@ -126,25 +148,14 @@ class Database {
     cursor_ = Index::Cursor();
     index_ = std::move(index);
   }
-  // Every record number once: in index order, those the index does not reach
-  // after them in physical order (all in physical order without an index).
-  std::vector<uint32_t> CopyOrder() const;
-  // Writes the records `order` names (the marked ones left out when
-  // `liveOnly`) under a header of ours to `name`, flushes it and checks it
-  // (IsFileOK): the count against undelrecs, header against size, the
-  // content read back. With `keys`, their keys go there side by side;
-  // `beforeFlush` runs when all is written, while the flush is under way.
-  // `extra` records follow those of the table.
-  Result<uint32_t> WriteCheckedCopy(std::string_view name, const std::vector<uint32_t>& order,
-                                    bool liveOnly, std::string* keys,
-                                    const std::function<void()>& beforeFlush = {},
-                                    const std::vector<std::string>* extra = nullptr);
-  // Writes the copy (as WriteCheckedCopy does) with its index prepared beside
-  // it, renames it over the table and puts the index in place. False, with the
-  // reason, when the table stays as it was; `indexError` says when only the
-  // index could not follow.
-  bool ReplaceByCopy(const std::vector<uint32_t>& order, bool liveOnly,
-                     const std::vector<std::string>* extra, std::string& error,
+  // Writes the new table under TemporaryName(table) (with a pack, the live
+  // records in key order; else every record in place and then `extra`) and,
+  // with a key, the new index under its temporary name, from one read of the
+  // table; judges the copy, flushes both, renames the table and then the
+  // index into place, and flushes the folder. False, with the reason, when the
+  // table stays as it was; `indexError` says when only the index could not
+  // follow.
+  bool ReplaceByCopy(bool pack, const RecordSource* extra, std::string& error,
                      std::string& indexError, const MessageSink& say);
   // The same records under a header with nothing after its 0Dh.
   bool RewriteHeader(std::string& error);
@@ -176,6 +187,8 @@ class Database {
   std::string indexName_;
   std::unique_ptr<FileLock> lock_;
   bool writable_ = false;
+  bool holdIndex_ = true;  // false with IndexUse::kReplaced
+  size_t sortBudget_ = kSortBudget;
   uint32_t recno_ = 0;
   std::string record_;
   std::string scratch_;  // the record read before it is taken

@@ -66,6 +66,17 @@ bool Env::Rename(std::string_view from, std::string_view to) {
   return source && target && Note(files_->Rename(*source, *target));
 }
 
+bool Env::RenameNoSync(std::string_view from, std::string_view to) {
+  const std::optional<std::string> source = DosName(from);
+  const std::optional<std::string> target = DosName(to);
+  return source && target && Note(files_->RenameNoSync(*source, *target));
+}
+
+bool Env::SyncFolderOf(std::string_view name) {
+  const std::optional<std::string> dos = DosName(name);
+  return dos && Note(files_->SyncDirectory(*dos));
+}
+
 bool Env::Remove(std::string_view name) {
   const std::optional<std::string> dos = DosName(name);
   return dos && Note(files_->Remove(*dos));
@@ -88,10 +99,13 @@ HostEnv::HostEnv(const std::filesystem::path& folder) : Env(std::string()) {
 
 std::string TemporaryName(std::string_view name) {
   const size_t dot = name.rfind('.');
-  std::string base(name.substr(0, dot));
-  const std::string extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot));
+  return CompanionName(name, dot == std::string_view::npos ? "" : name.substr(dot));
+}
+
+std::string CompanionName(std::string_view name, std::string_view extension) {
+  std::string base(name.substr(0, name.rfind('.')));
   if (base.size() > 7) base.resize(7);
-  return base + "$" + extension;
+  return base + "$" + std::string(extension);
 }
 
 }  // namespace tq::table

@@ -47,6 +47,10 @@ class Env {
   // Replaces `to` by `from` in one step; `to` keeps its existing spelling.
   // Done only when the new name is durable.
   bool Rename(std::string_view from, std::string_view to);
+  // The same without waiting for durability; SyncFolderOf then makes the
+  // renames into the folder durable together.
+  bool RenameNoSync(std::string_view from, std::string_view to);
+  bool SyncFolderOf(std::string_view name);
   bool Remove(std::string_view name);
   // The write lock of a table (see lock_wait.h): nullptr, with lastFailure()
   // EBUSY while another writer holds it, ETIMEDOUT when readers kept it past
@@ -131,5 +135,8 @@ class FaultEnv : public Env {
 // The companion name of a file for its rewritten copy: the base name with
 // "$" appended, cut to eight characters ("CAPTIONS.NDX" -> "CAPTION$.NDX").
 std::string TemporaryName(std::string_view name);
+// The same base name with another extension (".SRT"): the scratch files of
+// the sort and of the import, beside the table.
+std::string CompanionName(std::string_view name, std::string_view extension);
 
 }  // namespace tq::table

@@ -1,5 +1,7 @@
 #include "dataentry/table/ndx_index.h"
 
+#include "dataentry/table/ndx_writer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -94,16 +96,19 @@ uint32_t Index::Allocate() {
 }
 
 void Index::EncodeHeader() {
-  Page& p = pages_[0];
-  p.fill(0);
-  PutU32(p.data(), root_);
-  PutU32(p.data() + 4, static_cast<uint32_t>(pages_.size()));
-  PutU16(p.data() + 12, static_cast<uint32_t>(keyLength_));
-  PutU16(p.data() + 14, static_cast<uint32_t>(keysPerPage_));
-  PutU16(p.data() + 16, numeric_ ? 1 : 0);
-  PutU16(p.data() + 18, static_cast<uint32_t>(itemLength_));
+  EncodeHeaderInto(pages_[0].data(), static_cast<uint32_t>(pages_.size()));
+}
+
+void Index::EncodeHeaderInto(uint8_t* p, uint32_t pageCount) const {
+  std::memset(p, 0, kPageSize);
+  PutU32(p, root_);
+  PutU32(p + 4, pageCount);
+  PutU16(p + 12, static_cast<uint32_t>(keyLength_));
+  PutU16(p + 14, static_cast<uint32_t>(keysPerPage_));
+  PutU16(p + 16, numeric_ ? 1 : 0);
+  PutU16(p + 18, static_cast<uint32_t>(itemLength_));
   p[23] = unique_;
-  std::memcpy(p.data() + 24, expression_.data(), std::min(expression_.size(), kPageSize - 24 - 1));
+  std::memcpy(p + 24, expression_.data(), std::min(expression_.size(), kPageSize - 24 - 1));
 }
 
 bool Index::Flush() {
@@ -128,16 +133,17 @@ bool Index::Flush() {
   return ok;
 }
 
-bool Index::Check(uint32_t page, size_t depth, const std::string* lower, const std::string* upper,
-                  std::vector<bool>& seen, size_t& leafDepth, std::string& error) const {
-  const std::string where = "page " + std::to_string(page);
+bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
+                  const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
+                  std::string& error) const {
   if (page == 0 || page >= pages_.size()) {
     error = "points outside itself (page " + std::to_string(page) + " of " +
             std::to_string(pages_.size()) + ")";
     return false;
   }
+  auto where = [&] { return "page " + std::to_string(page); };
   if (seen[page]) {
-    error = "reaches " + where + " twice (a cycle or a shared page)";
+    error = "reaches " + where() + " twice (a cycle or a shared page)";
     return false;
   }
   seen[page] = true;
@@ -145,38 +151,35 @@ bool Index::Check(uint32_t page, size_t depth, const std::string* lower, const s
     error = "is deeper than " + std::to_string(kMaxDepth) + " levels";
     return false;
   }
-  const uint8_t* p = pages_[page].data();
-  const uint32_t n = GetU32(p);
+  const uint32_t n = GetU32(pages_[page].data());
   if (n > keysPerPage_) {
-    error = "holds " + std::to_string(n) + " keys in " + where + ", more than " +
+    error = "holds " + std::to_string(n) + " keys in " + where() + ", more than " +
             std::to_string(keysPerPage_);
     return false;
   }
-  const Node node = Decode(page);
+  // Read in place: opening a large index decodes no page.
+  const bool leaf = IsLeaf(page);
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t* item = p + 4 + i * itemLength_;
-    if (node.leaf != (GetU32(item) == 0)) {
-      error = "mixes leaf and branch items in " + where;
+    if (leaf != (ChildAt(page, i) == 0)) {
+      error = "mixes leaf and branch items in " + where();
       return false;
     }
-  }
-  for (size_t i = 0; i < node.keys.size(); ++i) {
-    const std::string& k = node.keys[i];
+    const std::string_view k = KeyAt(page, i);
     if ((lower && Compare(k, *lower) < 0) || (upper && Compare(k, *upper) > 0)) {
-      error = "has a key outside its bounds in " + where;
+      error = "has a key outside its bounds in " + where();
       return false;
     }
     if (i > 0) {
-      const int c = node.leaf
-                        ? CompareEntry(node.keys[i - 1], node.recnos[i - 1], k, node.recnos[i])
-                        : Compare(node.keys[i - 1], k);
-      if (c > 0 || (node.leaf && c == 0)) {
-        error = "has keys out of order in " + where;
+      const int c =
+          leaf ? CompareEntry(KeyAt(page, i - 1), RecnoAt(page, i - 1), k, RecnoAt(page, i))
+               : Compare(KeyAt(page, i - 1), k);
+      if (c > 0 || (leaf && c == 0)) {
+        error = "has keys out of order in " + where();
         return false;
       }
     }
   }
-  if (node.leaf) {
+  if (leaf) {
     if (leafDepth == 0) leafDepth = depth;
     if (leafDepth != depth) {
       error = "has leaves at different depths";
@@ -184,10 +187,12 @@ bool Index::Check(uint32_t page, size_t depth, const std::string* lower, const s
     }
     return true;
   }
-  for (size_t i = 0; i < node.children.size(); ++i) {
-    const std::string* lo = i == 0 ? lower : &node.keys[i - 1];
-    const std::string* hi = i < node.keys.size() ? &node.keys[i] : upper;
-    if (!Check(node.children[i], depth + 1, lo, hi, seen, leafDepth, error)) return false;
+  for (size_t i = 0; i <= n; ++i) {
+    const std::string_view below = i > 0 ? KeyAt(page, i - 1) : std::string_view();
+    const std::string_view above = i < n ? KeyAt(page, i) : std::string_view();
+    const std::string_view* lo = i == 0 ? lower : &below;
+    const std::string_view* hi = i < n ? &above : upper;
+    if (!Check(ChildAt(page, i), depth + 1, lo, hi, seen, leafDepth, error)) return false;
   }
   return true;
 }
@@ -254,67 +259,6 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
   return index;
 }
 
-void Index::BuildTree(size_t n, const std::function<std::string_view(size_t)>& keyAt,
-                      const std::function<uint32_t(size_t)>& recnoAt) {
-  // Pages are filled to three quarters, so that the records added after a
-  // rebuild find room without a split at every insert.
-  const size_t perLeaf = std::max<size_t>(2, keysPerPage_ - keysPerPage_ / 4);
-  const size_t leaves = std::max<size_t>(1, (n + perLeaf - 1) / perLeaf);
-  const size_t fanout = std::max<size_t>(2, keysPerPage_ + 1 - (keysPerPage_ + 1) / 4);
-  pages_.clear();
-  pages_.reserve(1 + leaves + leaves / (fanout - 1) + kMaxDepth);
-  pages_.emplace_back().fill(0);
-  dirty_.clear();
-  struct Built {
-    uint32_t page;
-    std::string high;
-  };
-  auto fresh = [&]() -> uint8_t* {
-    pages_.emplace_back().fill(0);
-    return pages_.back().data();
-  };
-  auto putKey = [&](uint8_t* item, std::string_view key) {
-    std::memcpy(item + 8, key.data(), std::min(keyLength_, key.size()));
-  };
-  // The pages are encoded as they are made: a tree of a whole table's keys
-  // is built without a node object per page.
-  std::vector<Built> level;
-  level.reserve(leaves);
-  size_t at = 0;
-  for (size_t l = 0; l < leaves; ++l) {
-    const size_t count = n / leaves + (l < n % leaves ? 1 : 0);
-    uint8_t* p = fresh();
-    PutU32(p, static_cast<uint32_t>(count));
-    for (size_t i = 0; i < count; ++i, ++at) {
-      uint8_t* item = p + 4 + i * itemLength_;
-      PutU32(item + 4, recnoAt(at));
-      putKey(item, keyAt(at));
-    }
-    level.push_back({static_cast<uint32_t>(pages_.size() - 1),
-                     count == 0 ? std::string() : Padded(keyAt(at - 1))});
-  }
-  while (level.size() > 1) {
-    std::vector<Built> up;
-    const size_t groups = (level.size() + fanout - 1) / fanout;
-    up.reserve(groups);
-    size_t next = 0;
-    for (size_t g = 0; g < groups; ++g) {
-      const size_t count = level.size() / groups + (g < level.size() % groups ? 1 : 0);
-      uint8_t* p = fresh();
-      PutU32(p, static_cast<uint32_t>(count - 1));
-      for (size_t i = 0; i < count; ++i, ++next) {
-        uint8_t* item = p + 4 + i * itemLength_;
-        PutU32(item, level[next].page);
-        if (i + 1 < count) putKey(item, level[next].high);
-      }
-      up.push_back({static_cast<uint32_t>(pages_.size() - 1), std::move(level[next - 1].high)});
-    }
-    level = std::move(up);
-  }
-  root_ = level[0].page;
-  EncodeHeader();
-}
-
 namespace {
 
 template <typename Less>
@@ -342,74 +286,32 @@ void SortEntries(std::vector<IndexEntry>& entries, bool numeric) {
 }  // namespace
 
 Index Index::BuildInMemory(const KeyExpression& key, std::vector<IndexEntry> entries) {
-  Index index;
-  index.Configure(key);
-  SortEntries(entries, index.numeric_);
-  index.BuildTree(
-      entries.size(), [&](size_t i) -> std::string_view { return entries[i].key; },
-      [&](size_t i) { return entries[i].recno; });
-  return index;
+  SortEntries(entries, key.numeric);
+  IndexWriter writer(key, entries.size(), nullptr, true);
+  for (const IndexEntry& e : entries) writer.Put(e.key, e.recno);
+  writer.Finish();
+  return writer.Take();
 }
 
 Result<Index> Index::Build(Env& env, std::string_view name, const KeyExpression& key,
                            std::vector<IndexEntry> entries) {
-  Index index = BuildInMemory(key, std::move(entries));
-  std::string error;
-  if (!index.WriteTemporary(env, name, error) || !index.Install(env, name, error))
-    return Result<Index>::Failure(error);
-  return index;
-}
-
-Result<Index> Index::PrepareInOrder(Env& env, std::string_view name, const KeyExpression& key,
-                                    std::string_view keys) {
-  const size_t length = key.keyLength;
-  const size_t n = length == 0 ? 0 : keys.size() / length;
-  auto keyAt = [&](size_t i) { return keys.substr(i * length, length); };
-  bool inOrder = length != 0 && keys.size() % length == 0;
-  for (size_t i = 1; inOrder && i < n; ++i)
-    inOrder = CompareKeys(key.numeric, keyAt(i - 1), keyAt(i)) <= 0;
-  Index index;
-  if (inOrder) {
-    index.Configure(key);
-    index.BuildTree(n, keyAt, [](size_t i) { return static_cast<uint32_t>(i + 1); });
-  } else {
-    // Not what a packed copy gives; sort them as any other keys.
-    std::vector<IndexEntry> entries;
-    entries.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-      entries.push_back({std::string(keyAt(i)), static_cast<uint32_t>(i + 1)});
-    index = BuildInMemory(key, std::move(entries));
-  }
-  std::string error;
-  if (!index.WriteTemporary(env, name, error)) return Result<Index>::Failure(error);
-  return index;
-}
-
-Result<Index> Index::BuildInOrder(Env& env, std::string_view name, const KeyExpression& key,
-                                  std::string_view keys) {
-  Result<Index> index = PrepareInOrder(env, name, key, keys);
-  std::string error;
-  if (index && !index->Install(env, name, error)) return Result<Index>::Failure(error);
-  return index;
-}
-
-bool Index::WriteTemporary(Env& env, std::string_view name, std::string& error) {
-  static_assert(sizeof(Page) == kPageSize, "the pages lie side by side, as in the file");
+  SortEntries(entries, key.numeric);
   const std::string temporary = TemporaryName(name);
   std::unique_ptr<File> file = env.Create(temporary);
-  if (!file) {
-    error = temporary + " cannot be created";
-    return false;
-  }
-  if (!file->WriteAt(0, pages_.data(), pages_.size() * kPageSize)) {
-    file.reset();
+  if (!file) return Result<Index>::Failure(temporary + " cannot be created");
+  IndexWriter writer(key, entries.size(), std::move(file), true);
+  bool ok = true;
+  for (const IndexEntry& e : entries) ok = ok && writer.Put(e.key, e.recno);
+  ok = ok && writer.Finish();
+  Index index = writer.Take();
+  std::string error;
+  if (!ok) {
+    index.file_.reset();
     env.Remove(temporary);
-    error = std::string(name) + " cannot be written";
-    return false;
+    return Result<Index>::Failure(std::string(name) + " cannot be written");
   }
-  file->StartFlush(0, pages_.size() * kPageSize);
-  file_ = std::move(file);
-  return true;
+  if (!index.Install(env, name, error)) return Result<Index>::Failure(error);
+  return index;
 }
 
 bool Index::Install(Env& env, std::string_view name, std::string& error) {

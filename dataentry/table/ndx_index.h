@@ -72,18 +72,8 @@ class Index {
   // The same tree held in memory only, for reading a table whose index file
   // is stale without writing anything.
   static Index BuildInMemory(const KeyExpression& key, std::vector<IndexEntry> entries);
-  // A new index, written as Build writes it, of keys that lie side by side in
-  // `keys` (keyLength bytes each) for records 1, 2, 3, ... in turn, as a
-  // packed copy gives them: already in key order, they need no sort (keys out
-  // of order are sorted all the same).
-  static Result<Index> BuildInOrder(Env& env, std::string_view name, const KeyExpression& key,
-                                    std::string_view keys);
-  // BuildInOrder in two steps, so that the pack can write the new index
-  // while its copy of the table goes to disk: the pages written under the
-  // temporary name (not yet flushed), then Install flushes them and renames
-  // the file to `name`. Until then its file is the temporary one.
-  static Result<Index> PrepareInOrder(Env& env, std::string_view name, const KeyExpression& key,
-                                      std::string_view keys);
+  // Flushes the file the index was written to under the temporary name and
+  // renames it to `name`; on failure the temporary is removed.
   bool Install(Env& env, std::string_view name, std::string& error);
 
   const std::string& expression() const { return expression_; }
@@ -163,6 +153,7 @@ class Index {
   };
   using Page = std::array<uint8_t, kPageSize>;
 
+  friend class IndexWriter;
   Index() = default;
   void Configure(const KeyExpression& key);
   Node Decode(uint32_t page) const;
@@ -182,12 +173,8 @@ class Index {
   void Store(uint32_t page, const Node& node);
   uint32_t Allocate();
   void EncodeHeader();
+  void EncodeHeaderInto(uint8_t* page, uint32_t pageCount) const;
   bool Flush();
-  // The tree of n entries in key order, encoded straight into pages.
-  void BuildTree(size_t n, const std::function<std::string_view(size_t)>& keyAt,
-                 const std::function<uint32_t(size_t)>& recnoAt);
-  // All pages under the temporary name, their flush begun.
-  bool WriteTemporary(Env& env, std::string_view name, std::string& error);
   std::string Padded(std::string_view key) const;
   int Compare(std::string_view a, std::string_view b) const { return CompareKeys(numeric_, a, b); }
   int CompareEntry(std::string_view key, uint32_t recno, std::string_view key2,
@@ -201,8 +188,9 @@ class Index {
   std::optional<IndexEntry> StepBack(Path path) const;
   void Collect(uint32_t page, std::vector<IndexEntry>& out) const;
   void VisitRecnos(uint32_t page, size_t depth, const std::function<void(uint32_t)>& visit) const;
-  bool Check(uint32_t page, size_t depth, const std::string* lower, const std::string* upper,
-             std::vector<bool>& seen, size_t& leafDepth, std::string& error) const;
+  bool Check(uint32_t page, size_t depth, const std::string_view* lower,
+             const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
+             std::string& error) const;
 
   std::unique_ptr<File> file_;
   std::vector<Page> pages_;

@@ -51,8 +51,9 @@ class Env;
 
 namespace tq::tqtable {
 
-// The import's work once its arguments are read: the rows of `csv` into the
-// table of `files` (a view of the table's folder), all or none.
-int ImportInto(table::Env& files, const TableArgs& target, std::string_view csv, Streams& io);
+// The import's work once its arguments are read: the rows of `csv`, read as
+// they come, into the table of `files` (a view of the table's folder), all
+// or none.
+int ImportInto(table::Env& files, const TableArgs& target, std::istream& csv, Streams& io);
 
 }  // namespace tq::tqtable

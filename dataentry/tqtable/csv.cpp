@@ -2,54 +2,67 @@
 
 namespace tq::tqtable {
 
-table::Result<std::vector<CsvRow>> ParseCsv(std::string_view text) {
-  std::vector<CsvRow> rows;
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  size_t i = 0;
-  while (i < text.size()) {
-    CsvRow row;
-    std::string field;
-    bool endOfRow = false;
-    while (!endOfRow) {
-      field.clear();
-      if (i < text.size() && text[i] == '"') {
-        ++i;
-        while (true) {
-          if (i >= text.size())
-            return table::Result<std::vector<CsvRow>>::Failure(
-                "row " + std::to_string(rows.size()) + " has a quotation mark that is not closed");
-          if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-              field.push_back('"');
-              i += 2;
-              continue;
-            }
-            ++i;
-            break;
-          }
-          field.push_back(text[i++]);
+bool CsvReader::Fill() {
+  buffer_.resize(64 << 10);
+  in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.resize(static_cast<size_t>(in_.gcount()));
+  at_ = 0;
+  return !buffer_.empty();
+}
+
+bool CsvReader::Next(CsvRow& row) {
+  row.clear();
+  if (!error_.empty()) return false;
+  if (!started_) {
+    started_ = true;
+    // A byte-order mark before the first row is no part of it (the first
+    // block holds all of it: a read fills its block unless the text ends).
+    if (Fill() && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = 3;
+  }
+  if (Peek() < 0) return false;
+  std::string field;
+  while (true) {
+    field.clear();
+    if (Peek() == '"') {
+      Skip();
+      while (true) {
+        const int c = Peek();
+        if (c < 0) {
+          error_ = "row " + std::to_string(rows_) + " has a quotation mark that is not closed";
+          return false;
         }
-        if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
-          return table::Result<std::vector<CsvRow>>::Failure(
-              "row " + std::to_string(rows.size()) + " has text after a closing quotation mark");
-      } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
-          field.push_back(text[i++]);
+        Skip();
+        if (c == '"') {
+          if (Peek() != '"') break;
+          Skip();
+        }
+        field.push_back(static_cast<char>(c));
       }
-      row.push_back(field);
-      if (i >= text.size()) {
-        endOfRow = true;
-      } else if (text[i] == ',') {
-        ++i;
-      } else {
-        if (text[i] == '\r') ++i;
-        if (i < text.size() && text[i] == '\n') ++i;
-        endOfRow = true;
+      const int after = Peek();
+      if (after >= 0 && after != ',' && after != '\n' && after != '\r') {
+        error_ = "row " + std::to_string(rows_) + " has text after a closing quotation mark";
+        return false;
+      }
+    } else {
+      for (int c = Peek(); c >= 0 && c != ',' && c != '\n' && c != '\r'; c = Peek()) {
+        field.push_back(static_cast<char>(c));
+        Skip();
       }
     }
-    rows.push_back(std::move(row));
+    row.push_back(field);
+    const int c = Peek();
+    if (c == ',') {
+      Skip();
+      continue;
+    }
+    if (c == '\r') {
+      Skip();
+    }
+    if (Peek() == '\n') Skip();
+    break;
   }
-  return rows;
+  ++rows_;
+  return true;
 }
 
 std::string CsvLine(const CsvRow& row) {

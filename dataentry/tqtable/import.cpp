@@ -1,9 +1,10 @@
 // tqtable import FILE.DBF [--index FILE.NDX] < rows.csv
+#include <algorithm>
 #include <istream>
-#include <iterator>
 #include <ostream>
 
 #include "dataentry/table/database.h"
+#include "dataentry/table/record_spool.h"
 #include "dataentry/tqtable/commands.h"
 #include "dataentry/tqtable/cp437.h"
 #include "dataentry/tqtable/csv.h"
@@ -19,21 +20,21 @@ using namespace tq::table;
 int RunImport(const Args& args, Streams& io) {
   std::optional<TableArgs> parsed = ParseTableArgs(args, "import", io);
   if (!parsed) return 2;
-  const std::string text((std::istreambuf_iterator<char>(io.in)), std::istreambuf_iterator<char>());
   HostEnv env(parsed->table.folder);
-  return ImportInto(env, *parsed, text, io);
+  return ImportInto(env, *parsed, io.in, io);
 }
 
-int ImportInto(Env& env, const TableArgs& target, std::string_view text, Streams& io) {
+int ImportInto(Env& env, const TableArgs& target, std::istream& csv, Streams& io) {
   const std::optional<HostFile>& indexFile = target.index;
   const std::optional<HostFile> tableFile = target.table;
-  Result<std::vector<CsvRow>> rows = ParseCsv(text);
-  if (!rows) {
-    io.err << "tqtable: standard input: " << rows.error() << "; nothing was added\n";
-    return 1;
-  }
-  if (rows->empty()) {
-    io.err << "tqtable: standard input has no header row; nothing was added\n";
+  CsvReader reader(csv);
+  CsvRow header;
+  if (!reader.Next(header)) {
+    if (!reader.error().empty()) {
+      io.err << "tqtable: standard input: " << reader.error() << "; nothing was added\n";
+    } else {
+      io.err << "tqtable: standard input has no header row; nothing was added\n";
+    }
     return 1;
   }
 
@@ -50,7 +51,7 @@ int ImportInto(Env& env, const TableArgs& target, std::string_view text, Streams
     return 1;
   }
   const Structure structure = shape->structure();
-  Result<RowFitter> fitter = RowFitter::Make(structure, rows->front());
+  Result<RowFitter> fitter = RowFitter::Make(structure, header);
   if (!fitter) {
     io.err << "tqtable: " << fitter.error() << "; nothing was added\n";
     return 1;
@@ -60,31 +61,56 @@ int ImportInto(Env& env, const TableArgs& target, std::string_view text, Streams
     io.err << "tqtable: " << rules.error() << "; nothing was added\n";
     return 1;
   }
-  std::vector<std::string> records;
-  std::vector<std::string> refusals;
-  for (size_t r = 1; r < rows->size(); ++r) {
-    const CsvRow& row = (*rows)[r];
+  // The fitted records wait in a spool (past its budget, in a scratch file
+  // beside the table), each with its row number for the key check.
+  RecordSpool records(env, CompanionName(tableFile->name, ".ADD"), structure.recordLength);
+  std::vector<uint32_t> rowNumbers;
+  std::vector<RowRefusal> refusals;
+  CsvRow row;
+  for (size_t r = 1; reader.Next(row); ++r) {
     if (row.size() == 1 && row[0].empty()) continue;  // a blank line
     RowFit fit = fitter->Fit(row, r);
     if (fit.error.empty() && !fit.marked) fit.error = rules->Refusal(fit.record, r);
     if (!fit.error.empty()) {
-      refusals.push_back(fit.error);
+      refusals.emplace_back(r, std::move(fit.error));
     } else if (fit.marked) {
       io.err << "tqtable: row " << r << " is marked for deletion and is not added\n";
+    } else if (!records.Add(fit.record)) {
+      io.err << "tqtable: " << records.error() << "; nothing was added\n";
+      return 1;
     } else {
-      records.push_back(std::move(fit.record));
+      rowNumbers.push_back(static_cast<uint32_t>(r));
     }
   }
+  if (!reader.error().empty()) {
+    io.err << "tqtable: standard input: " << reader.error() << "; nothing was added\n";
+    return 1;
+  }
+  std::vector<RowRefusal> duplicates;
+  std::string error;
+  if (!rules->DuplicateKeys(env, *shape, records, rowNumbers, duplicates, error)) {
+    io.err << "tqtable: " << error << "; nothing was added\n";
+    return 1;
+  }
   shape = Result<Table>::Failure("closed");
+  std::vector<uint32_t>().swap(rowNumbers);  // its memory goes to the copy's sort
+  if (!duplicates.empty()) {
+    const size_t fitted = refusals.size();
+    refusals.insert(refusals.end(), duplicates.begin(), duplicates.end());
+    std::inplace_merge(refusals.begin(), refusals.begin() + static_cast<std::ptrdiff_t>(fitted),
+                       refusals.end());
+  }
   if (!refusals.empty()) {
-    for (const std::string& m : refusals) io.err << "tqtable: " << m << "\n";
+    for (const RowRefusal& m : refusals) io.err << "tqtable: " << m.second << "\n";
     io.err << "tqtable: " << refusals.size() << " row" << (refusals.size() == 1 ? "" : "s")
            << " refused; nothing was added to " << tableFile->name << "\n";
     return 1;
   }
 
   MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
-  Result<Database> db = Database::Open(env, tableFile->name, *indexDef, true, say);
+  // The old index is not read: the copy's new one is built from every key.
+  Result<Database> db =
+      Database::Open(env, tableFile->name, *indexDef, true, say, IndexUse::kReplaced);
   if (!db) {
     io.err << "tqtable: " << db.error() << "\n";
     return 1;

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "dataentry/table/database.h"
+#include "dataentry/table/index_build.h"
 #include "dataentry/tqtable/commands.h"
 #include "dataentry/tqtable/help.h"
 #include "dataentry/tqtable/index_choice.h"
@@ -42,7 +43,8 @@ int RunReindex(const Args& args, Streams& io) {
     io.err << "tqtable: " << key.error() << "\n";
     return 2;
   }
-  Result<Index> index = Index::Build(env, indexFile.name, *key, TableKeys(*table, *key));
+  // Written page after page, not held: the process ends here.
+  Result<Index> index = BuildIndexOf(env, *table, *key, indexFile.name, false);
   if (!index) {
     io.err << "tqtable: " << index.error() << "\n";
     return 1;
@@ -70,7 +72,9 @@ int RunPack(const Args& args, Streams& io) {
     if (chosen) indexDef = *chosen;
   }
   MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
-  Result<Database> db = Database::Open(env, tableFile.name, indexDef, true, say);
+  // The old index is neither read nor checked: the pack writes a new one.
+  Result<Database> db =
+      Database::Open(env, tableFile.name, indexDef, true, say, IndexUse::kReplaced);
   if (!db) {
     io.err << "tqtable: " << db.error() << "\n";
     return 1;

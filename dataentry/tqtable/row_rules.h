@@ -6,30 +6,45 @@
 // rows, after a crash, adds nothing twice.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dataentry/table/dbf_table.h"
+#include "dataentry/table/file_env.h"
 #include "dataentry/table/key_expression.h"
+#include "dataentry/table/record_spool.h"
 
 namespace tq::tqtable {
+
+// A refused row: its number and why.
+using RowRefusal = std::pair<size_t, std::string>;
 
 class RowRules {
  public:
   // The rules of the table named `tableName` (one of the five databases, or
-  // none for any other table), with the keys `table` holds now.
+  // none for any other table).
   static table::Result<RowRules> For(std::string_view tableName, const table::Table& table);
 
-  // Why row `row` (its record fitted already) is refused, or empty. A row that
-  // passes counts as standing in the table for the rows after it.
-  std::string Refusal(const std::string& record, size_t row);
+  // Why row `row` (its record fitted already) is refused for its letters, or
+  // empty.
+  std::string Refusal(const std::string& record, size_t row) const;
+
+  // The rows of `rows` (the records that passed, rowNumbers[i] the row of
+  // the i-th) whose key stands already in a live record of `table` or in an
+  // earlier row, in order of row. The keys are sorted, not held in a map:
+  // past the sort's budget they go to its scratch file beside the table.
+  // False, with `error`, when the table or the scratch file cannot be read.
+  bool DuplicateKeys(table::Env& env, const table::Table& table, const table::RecordSource& rows,
+                     const std::vector<uint32_t>& rowNumbers, std::vector<RowRefusal>& refused,
+                     std::string& error) const;
 
  private:
   const table::Structure* structure_ = nullptr;
   std::optional<table::KeyExpression> key_;
-  std::map<std::string, std::string> keys_;  // key -> where it stands ("record 3", "row 2")
   struct Letters {
     size_t field;
     std::string_view allowed;

@@ -308,8 +308,9 @@ TEST(CopyFlush, AFailedFlushOfTheCopyIsAFailureAndChangesNothing) {
   }
 }
 
-// A disk that says yes to every write to the pack's copy but stores one byte
-// of a record wrong: only the read-back check can tell.
+// A disk that says yes to every write to the pack's copy but stores its header
+// (the last write, which carries the count) wrong: the copy's count, read
+// back against the live records, tells.
 class SilentlyWrongFiles : public ForwardingFiles {
  public:
   using ForwardingFiles::ForwardingFiles;
@@ -328,8 +329,7 @@ class SilentlyWrongFiles : public ForwardingFiles {
     }
     Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {
       std::string bytes(static_cast<const char*>(buffer), n);
-      const size_t header = StructureOf(db::kCourts).HeaderLength();
-      if (offset >= header && n > 1) bytes[n / 2] ^= 0x20;  // a field's byte, not a flag
+      if (offset == 0 && n > 4) bytes[4] ^= 0x01;  // the count's low byte
       return base_->WriteAt(offset, bytes.data(), n);
     }
     Status Sync() override { return base_->Sync(); }

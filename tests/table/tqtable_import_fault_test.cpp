@@ -23,12 +23,12 @@ struct Outcome {
 };
 
 Outcome Import(Env& env, const TempFolder& office, const std::string& csv) {
-  std::istringstream in;
+  std::istringstream in(csv);
   std::ostringstream out, err;
   tqtable::Streams io{in, out, err};
   tqtable::TableArgs target{{office.path(), "COURTS.DBF"},
                             tqtable::HostFile{office.path(), "COURTS.NDX"}};
-  const int status = tqtable::ImportInto(env, target, csv, io);
+  const int status = tqtable::ImportInto(env, target, in, io);
   return {status, err.str()};
 }
 

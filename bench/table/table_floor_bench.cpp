@@ -1,0 +1,429 @@
+// The table engine against the floor of the work it does, every figure a
+// ratio against a reference measured in the same run (medians of the rounds,
+// the two measured in turn in each round):
+//   - opening a table of 100,000 courts with its index checked, against one
+//     walk of the index file's tree plus one read of the table;
+//   - `tqtable pack` of 100,000 courts with 10% marked, against tq_pack_floor
+//     (one read, a sort of the live records, the copy and the index written,
+//     each fsynced, both renamed, the folder fsynced), whole processes;
+//   - the index build at 100,000 and 1,000,000 records, against a sort of the
+//     same keys in memory plus one write of them, flushed; and its growth;
+//   - the peak resident size of `tqtable reindex`, `pack` and `import` at
+//     1,000,000 records.
+// Usage: table_floor_bench [--rounds N] [--large N] [FOLDER] (FOLDER: a
+// scratch folder on the disk to measure; by default one under the system's
+// temporary directory, removed afterwards).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/layouts.h"
+#include "dataentry/table/database.h"
+#include "dataentry/table/index_build.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tq::table;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "table_floor_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::string Description(std::mt19937& random, uint32_t i, bool unique) {
+  static const char* kWords[] = {"Superior", "Municipal", "District", "Appeals", "County",
+                                 "Circuit",  "Federal",   "Probate",  "Family",  "Court"};
+  std::string d = kWords[random() % 10];
+  d += " ";
+  d += kWords[random() % 10];
+  d += " ";
+  d += std::to_string(unique ? i : random() % 1000000);
+  return d;
+}
+
+// A courts table of n records in random key order, every tenth marked.
+void WriteCourts(const fs::path& path, uint32_t n) {
+  const Structure structure = StructureOf(tq::db::kCourts);
+  std::mt19937 random(7);
+  std::ofstream out(path, std::ios::binary);
+  out << EncodeHeader(structure, n, {2026, 12, 25});
+  std::string r;
+  for (uint32_t i = 0; i < n; ++i) {
+    r = BlankRecord(structure);
+    SetFieldText(r, structure.fields[0], Description(random, i, false));
+    SetFieldText(r, structure.fields[1], "IN THE COURT OF THE STATE");
+    if (i % 10 == 3) r[0] = kDeleted;
+    out << r;
+  }
+  out << static_cast<char>(kEndMark);
+  if (!out) Fail("cannot write " + path.string());
+}
+
+// The rows of an import of n courts, every key its own.
+void WriteRows(const fs::path& path, uint32_t n) {
+  std::mt19937 random(11);
+  std::ofstream out(path, std::ios::binary);
+  out << "CMENU_DESC,C_LINE1\n";
+  for (uint32_t i = 0; i < n; ++i)
+    out << Description(random, i, true) << ",IN THE COURT OF THE STATE\n";
+  if (!out) Fail("cannot write " + path.string());
+}
+
+struct Child {
+  double seconds = 0;
+  long maxrssKb = 0;
+};
+
+// A whole process, its standard input from `input`, started from here.
+Child Spawn(const std::vector<std::string>& args, const std::string& input) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    Fail("cannot start " + args[0]);
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Fail(args[0] + " " + args[1] + " failed");
+  Child c{Seconds(start), usage.ru_maxrss};
+  posix_spawn_file_actions_destroy(&actions);
+  return c;
+}
+
+// A child's peak resident size counts that of the process it was started
+// from (Linux keeps the high-water mark across exec), so the jobs are started
+// by a launcher forked while this process is still small, through pipes.
+class Launcher {
+ public:
+  Launcher() {
+    int down[2], up[2];
+    if (::pipe(down) != 0 || ::pipe(up) != 0) Fail("no pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(down[1]);
+      ::close(up[0]);
+      Serve(down[0], up[1]);
+      ::_exit(0);
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    to_ = down[1];
+    from_ = up[0];
+  }
+  ~Launcher() {
+    ::close(to_);
+    ::close(from_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Child Run(const std::vector<std::string>& args, const std::string& input) {
+    std::string line = input;
+    for (const std::string& a : args) line += '\t' + a;
+    line += '\n';
+    if (::write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      Fail("the launcher is gone");
+    Child c;
+    if (::read(from_, &c, sizeof c) != static_cast<ssize_t>(sizeof c)) Fail("the launcher is gone");
+    return c;
+  }
+
+ private:
+  static void Serve(int in, int out) {
+    std::string pending;
+    char buffer[4096];
+    while (true) {
+      const size_t end = pending.find('\n');
+      if (end == std::string::npos) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got <= 0) return;
+        pending.append(buffer, static_cast<size_t>(got));
+        continue;
+      }
+      std::vector<std::string> fields;
+      size_t at = 0;
+      for (size_t tab; (tab = pending.find('\t', at)) < end; at = tab + 1)
+        fields.push_back(pending.substr(at, tab - at));
+      fields.push_back(pending.substr(at, end - at));
+      pending.erase(0, end + 1);
+      const std::string input = fields.front();
+      fields.erase(fields.begin());
+      const Child c = Spawn(fields, input);
+      if (::write(out, &c, sizeof c) != static_cast<ssize_t>(sizeof c)) return;
+    }
+  }
+  pid_t pid_ = 0;
+  int to_ = -1;
+  int from_ = -1;
+};
+
+Launcher* launcher = nullptr;
+
+Child Run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+  return launcher->Run(args, input);
+}
+
+void Restore(const fs::path& from, const fs::path& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// One walk of the index file's tree in key order plus one read of the table
+// in large blocks: what any check of the two must at least do.
+uint64_t WalkAndRead(const fs::path& index, const fs::path& table) {
+  std::string pages;
+  {
+    std::ifstream in(index, std::ios::binary);
+    pages.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, pages.data() + at, 4);
+    return v;
+  };
+  const size_t item = u32(16) >> 16;  // the item length, bytes 18-19
+  uint64_t sum = 0;
+  std::function<void(uint32_t)> walk = [&](uint32_t page) {
+    const size_t base = size_t{page} * 512;
+    const uint32_t n = u32(base);
+    const bool leaf = u32(base + 4) == 0;
+    for (uint32_t i = 0; i < n + (leaf ? 0 : 1); ++i) {
+      const size_t at = base + 4 + i * item;
+      if (leaf) {
+        sum += u32(at + 4) + static_cast<uint8_t>(pages[at + 8]);
+      } else {
+        walk(u32(at));
+      }
+    }
+  };
+  walk(u32(0));
+  const int fd = ::open(table.c_str(), O_RDONLY);
+  std::string block(256 << 10, '\0');
+  for (off_t at = 0;; at += static_cast<off_t>(block.size())) {
+    const ssize_t got = ::pread(fd, block.data(), block.size(), at);
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; i += 356) sum += static_cast<uint8_t>(block[i]);
+  }
+  ::close(fd);
+  return sum;
+}
+
+// Sorting the keys in memory and writing them once, flushed.
+double SortAndWrite(Env& env, std::vector<IndexEntry> keys) {
+  const auto start = Clock::now();
+  std::sort(keys.begin(), keys.end(), [](const IndexEntry& a, const IndexEntry& b) {
+    return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+  });
+  std::string out;
+  out.reserve(keys.size() * (keys.empty() ? 0 : keys[0].key.size() + 4));
+  for (const IndexEntry& e : keys) {
+    out.append(reinterpret_cast<const char*>(&e.recno), 4);
+    out += e.key;
+  }
+  std::unique_ptr<File> file = env.Create("SORTED.BIN");
+  if (!file || !file->WriteAt(0, out.data(), out.size()) || !file->Sync())
+    Fail("cannot write the sorted keys");
+  return Seconds(start);
+}
+
+double BuildIndex(Env& env) {
+  const auto start = Clock::now();
+  Result<Table> table = Table::Open(env, "COURTS.DBF", false);
+  Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+  if (!table || !key) Fail("cannot open the table");
+  Result<Index> built = BuildIndexOf(env, *table, *key, "COURTS.NDX", false);
+  if (!built) Fail(built.error());
+  return Seconds(start);
+}
+
+void Report(const char* what, double ours, double floor, const char* against, double target) {
+  std::printf("%-44s %8.4f s  %-34s %8.4f s  ratio %5.2f  (target %.1fx)\n", what, ours, against,
+              floor, ours / floor, target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 7;
+  uint32_t large = 1000000;
+  fs::path folder;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--large" && i + 1 < argc) {
+      large = static_cast<uint32_t>(std::atol(argv[++i]));
+    } else {
+      folder = a;
+    }
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  Launcher jobs;
+  launcher = &jobs;
+  const bool removeAfter = folder.empty();
+  if (folder.empty())
+    folder = fs::temp_directory_path() / ("tq_table_floor_" + std::to_string(getpid()));
+  const std::string tqtable = TQTABLE_PATH;
+  const fs::path small = folder / "small";
+  const fs::path big = folder / "large";
+  const fs::path import = folder / "import";
+  for (const fs::path& p : {small, big, import}) fs::create_directories(p);
+  std::printf("table_floor_bench: medians of %d rounds; %u and %u records\n", rounds, 100000u,
+              large);
+
+  // The 100,000-court table with its index, and a master copy of each.
+  WriteCourts(small / "MASTER.DBF", 100000);
+  Restore(small / "MASTER.DBF", small / "COURTS.DBF");
+  Run({tqtable, "reindex", (small / "COURTS.DBF").string(), (small / "COURTS.NDX").string(),
+       "cmenu_desc"});
+  Restore(small / "COURTS.NDX", small / "MASTER.NDX");
+  HostEnv smallEnv(small);
+
+  // 1. Open with the index checked, against a walk of the index and a read.
+  {
+    std::vector<double> ours, floor;
+    uint64_t sink = 0;
+    for (int r = 0; r < rounds; ++r) {
+      auto start = Clock::now();
+      {
+        Result<Database> db =
+            Database::Open(smallEnv, "COURTS.DBF", IndexDef{"COURTS.NDX", "cmenu_desc"}, true, {});
+        if (!db || !db->HasIndex()) Fail("cannot open the table");
+      }
+      ours.push_back(Seconds(start));
+      start = Clock::now();
+      sink += WalkAndRead(small / "COURTS.NDX", small / "COURTS.DBF");
+      floor.push_back(Seconds(start));
+    }
+    if (sink == 0) Fail("the walk read nothing");
+    Report("open + index check, 100,000 records", Median(ours), Median(floor),
+           "index walk + table read", 1.5);
+  }
+
+  // 2. Pack, whole processes, against the floor; each round on the unpacked
+  // table, its restoring flushed before the clock starts.
+  {
+    Restore(small / "MASTER.DBF", small / "COURTS.DBF");
+    Run({tqtable, "pack", (small / "COURTS.DBF").string(), (small / "COURTS.NDX").string(),
+         "cmenu_desc"});
+    Restore(small / "COURTS.NDX", small / "PACKED.NDX");  // the index bytes the floor writes
+    std::vector<double> ours, floor;
+    long rss = 0;
+    for (int r = 0; r < rounds; ++r) {
+      Restore(small / "MASTER.DBF", small / "COURTS.DBF");
+      Restore(small / "MASTER.NDX", small / "COURTS.NDX");
+      ::sync();
+      const Child c = Run({tqtable, "pack", (small / "COURTS.DBF").string(),
+                           (small / "COURTS.NDX").string(), "cmenu_desc"});
+      ours.push_back(c.seconds);
+      rss = std::max(rss, c.maxrssKb);
+      Restore(small / "MASTER.DBF", small / "COURTS.DBF");
+      Restore(small / "MASTER.NDX", small / "COURTS.NDX");
+      ::sync();
+      floor.push_back(
+          Run({PACK_FLOOR_PATH, (small / "COURTS.DBF").string(), (small / "COURTS.NDX").string(),
+               (small / "PACKED.NDX").string(), "1", "30"})
+              .seconds);
+    }
+    Report("tqtable pack, 100,000 courts, 10% marked", Median(ours), Median(floor),
+           "durable floor with the index", 1.2);
+    std::printf("  pack peak resident size at 100,000: %ld MB\n", rss / 1024);
+  }
+
+  // 3. The index build against a sort in memory and one write, and its growth.
+  WriteCourts(big / "COURTS.DBF", large);
+  HostEnv bigEnv(big);
+  double build[2] = {0, 0};
+  for (int size = 0; size < 2; ++size) {
+    Env& env = size == 0 ? static_cast<Env&>(smallEnv) : bigEnv;
+    if (size == 0) Restore(small / "MASTER.DBF", small / "COURTS.DBF");
+    Result<Table> table = Table::Open(env, "COURTS.DBF", false);
+    Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+    if (!table || !key) Fail("cannot open the table");
+    const std::vector<IndexEntry> keys = TableKeys(*table, *key);
+    std::vector<double> ours, floor;
+    for (int r = 0; r < rounds; ++r) {
+      ::sync();
+      ours.push_back(BuildIndex(env));
+      ::sync();
+      floor.push_back(SortAndWrite(env, keys));
+    }
+    build[size] = Median(ours);
+    Report(size == 0 ? "index build, 100,000 records" : "index build, large", build[size],
+           Median(floor), "sort in memory + one write", 1.2);
+  }
+  std::printf("  growth of the index build, 100,000 to %u: exponent %.3f (target at most 1.1)\n",
+              large, std::log(build[1] / build[0]) / std::log(large / 100000.0));
+
+  // 4. Peak memory of tqtable's jobs at the large size, whole processes.
+  {
+    const std::string table = (big / "COURTS.DBF").string();
+    const std::string index = (big / "COURTS.NDX").string();
+    Restore(big / "COURTS.DBF", big / "MASTER.DBF");
+    std::vector<double> reindexTime, packTime, importTime;
+    long reindexRss = 0, packRss = 0, importRss = 0;
+    WriteRows(import / "ROWS.CSV", large);
+    for (int r = 0; r < std::min(rounds, 5); ++r) {
+      ::sync();
+      Child c = Run({tqtable, "reindex", table, index, "cmenu_desc"});
+      reindexTime.push_back(c.seconds);
+      reindexRss = std::max(reindexRss, c.maxrssKb);
+      Restore(big / "MASTER.DBF", big / "COURTS.DBF");
+      ::sync();
+      c = Run({tqtable, "pack", table, index, "cmenu_desc"});
+      packTime.push_back(c.seconds);
+      packRss = std::max(packRss, c.maxrssKb);
+      Restore(big / "MASTER.DBF", big / "COURTS.DBF");
+      fs::remove(import / "COURTS.DBF");
+      fs::remove(import / "COURTS.NDX");
+      {
+        std::ofstream empty(import / "COURTS.DBF", std::ios::binary);
+        empty << EncodeHeader(StructureOf(tq::db::kCourts), 0, {2026, 12, 25})
+              << static_cast<char>(kEndMark);
+      }
+      ::sync();
+      c = Run({tqtable, "import", (import / "COURTS.DBF").string(), "--index",
+               (import / "COURTS.NDX").string()},
+              (import / "ROWS.CSV").string());
+      importTime.push_back(c.seconds);
+      importRss = std::max(importRss, c.maxrssKb);
+    }
+    std::printf("peak resident size at %u records (target at most 64 MB each):\n", large);
+    std::printf("  tqtable reindex %5ld MB  (%.3f s)\n", reindexRss / 1024, Median(reindexTime));
+    std::printf("  tqtable pack    %5ld MB  (%.3f s)\n", packRss / 1024, Median(packTime));
+    std::printf("  tqtable import  %5ld MB  (%.3f s)\n", importRss / 1024, Median(importTime));
+  }
+  if (removeAfter) fs::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,280 @@
+#include "dataentry/table/key_sorter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tq::table {
+
+namespace {
+
+// What the readers of the spilled runs hold between them while they merge.
+constexpr size_t kMergeBytes = 4u << 20;
+// The pieces in which a run goes to the spill file.
+constexpr size_t kSpillPiece = 1u << 20;
+
+uint32_t GetRecno(const char* item) {
+  uint32_t v;
+  std::memcpy(&v, item, 4);
+  return v;
+}
+
+}  // namespace
+
+// One sorted sequence of items: the arena in its sorted order, or a run in
+// the spill file read a block at a time.
+class KeySorter::RunReader {
+ public:
+  // The arena: slots [begin, end) of the sorted order.
+  RunReader(const KeySorter& sorter, const Slot* begin, const Slot* end)
+      : sorter_(sorter), slot_(begin), slotEnd_(end) {}
+  // A run of the spill file, read `bufferItems` at a time.
+  RunReader(const KeySorter& sorter, Run run, size_t bufferItems)
+      : sorter_(sorter), offset_(run.offset), left_(run.count), bufferItems_(bufferItems) {}
+
+  // Steps to the first or the next item; false at the end or on a failed read.
+  bool Advance() {
+    if (bufferItems_ == 0) {
+      if (started_) ++slot_;
+      started_ = true;
+      if (slot_ == slotEnd_) return false;
+      current_ = sorter_.keys_.data() + size_t{slot_->slot} * sorter_.entryLength_;
+      payload_ = sorter_.payloads_.data() + size_t{slot_->slot} * sorter_.payloadLength_;
+      return true;
+    }
+    const size_t length = sorter_.itemLength_;
+    if (started_) current_ += length;
+    started_ = true;
+    payload_ = current_ + sorter_.entryLength_;
+    if (current_ != nullptr && current_ < buffer_.data() + buffer_.size()) return true;
+    if (left_ == 0) return false;
+    const uint64_t items = std::min<uint64_t>(left_, bufferItems_);
+    buffer_.resize(static_cast<size_t>(items) * length);
+    if (sorter_.spill_->ReadAt(offset_, buffer_.data(), buffer_.size()) != buffer_.size()) {
+      failed_ = true;
+      return false;
+    }
+    offset_ += buffer_.size();
+    left_ -= items;
+    current_ = buffer_.data();
+    payload_ = current_ + sorter_.entryLength_;
+    return true;
+  }
+  // The current item's key and record number, and its payload.
+  const char* current() const { return current_; }
+  const char* payload() const { return payload_; }
+  bool failed() const { return failed_; }
+
+ private:
+  const KeySorter& sorter_;
+  const Slot* slot_ = nullptr;
+  const Slot* slotEnd_ = nullptr;
+  uint64_t offset_ = 0;
+  uint64_t left_ = 0;
+  size_t bufferItems_ = 0;  // 0 for the arena
+  std::string buffer_;
+  const char* current_ = nullptr;
+  const char* payload_ = nullptr;
+  bool started_ = false;
+  bool failed_ = false;
+};
+
+KeySorter::KeySorter(Env& env, std::string spillName, bool numeric, size_t keyLength,
+                     size_t payloadLength, size_t budget)
+    : env_(env),
+      spillName_(std::move(spillName)),
+      numeric_(numeric),
+      keyLength_(keyLength),
+      payloadLength_(payloadLength),
+      entryLength_(keyLength + 4),
+      itemLength_(keyLength + 4 + payloadLength),
+      capacity_(std::max<size_t>(2, budget / (itemLength_ + sizeof(Slot)))) {}
+
+KeySorter::~KeySorter() {
+  if (spill_) {
+    spill_.reset();
+    env_.Remove(spillName_);
+  }
+}
+
+void KeySorter::Reserve(uint64_t items) {
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(items, capacity_));
+  keys_.reserve(n * entryLength_);
+  payloads_.reserve(n * payloadLength_);
+}
+
+uint64_t KeySorter::Prefix(const char* key) const {
+  uint64_t bits = 0;
+  if (numeric_) {
+    // A double's bits, turned so that they order as its values do.
+    std::memcpy(&bits, key, 8);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+  }
+  // The first bytes, the first the most significant.
+  for (size_t i = 0; i < 8; ++i)
+    bits = (bits << 8) | (i < keyLength_ ? static_cast<uint8_t>(key[i]) : 0);
+  return bits;
+}
+
+int KeySorter::CompareItems(const char* a, const char* b) const {
+  if (numeric_) {
+    const uint64_t x = Prefix(a);
+    const uint64_t y = Prefix(b);
+    if (x != y) return x < y ? -1 : 1;
+  } else if (const int c = std::memcmp(a, b, keyLength_); c != 0) {
+    return c < 0 ? -1 : 1;
+  }
+  const uint32_t x = GetRecno(a + keyLength_);
+  const uint32_t y = GetRecno(b + keyLength_);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool KeySorter::Add(std::string_view key, uint32_t recno, std::string_view payload) {
+  if (keys_.size() >= capacity_ * entryLength_ && !SpillArena()) return false;
+  const size_t at = keys_.size();
+  keys_.resize(at + entryLength_);
+  char* entry = keys_.data() + at;
+  std::memcpy(entry, key.data(), std::min(key.size(), keyLength_));
+  std::memcpy(entry + keyLength_, &recno, 4);
+  if (payloadLength_ != 0) {
+    payloads_.append(payload.substr(0, payloadLength_));
+    payloads_.resize(payloads_.size() + payloadLength_ - std::min(payload.size(), payloadLength_));
+  }
+  ++total_;
+  return true;
+}
+
+uint64_t KeySorter::PrefixAt(const char* item, size_t level) const {
+  if (level * 8 >= keyLength_) return GetRecno(item + keyLength_);
+  if (numeric_) return Prefix(item);
+  uint64_t bits = 0;
+  for (size_t i = level * 8; i < level * 8 + 8; ++i)
+    bits = (bits << 8) | (i < keyLength_ ? static_cast<uint8_t>(item[i]) : 0);
+  return bits;
+}
+
+void KeySorter::SortArena() {
+  // Slots are sorted by eight bytes of the key at a time: a run that ties on
+  // them is sorted again by the next eight, and a run that ties on the whole
+  // key by record number. The comparisons never leave the slots.
+  const size_t n = keys_.size() / entryLength_;
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i)
+    order_[i] = {PrefixAt(keys_.data() + i * entryLength_, 0), static_cast<uint32_t>(i)};
+  const size_t levels = (numeric_ ? 1 : (keyLength_ + 7) / 8) + 1;
+  struct Range {
+    size_t begin, end, level;
+  };
+  std::vector<Range> ranges{{0, n, 0}};
+  while (!ranges.empty()) {
+    const Range r = ranges.back();
+    ranges.pop_back();
+    const auto first = order_.begin() + static_cast<std::ptrdiff_t>(r.begin);
+    const auto last = order_.begin() + static_cast<std::ptrdiff_t>(r.end);
+    if (r.level > 0)
+      for (auto it = first; it != last; ++it)
+        it->prefix = PrefixAt(keys_.data() + size_t{it->slot} * entryLength_, r.level);
+    std::sort(first, last, [](const Slot& a, const Slot& b) {
+      return a.prefix != b.prefix ? a.prefix < b.prefix : a.slot < b.slot;
+    });
+    if (r.level + 1 == levels) continue;
+    for (size_t at = r.begin; at < r.end;) {
+      size_t end = at + 1;
+      while (end < r.end && order_[end].prefix == order_[at].prefix) ++end;
+      if (end - at > 1) ranges.push_back({at, end, r.level + 1});
+      at = end;
+    }
+  }
+}
+
+bool KeySorter::SpillArena() {
+  SortArena();
+  if (!spill_) {
+    spill_ = env_.Create(spillName_);
+    if (!spill_) {
+      error_ = spillName_ + " cannot be created: " + env_.lastFailure().Reason();
+      return false;
+    }
+  }
+  const Run run{spillEnd_, keys_.size() / entryLength_};
+  std::string piece;
+  piece.reserve(kSpillPiece + itemLength_);
+  bool ok = true;
+  auto flush = [&] {
+    ok = ok && spill_->WriteAt(spillEnd_, piece.data(), piece.size()).ok();
+    spillEnd_ += piece.size();
+    piece.clear();
+  };
+  ok = Merge(
+      [&](std::string_view key, uint32_t recno, std::string_view payload) {
+        piece.append(key);
+        piece.append(reinterpret_cast<const char*>(&recno), 4);
+        piece.append(payload);
+        if (piece.size() >= kSpillPiece) flush();
+        return ok;
+      },
+      false);
+  if (ok) flush();
+  if (!ok) {
+    if (error_.empty()) error_ = spillName_ + " cannot be written (is the disk full?)";
+    return false;
+  }
+  runs_.push_back(run);
+  keys_.clear();
+  payloads_.clear();
+  return true;
+}
+
+bool KeySorter::Merge(const Visit& visit, bool withRuns) {
+  const auto visitItem = [&](const char* entry, const char* payload) {
+    return visit({entry, keyLength_}, GetRecno(entry + keyLength_), {payload, payloadLength_});
+  };
+  if (!withRuns || runs_.empty()) {
+    for (const Slot& s : order_)
+      if (!visitItem(keys_.data() + size_t{s.slot} * entryLength_,
+                     payloads_.data() + size_t{s.slot} * payloadLength_))
+        return false;
+    return true;
+  }
+  std::vector<RunReader> readers;
+  readers.reserve(runs_.size() + 1);
+  const size_t bufferItems = std::max<size_t>(1, kMergeBytes / (runs_.size() * itemLength_));
+  for (const Run& run : runs_) readers.emplace_back(*this, run, bufferItems);
+  readers.emplace_back(*this, order_.data(), order_.data() + order_.size());
+  // A heap of the readers by their current items, the least on top.
+  std::vector<RunReader*> heap;
+  heap.reserve(readers.size());
+  for (RunReader& r : readers) {
+    if (r.Advance()) {
+      heap.push_back(&r);
+    } else if (r.failed()) {
+      error_ = spillName_ + " cannot be read";
+      return false;
+    }
+  }
+  const auto after = [&](const RunReader* a, const RunReader* b) {
+    return CompareItems(a->current(), b->current()) > 0;
+  };
+  std::make_heap(heap.begin(), heap.end(), after);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    RunReader* top = heap.back();
+    if (!visitItem(top->current(), top->payload())) return false;
+    if (top->Advance()) {
+      std::push_heap(heap.begin(), heap.end(), after);
+    } else {
+      if (top->failed()) {
+        error_ = spillName_ + " cannot be read";
+        return false;
+      }
+      heap.pop_back();
+    }
+  }
+  return true;
+}
+
+bool KeySorter::ForEach(const Visit& visit) {
+  SortArena();
+  return Merge(visit, true);
+}
+
+}  // namespace tq::table
