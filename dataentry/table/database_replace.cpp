@@ -117,11 +117,31 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   // renamed yet: what must happen before the table can change goes here.
   if (!copy->file().Sync()) return fail(temporary + " cannot be written (is the disk full?)");
   if (index && !index->file()->Sync()) return fail(indexName_ + " cannot be written");
+  // A whole append is whole with its index: what it takes to give the old
+  // table back if the index cannot follow it.
+  const bool appendOnly = extra && !pack;
+  const uint32_t oldCount = RecordCount();
+  std::string oldHeader;
+  if (appendOnly && index && !table_->ReadHeaderBytes(oldHeader))
+    return fail(name + " cannot be read");
   if (!env_->RenameNoSync(temporary, name))
     return fail(name + " could not be replaced by " + temporary);
   // From here on the table is the new one; an index that does not follow is
   // found out of step and rebuilt when the table is next opened.
   const bool indexPlaced = !index || env_->RenameNoSync(indexTemporary, indexName_);
+  if (!indexPlaced && appendOnly) {
+    // The new table holds the old records under their numbers, the new ones
+    // after them: cut back, it is the old table again, which the old index
+    // still fits.
+    Result<Table> placed = Table::Open(*env_, name, true);
+    if (placed && placed->CutBackTo(oldCount, oldHeader)) {
+      index.reset();
+      env_->Remove(indexTemporary);
+      *table_ = std::move(*placed);
+      error = indexName_ + " could not be put in place beside the new " + name;
+      return false;
+    }
+  }
   if (!indexPlaced) {
     index.reset();
     env_->Remove(indexTemporary);

@@ -83,6 +83,22 @@ Result<Table> Table::Create(Env& env, std::string_view name, const Structure& st
   return Open(env, name, true);
 }
 
+bool Table::ReadHeaderBytes(std::string& out) const {
+  out.resize(info_.headerLength);
+  return file_->ReadAt(0, out.data(), out.size()) == out.size();
+}
+
+bool Table::CutBackTo(uint32_t count, std::string_view header) {
+  if (!writable_ || count > info_.recordCount || header.size() != info_.headerLength) return false;
+  const uint64_t end = RecordOffset(count + 1);
+  const char mark = static_cast<char>(kEndMark);
+  if (!file_->Truncate(end) || !file_->WriteAt(end, &mark, 1) || !file_->Sync() ||
+      !file_->WriteAt(0, header.data(), header.size()) || !file_->Sync())
+    return false;
+  info_.recordCount = count;
+  return true;
+}
+
 bool Table::ReadRecord(uint32_t recno, std::string& record) const {
   if (recno < 1 || recno > info_.recordCount) return false;
   record.resize(info_.structure.recordLength);

@@ -87,6 +87,12 @@ class Table {
   // Counts in the whole records after the count, cuts off a torn one after
   // them and restores the 1Ah, flushed: what a repair does to the table.
   bool Recount();
+  // The header's bytes as the file holds them.
+  bool ReadHeaderBytes(std::string& out) const;
+  // Back to its first `count` records under `header` (the bytes of an older
+  // header of the same structure), the 1Ah after them, flushed: what takes
+  // back records appended after them.
+  bool CutBackTo(uint32_t count, std::string_view header);
 
  private:
   Table(Env& env, std::string name, std::unique_ptr<File> file, HeaderInfo info, bool writable)
