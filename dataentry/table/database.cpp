@@ -367,15 +367,20 @@ Result<std::vector<std::string>> Database::RecordsToAdd(std::string_view tempora
     return R::Failure(std::string(temporaryName) + " does not have the structure of " +
                       table_->name());
   const bool read = temporary->ForEachRecord([&](uint32_t, std::string_view record) {
-    if (record[0] == kDeleted) return;
-    if (index_) {
-      const std::string key = KeyOf(record);
-      const std::optional<IndexEntry> found = index_->LowerBound(key);
-      if (found && CompareKeys(index_->numeric(), found->key, key) == 0) return;
-    }
-    records.emplace_back(record);
+    if (record[0] != kDeleted) records.emplace_back(record);
   });
   if (!read) return R::Failure(std::string(temporaryName) + " cannot be read");
+  if (records.empty() || !key_) return records;
+  // Opened for a pack, the table's index is not read: its order is built in
+  // memory for the rare file that holds records.
+  std::optional<Index> built;
+  if (!index_) built = BuildIndexInMemory(*env_, *table_, *key_);
+  const Index& index = index_ ? *index_ : *built;
+  std::erase_if(records, [&](const std::string& record) {
+    const std::string key = KeyOf(record);
+    const std::optional<IndexEntry> found = index.LowerBound(key);
+    return found && CompareKeys(index.numeric(), found->key, key) == 0;
+  });
   return records;
 }
 

@@ -275,6 +275,36 @@ TEST_F(TqtableTest, ASecondWriterIsRefused) {
   EXPECT_EQ(Tq("dump " + Path("FORMS.DBF")).status, 0);
 }
 
+// Records tqdata could not add wait in COURTS$.DBF, where pack and import
+// write their copy: both refuse while it holds any, and not a byte of it
+// changes. A copy a stopped pack left there (all its keys in the table)
+// holds none.
+TEST_F(TqtableTest, PackAndImportNeverWriteOverTypedRecords) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nSuperior\nAppeals\n").status, 0);
+  testing::WriteWhole(office_.path() / "COURTS$.DBF", ReadWhole(office_.path() / "COURTS.DBF"));
+  EXPECT_EQ(Tq("pack " + Path("COURTS.DBF")).status, 0);
+  testing::WriteWhole(office_.path() / "COURTS$.DBF", ReadWhole(office_.path() / "COURTS.DBF"));
+  EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nFederal\n").status, 0);
+
+  {
+    MemoryEnv memory;
+    testing::WriteTable(memory, db::kCourts, {testing::Court("Typed"), testing::Court("Superior")});
+    testing::WriteWhole(office_.path() / "COURTS$.DBF", *memory.FileBytes("COURTS.DBF"));
+  }
+  const std::string typed = ReadWhole(office_.path() / "COURTS$.DBF");
+  const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
+  RunResult pack = Tq("pack " + Path("COURTS.DBF"));
+  EXPECT_EQ(pack.status, 1);
+  EXPECT_NE(pack.err.find("COURTS$.DBF holds 1 record typed earlier and not yet added"),
+            std::string::npos)
+      << pack.err;
+  RunResult import = Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nZoning\n");
+  EXPECT_EQ(import.status, 1);
+  EXPECT_NE(import.err.find("nothing was added"), std::string::npos) << import.err;
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS$.DBF"), typed);
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), table);
+}
+
 // 20 courts whose header says 5: every command that writes refuses the
 // table, not a byte changes, and repair counts the 15 in after a yes.
 TEST_F(TqtableTest, ACountTooSmallIsRefusedByEveryWriterUntilRepaired) {
