@@ -115,6 +115,11 @@ Status FaultFileSystem::SyncDirectory(std::string_view dosName) {
   return base_.SyncDirectory(dosName);
 }
 
+Status FaultFileSystem::MakeDirectory(std::string_view dosName) {
+  if (Status allowed = Allow(dosName, "mkdir"); !allowed) return allowed;
+  return base_.MakeDirectory(dosName);
+}
+
 Status FaultFileSystem::Remove(std::string_view dosName) {
   if (Status allowed = Allow(dosName, "remove"); !allowed) return allowed;
   return base_.Remove(dosName);

@@ -122,6 +122,8 @@ class FileSystem {
   // Makes the renames into the directory that holds `dosName` durable.
   virtual Status SyncDirectory(std::string_view /*dosName*/) { return {}; }
   virtual Status Remove(std::string_view dosName) = 0;
+  // Makes the directory; one that exists already is a success.
+  virtual Status MakeDirectory(std::string_view dosName) = 0;
   // An advisory lock on the file, taken at once or refused with EBUSY: any
   // number of shared holders, or one exclusive holder. Two programs (and two
   // calls of one program) that take it for the same file see each other.

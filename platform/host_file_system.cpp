@@ -188,6 +188,20 @@ Status HostFileSystem::RenameInto(std::string_view from, std::string_view to,
   return {};
 }
 
+Status HostFileSystem::MakeDirectory(std::string_view dosName) {
+  Result<ResolvedName> name = names_.Resolve(dosName);
+  if (!name) return name.status();
+  struct stat st {};
+  if (name->exists)
+    return ::stat(name->host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+               ? Status()
+               : Status::Failure(dosName, EEXIST);
+  if (::mkdir(name->host.c_str(), 0777) != 0 && errno != EEXIST)
+    return Status::Failure(dosName, errno);
+  names_.Forget();  // its parent's listing is out of date now
+  return {};
+}
+
 Status HostFileSystem::Remove(std::string_view dosName) {
   Result<ResolvedName> name = names_.Resolve(dosName);
   if (!name) return name.status();

@@ -327,6 +327,15 @@ Status MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   return {};
 }
 
+Status MemoryFileSystem::MakeDirectory(std::string_view dosName) {
+  const std::optional<std::string> full = FullName(dosName);
+  if (!full || full->size() <= 2) return Status::Failure(dosName, EINVAL);
+  if (files_.count(*full) != 0) return Status::Failure(dosName, EEXIST);
+  if (!DirectoryExists(ParentOf(*full))) return Status::Failure(dosName, ENOENT);
+  directories_.insert(*full);
+  return {};
+}
+
 Status MemoryFileSystem::Remove(std::string_view dosName) {
   const std::optional<std::string> full = FullName(dosName);
   if (!full || files_.erase(*full) == 0) return Status::Failure(dosName, ENOENT);

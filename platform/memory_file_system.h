@@ -33,6 +33,7 @@ class MemoryFileSystem : public FileSystem {
                                      bool firstOnly) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Status Remove(std::string_view dosName) override;
+  Status MakeDirectory(std::string_view dosName) override;
   Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override;
   Date Today() override { return today_; }
 

@@ -4,6 +4,7 @@
 
 #include "dataentry/table/database.h"
 #include "dataentry/table/index_build.h"
+#include "dataentry/table/removed_archive.h"
 #include "dataentry/table/table_copy.h"
 
 namespace tq::table {
@@ -38,8 +39,12 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   if (!copy) return false;
   std::unique_ptr<IndexWriter> index;
   std::optional<KeySorter> sorter;
+  // The records a pack removes go to the archive first.
+  std::optional<RemovedArchive> archive;
+  if (pack) archive.emplace(*env_, name, structure);
   const auto fail = [&](const std::string& why) {
     if (error.empty()) error = why;
+    if (archive) archive->TakeBack();
     sorter.reset();
     copy.reset();
     index.reset();
@@ -77,7 +82,12 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     return ok;
   };
   const auto each = [&](uint32_t recno, std::string_view record) {
-    if (ok && !(pack && record[0] == kDeleted)) take(record, recno);
+    if (!ok) return;
+    if (pack && record[0] == kDeleted) {
+      ok = archive->Add(record);
+      return;
+    }
+    take(record, recno);
   };
   bool read = true;
   if (inOnePiece) {
@@ -93,6 +103,8 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     ok = extra->ForEach(
         [&](std::string_view record) { return take(record, static_cast<uint32_t>(expected + 1)); });
   }
+  if (!ok && archive && !archive->error().empty())
+    return fail(archive->error() + "; nothing was removed");
   if (!ok)
     return fail(sorter && !sorter->error().empty() ? sorter->error()
                                                    : temporary + " cannot be written");
@@ -115,6 +127,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     return fail(temporary + " cannot be written (is the disk full?)");
   // Both new files are written under their temporary names and nothing is
   // renamed yet: what must happen before the table can change goes here.
+  if (archive && !archive->Commit(error)) return fail(error);
   if (!copy->file().Sync()) return fail(temporary + " cannot be written (is the disk full?)");
   if (index && !index->file()->Sync()) return fail(indexName_ + " cannot be written");
   // A whole append is whole with its index: what it takes to give the old

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 
 #include "command_runner.h"
 #include "table_fixtures.h"
@@ -273,6 +275,52 @@ TEST_F(TqtableTest, ASecondWriterIsRefused) {
       << r.err;
   EXPECT_EQ(Tq("pack " + Path("FORMS.DBF")).status, 1);
   EXPECT_EQ(Tq("dump " + Path("FORMS.DBF")).status, 0);
+}
+
+// A pack keeps what it removes: one row per record in TQARCHIV\COURTS.CSV,
+// with the time of removal, in the form import reads; importing the rows
+// brings the records back. A second pack adds its rows under the same header.
+TEST_F(TqtableTest, APackKeepsTheRemovedRecordsInAnArchiveThatImportsBack) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"),
+               "cmenu_desc,c_line1\nEpsilon,E\nBeta,\"B, TWO\"\nAlpha,A\nDelta,D\nGamma,G\n")
+                .status,
+            0);
+  const auto mark = [&](const std::vector<uint32_t>& recnos) {
+    HostEnv env(office_.path());
+    Result<Database> db =
+        Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
+    ASSERT_TRUE(db);
+    for (uint32_t r : recnos) ASSERT_TRUE(db->Goto(r) && db->SetDeleted(true));
+  };
+  mark({1, 2, 4});  // Epsilon, Beta, Delta
+  ASSERT_EQ(Tq("pack " + Path("COURTS.DBF")).status, 0);
+  const std::filesystem::path archive = office_.path() / "TQARCHIV" / "COURTS.CSV";
+  std::istringstream lines(ReadWhole(archive));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 4u) << ReadWhole(archive);
+  EXPECT_EQ(rows[0], "_DELETED,CMENU_DESC,C_LINE1,C_LINE2,C_LINE3,C_LINE4,C_LINE5,_REMOVED");
+  const std::regex stamp(",\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$");
+  const char* kept[] = {",Epsilon,E,,,,,", ",Beta,\"B, TWO\",,,,,", ",Delta,D,,,,,"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i + 1].rfind(kept[i], 0), 0u) << rows[i + 1];
+    EXPECT_TRUE(std::regex_search(rows[i + 1], stamp)) << rows[i + 1];
+  }
+  RunResult packed = Tq("dump " + Path("COURTS.DBF"));
+  EXPECT_EQ(packed.out.substr(packed.out.find('\n') + 1), ",Alpha,A,,,,\n,Gamma,G,,,,\n");
+
+  RunResult back = Tq("import " + Path("COURTS.DBF"), ReadWhole(archive));
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_NE(back.err.find("3 records added"), std::string::npos);
+  RunResult all = Tq("dump " + Path("COURTS.DBF") + " --index " + Path("COURTS.NDX"));
+  EXPECT_EQ(all.out.substr(all.out.find('\n') + 1),
+            ",Alpha,A,,,,\n,Beta,\"B, TWO\",,,,\n,Delta,D,,,,\n,Epsilon,E,,,,\n,Gamma,G,,,,\n");
+
+  mark({1});  // Alpha, first after the last pack
+  ASSERT_EQ(Tq("pack " + Path("COURTS.DBF")).status, 0);
+  const std::string twice = ReadWhole(archive);
+  EXPECT_EQ(std::count(twice.begin(), twice.end(), '\n'), 5);
+  EXPECT_NE(twice.find("\n,Alpha,A,,,,,"), std::string::npos) << twice;
 }
 
 // Records tqdata could not add wait in COURTS$.DBF, where pack and import
