@@ -186,6 +186,10 @@ TEST(PackCourts, ThreeRecordsOneMarkedLeavesTwoInKeyOrder) {
   office.Run("22N{Del}FY00");  // Beta marked
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)),
             (std::vector<std::string>{"Alpha", "Gamma"}));
+  // The removed court is kept in the archive, not marked.
+  const std::optional<std::string> archive = office.env().FileBytes("TQARCHIV\\COURTS.CSV");
+  ASSERT_TRUE(archive);
+  EXPECT_NE(archive->find("\n,Beta,SUPERIOR COURT,,,,,2026-12-22 "), std::string::npos) << *archive;
 }
 
 TEST(PackCourts, NoKeepsTheMarkAndAnotherConfirmedRecordIsStillRemoved) {
