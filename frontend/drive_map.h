@@ -1,23 +1,25 @@
 // Every drive that a configured path names gets its host folder before the
-// run writes anything. A drive's folder is the variable TQ_DRIVE_<letter>;
-// without it, the product path's drive is inferred from the current directory
-// when the product path's folders end the current directory's path
-// (C:\TQUILL\ run in /home/office/dos/c/TQUILL maps C: to /home/office/dos/c),
-// and the drive is set in the drive map of the run's file system, and its
-// variable too, so that the data-entry program started later inherits it.
-// Any other drive without its variable stops the run: without a mapping its
-// names would resolve nowhere and its files would be skipped in silence.
+// run writes anything, through the one drive inference of the platform
+// (platform/drive_inference.h): the variables, the product path's drive
+// inferred from the current directory, and a stop with the variable to set
+// for any drive still without a folder, or whose variable names no folder.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "frontend/configuration.h"
 #include "platform/drive_folders.h"
 
 namespace tq {
 
-// Empty when every drive the paths name is mapped (or was inferred); else the
-// message that names the variable to set. `drives` is the file system's map.
-std::string MapConfiguredDrives(const ConfigurationRecord& record, DriveFolders& drives);
+// Empty when every drive the paths name has its folder (the product path's
+// perhaps inferred, and set in `drives`, the run's file system's map); else
+// the message that names the variable to set. `program` is named in the hint
+// to run it in the product directory; with `passOnToChildren` an inferred
+// drive's variable is set for the data-entry program started later.
+std::string MapConfiguredDrives(const ConfigurationRecord& record, DriveFolders& drives,
+                                std::string_view program = "tquill51",
+                                bool passOnToChildren = true);
 
 }  // namespace tq

@@ -1,8 +1,10 @@
 #include "frontend/forms_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "textui/fileops.h"
 #include "textui/text.h"
@@ -68,6 +70,10 @@ void FormsChecker::FindForm(std::string_view fileName) {
     }
   }
   if (name == kCategory) return;
+  const std::string missing(name);
+  if (std::find(findings_.notFound.begin(), findings_.notFound.end(), missing) ==
+      findings_.notFound.end())
+    findings_.notFound.push_back(missing);
   std::string message = "Cannot find your form : ";
   message += name;
   session_.SetErrorText(message);
@@ -126,7 +132,15 @@ void FormsChecker::HookDocument(const std::string& candidate, char flag) {
 
   const auto hook = SignatureHook(flag);
   if (!file.Seek(*length)) return;
-  if (write_(file, hook.data(), hook.size()) != hook.size()) file.Truncate(*length);
+  if (write_(file, hook.data(), hook.size()) != hook.size()) {
+    file.Truncate(*length);
+    return;
+  }
+  ++findings_.hooksAdded;
+}
+
+FormsFindings FormsChecker::TakeFindings() {
+  return std::exchange(findings_, FormsFindings());
 }
 
 }  // namespace tq

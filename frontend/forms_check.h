@@ -56,6 +56,7 @@ class FormsChecker final : public FormsCheck {
   void FindForm(std::string_view fileName) override;
   void CheckForms(const MenuPageTable& page) override;
   void CheckFormEntries(std::span<const FormEntry> entries);
+  FormsFindings TakeFindings() override;
 
  private:
   // The full name of the form that the page check finds for `name`, moving
@@ -75,6 +76,7 @@ class FormsChecker final : public FormsCheck {
   WorkingPaths& paths_;
   HookWrite write_;
   std::unordered_map<std::string, bool> existsThisPage_;
+  FormsFindings findings_;
 };
 
 }  // namespace tq

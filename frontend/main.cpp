@@ -12,7 +12,9 @@
 #include "platform/child_process.h"
 #include "platform/command_tail.h"
 #include "platform/console.h"
+#include "platform/drive_map_sources.h"
 #include "platform/host_file_system.h"
+#include "platform/tallied_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/launchers.h"
 
@@ -24,7 +26,12 @@ int main(int argc, char** argv) {
   // started from here inherits it.
   if (noColour) setenv("NO_COLOR", "1", 1);
   std::unique_ptr<tq::Console> console = tq::OpenConsole();
-  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  // The drive map files and variables; a map file that cannot be used stops
+  // the run before anything is written, as a drive without a folder does.
+  tq::LoadedDrives driveMap = tq::HostDriveMap();
+  tq::HostFileSystem host(std::move(driveMap.drives));
+  // Counts the files each rewrite replaces, for the account of the run.
+  tq::TalliedFileSystem files(host);
   tq::Session session(*console, noColour, files);
 
   tq::ConfigurationRecord configuration;
@@ -44,7 +51,9 @@ int main(int argc, char** argv) {
           [&files](const tq::WorkingPaths& p) { tq::WriteLauncherMacros(files, p); },
       .formsCheck = &formsCheck,
       .errors = &std::cerr,
-      .drives = &files.drives(),
+      .drives = &host.drives(),
+      .tally = &files,
+      .driveMapError = driveMap.error,
   };
   return tq::RunFrontEnd(environment);
 }

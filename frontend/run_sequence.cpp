@@ -4,9 +4,13 @@
 #include <cerrno>
 #include <iostream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "frontend/drive_map.h"
+#include "frontend/run_account.h"
 #include "platform/file_stamp.h"
+#include "textui/text.h"
 
 namespace tq {
 
@@ -16,28 +20,8 @@ constexpr std::string_view kChildLoading = "Loading TQDATA.EXE . . .";
 constexpr std::string_view kDoNotDisturb = "Do not disturb.  Files in use ...";
 constexpr size_t kDatabaseCount = 5;
 
-// The help text as pieces, each followed by its number of line ends, so that
-// the screen and HelpText cannot drift apart.
-struct HelpPiece {
-  std::string_view text;
-  int lineEnds;
-};
-constexpr HelpPiece kHelp[] = {
-    {"Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.", 1},
-    {"Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.", 1},
-    {"Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.", 1},
-    {"Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.", 1},
-    {"Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.", 1},
-    {"Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.", 0},
-    {"                                and optionally check your forms", 2},
-    {"Multiple options are ok as long as a space separates each one.", 2},
-    {"Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).", 1},
-    {"Without it, C: is found from the current directory when that is the product", 1},
-    {"directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.", 0},
-};
-
 void WriteHelp(Session& session) {
-  for (const HelpPiece& piece : kHelp) {
+  for (const HelpPiece& piece : HelpPieces()) {
     session.ConsoleWrite(piece.text);
     for (int i = 0; i < piece.lineEnds; ++i) session.ConsoleNewLine();
   }
@@ -50,16 +34,52 @@ void TakeStamps(FileSystem& files, std::span<const DatabaseRewrite> rewrites,
   }
 }
 
-}  // namespace
-
-std::string HelpText() {
-  std::string text;
-  for (const HelpPiece& piece : kHelp) {
-    text += piece.text;
-    for (int i = 0; i < piece.lineEnds; ++i) text += "\r\n";
+// One database's rewrite, under the notice, and what it did.
+DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
+                           const DatabaseRewrite& database, std::ostream& errors) {
+  Session& session = env.session;
+  const bool terminal = session.console().HasTerminal();
+  session.ClearScreen();
+  session.ConsoleWrite(kDoNotDisturb);
+  if (!terminal) session.ConsoleWrite("\n");  // a line of its own in a log
+  // Directory listings live for one rewrite (and are dropped sooner by an
+  // error box): what one database's rewrite learnt is not carried over.
+  session.files().ForgetListings();
+  if (env.tally) env.tally->TakeTally();
+  if (env.formsCheck) env.formsCheck->TakeFindings();
+  const RewriteResult result = database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
+  DatabaseAccount entry;
+  entry.fileName = database.fileName;
+  entry.files = database.files;
+  entry.plural = database.plural;
+  if (env.tally) entry.written = env.tally->TakeTally();
+  if (env.formsCheck) entry.forms = env.formsCheck->TakeFindings();
+  if (result == RewriteResult::kDatabaseUnavailable) {
+    // Its files stay as they were; the databases that follow are still
+    // rewritten, and the account tells of it.
+    entry.outcome = DatabaseOutcome::kUnavailable;
+    entry.failure =
+        UnavailableDatabase(session.files(), database.fileName, TextView(env.paths.productPath));
+    if (!terminal) {
+      errors << "tquill51: " << AccountLine(entry) << "\n";
+      errors.flush();
+    }
   }
-  return text;
+  if (result == RewriteResult::kWriteFailed) {
+    // That database's files stay as they were; the user hears of it once,
+    // and the other databases are still rewritten.
+    if (!context.failure.shown()) {
+      session.SetErrorText(WriteFailureMessage(context.failure));
+      session.ShowErrorBox();
+    }
+    entry.outcome = DatabaseOutcome::kWriteFailed;
+    entry.failure = context.failure.Message();
+    context.failure = Status();
+  }
+  return entry;
 }
+
+}  // namespace
 
 std::string WriteFailureMessage(const Status& failure) {
   return "Could not write " + failure.Message();
@@ -73,9 +93,10 @@ std::string RunErrorMessage(uint16_t runResult) {
 
 int RunFrontEnd(RunEnvironment& env) {
   Session& session = env.session;
-  // A script, without a terminal, learns from the exit code whether the run
-  // did what its command line asked; on a terminal the user saw every box.
-  const auto exitCode = [&](bool done) { return done || session.console().HasTerminal() ? 0 : 1; };
+  // The exit code says whether the run did what its command line asked, on a
+  // terminal as without one, so that a script learns it either way.
+  const auto exitCode = [](bool done) { return done ? 0 : 1; };
+  std::ostream& errors = env.errors ? *env.errors : std::cerr;
   bool done = true;
   std::array<FileStamp, kDatabaseCount> before{};
   std::array<FileStamp, kDatabaseCount> after{};
@@ -94,6 +115,7 @@ int RunFrontEnd(RunEnvironment& env) {
   // through it, the launcher macros of a new configuration included.
   std::optional<std::string> driveProblem;
   const auto drivesMapped = [&] {
+    if (!driveProblem && !env.driveMapError.empty()) driveProblem = env.driveMapError;
     if (!driveProblem) {
       driveProblem = env.drives != nullptr ? MapConfiguredDrives(env.configuration, *env.drives)
                                            : std::string();
@@ -106,7 +128,6 @@ int RunFrontEnd(RunEnvironment& env) {
   const ConfigurationOutcome outcome = LoadConfiguration(session, env.configuration, env.paths,
                                                          env.options.configure, writeLaunchers);
   if (outcome == ConfigurationOutcome::kNeedsTerminal) {
-    std::ostream& errors = env.errors ? *env.errors : std::cerr;
     errors << "tquill51: the path screen needs a terminal: run 'tquill51 CONFIGURE' on a "
               "terminal to write Tquill.CFG\n";
     errors.flush();
@@ -132,6 +153,7 @@ int RunFrontEnd(RunEnvironment& env) {
   }
 
   RewriteContext context{session, env.paths, env.formsCheck};
+  std::vector<DatabaseAccount> account;
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
     const std::string name(database.fileName);
@@ -157,29 +179,12 @@ int RunFrontEnd(RunEnvironment& env) {
     TakeStamp(files, database.fileName, after[i]);
     const bool forced = database.forcingOption && env.options.*database.forcingOption;
     if (before[i] == after[i] && !forced) continue;
-    session.ClearScreen();
-    session.ConsoleWrite(kDoNotDisturb);
-    // Directory listings live for one rewrite (and are dropped sooner by an
-    // error box): what one database's rewrite learnt is not carried over.
-    files.ForgetListings();
-    const RewriteResult result =
-        database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
-    if (result == RewriteResult::kDatabaseUnavailable) {
-      return exitCode(false);  // silently, as every rewrite that follows is skipped
-    }
-    if (result == RewriteResult::kWriteFailed) {
-      // That database's files stay as they were; the user hears of it once,
-      // and the other databases are still rewritten.
-      if (!context.failure.shown()) {
-        session.SetErrorText(WriteFailureMessage(context.failure));
-        session.ShowErrorBox();
-      }
-      context.failure = Status();
-      done = false;
-    }
+    account.push_back(RunRewrite(env, context, database, errors));
+    if (account.back().outcome != DatabaseOutcome::kRewritten) done = false;
   }
 
   session.ClearScreen();
+  TellAccount(session, account);
   return exitCode(done);
 }
 

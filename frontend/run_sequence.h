@@ -14,8 +14,10 @@
 
 #include "frontend/configuration.h"
 #include "frontend/options.h"
+#include "frontend/tquill51_help.h"
 #include "platform/drive_folders.h"
 #include "platform/lock_wait.h"
+#include "platform/tallied_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/working_paths.h"
@@ -29,6 +31,9 @@ struct DatabaseRewrite {
   // All passes of this database (forms: menu then report; signatures: P then
   // L); stops at once when its database cannot be opened.
   std::function<RewriteResult(RewriteContext&)> rewrite;
+  // What its rewrite writes, for the run's account: "the courts menu".
+  std::string_view files = "its files";
+  bool plural = true;
   std::string_view optionWord = {};  // that option on the command line
 };
 
@@ -50,13 +55,16 @@ struct RunEnvironment {
   // the current directory is set; null for a file system without one, whose
   // drives need no mapping.
   DriveFolders* drives = nullptr;
+  // The session's file system as it counts the files each rewrite replaced;
+  // null where nobody counts, and the account says nothing of files.
+  TalliedFileSystem* tally = nullptr;
+  // Why the drive map could not be read (a malformed map file, naming file
+  // and line); it stops the run as a drive without a folder does.
+  std::string driveMapError;
   // How long the rewrite of a database waits for another program that is
   // changing it (tqdata of another person on the network, tqtable).
   LockPatience lockPatience{std::chrono::seconds(30), std::chrono::milliseconds(100), {}};
 };
-
-// The help text exactly as it is written, CR LF line ends included.
-std::string HelpText();
 
 // The message for a non-zero run result; at most three digits of it are shown.
 std::string RunErrorMessage(uint16_t runResult);
@@ -65,11 +73,13 @@ std::string RunErrorMessage(uint16_t runResult);
 // written: "Could not write C:\TQUILL\-CRT1.PF: no space left on device".
 std::string WriteFailureMessage(const Status& failure);
 
-// Runs the front end and returns its exit code: on a terminal 0; without one,
+// Runs the front end and returns its exit code, on a terminal and without one:
 // 1 when it could not do what the command line asked (no configuration, a
 // drive without a folder, the data-entry program failing, a database
 // missing or changed by another program for longer than it waits, a file
-// that could not be written), else 0.
+// that could not be written), else 0. After the rewrites it tells the account
+// of each database rewritten (run_account.h); without a terminal each failure
+// also goes to `errors`, as it happens.
 //
 // Each database is read, and its after stamp taken, under the shared lock
 // that its writers take, so that no change falls between the stamp and the

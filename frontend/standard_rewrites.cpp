@@ -26,11 +26,16 @@ RewriteResult RewriteBothSignatures(RewriteContext& context) {
 
 std::array<DatabaseRewrite, 5> StandardRewrites() {
   return {{
-      {db::kAttorney.fileName, &OptionFlags::attorney, RewriteAttorney, "ATTORNEY"},
-      {db::kCourts.fileName, &OptionFlags::courts, RewriteCourts, "COURTS"},
-      {db::kCaptions.fileName, &OptionFlags::captions, RewriteCaptions, "CAPTIONS"},
-      {db::kForms.fileName, &OptionFlags::forms, RewriteFormsWithReport, "FORMS"},
-      {db::kSignatures.fileName, &OptionFlags::signatures, RewriteBothSignatures, "SIGNATURES"},
+      {db::kAttorney.fileName, &OptionFlags::attorney, RewriteAttorney, "the pleading start file",
+       false, "ATTORNEY"},
+      {db::kCourts.fileName, &OptionFlags::courts, RewriteCourts, "the courts menu", false,
+       "COURTS"},
+      {db::kCaptions.fileName, &OptionFlags::captions, RewriteCaptions, "the captions menu", false,
+       "CAPTIONS"},
+      {db::kForms.fileName, &OptionFlags::forms, RewriteFormsWithReport,
+       "the forms menu and report", true, "FORMS"},
+      {db::kSignatures.fileName, &OptionFlags::signatures, RewriteBothSignatures,
+       "the signature menus", true, "SIGNATURES"},
   }};
 }
 

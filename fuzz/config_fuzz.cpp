@@ -1,6 +1,8 @@
 // Arbitrary bytes as "Tquill.CFG": the loader takes the first 495 bytes over
 // the defaults and never reads past the record; saving keeps every path and
-// clears what follows its end.
+// clears what follows its end. Each path also goes through the DOS path rules
+// and the drive inference, and the product path as the programs without a
+// configuration of their own read it is the record's.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,8 +12,12 @@
 #include <fstream>
 #include <string>
 
+#include "database/product_directory.h"
 #include "frontend/configuration.h"
+#include "platform/dos_path_rules.h"
+#include "platform/drive_inference.h"
 #include "platform/host_file_system.h"
+#include "platform/screen_rows.h"
 #include "textui/text.h"
 
 namespace {
@@ -50,6 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tq::WorkingPaths paths;
   tq::SetWorkingPaths(record, paths);
   if (tq::TextView(paths.productPath) != tq::TextView(record.ProductPath())) std::abort();
+
+  const std::string_view product = tq::TextView(record.ProductPath());
+  if (tq::db::ConfiguredProductPath(files) != product) std::abort();
+  for (const tq::PathText& path : record.paths) {
+    const std::string problem = tq::DosPathProblem(tq::TextView(path));
+    std::string joined;
+    for (const std::string& row : tq::MessageRows(problem)) {
+      if (row.size() > tq::kScreenColumns) std::abort();
+      joined += row;
+    }
+    if (joined.size() > problem.size()) std::abort();
+    const std::optional<std::string> folder =
+        tq::InferDriveFolder(tq::TextView(path), "/office/c/TQUILL");
+    if (folder && folder->front() != '/') std::abort();
+  }
 
   const auto bytes = tq::EncodeConfiguration(record);
   tq::ConfigurationRecord again;

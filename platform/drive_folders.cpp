@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/dos_text.h"
 
@@ -20,10 +21,11 @@ DriveFolders DriveFolders::FromEnvironment() {
   return drives;
 }
 
-void DriveFolders::Set(char letter, const std::string& folder) {
+void DriveFolders::Set(char letter, const std::string& folder, std::string origin) {
   letter = DosUpper(letter);
   if (letter < 'A' || letter > 'Z') return;
   std::string& slot = folders_[static_cast<size_t>(letter - 'A')];
+  origins_[static_cast<size_t>(letter - 'A')] = std::move(origin);
   if (folder.empty()) {
     slot.clear();
     return;
@@ -43,6 +45,13 @@ const std::string* DriveFolders::Folder(char letter) const {
   return slot.empty() ? nullptr : &slot;
 }
 
+std::string DriveFolders::Origin(char letter) const {
+  letter = DosUpper(letter);
+  if (letter < 'A' || letter > 'Z') return {};
+  const std::string& origin = origins_[static_cast<size_t>(letter - 'A')];
+  return origin.empty() ? std::string("TQ_DRIVE_") + letter : origin;
+}
+
 std::optional<std::string> DriveFolders::FolderHolding(const std::string& path) const {
   const std::string* best = nullptr;
   for (const std::string& f : folders_) {
@@ -53,6 +62,18 @@ std::optional<std::string> DriveFolders::FolderHolding(const std::string& path) 
   }
   if (best == nullptr) return std::nullopt;
   return *best;
+}
+
+}  // namespace tq
+
+namespace tq {
+
+std::optional<char> DriveFolders::LetterHolding(const std::string& path) const {
+  const std::optional<std::string> folder = FolderHolding(path);
+  if (!folder) return std::nullopt;
+  for (size_t i = 0; i < folders_.size(); ++i)
+    if (folders_[i] == *folder) return static_cast<char>('A' + i);
+  return std::nullopt;
 }
 
 }  // namespace tq

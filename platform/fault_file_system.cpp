@@ -81,20 +81,20 @@ Status FaultFileSystem::Allow(std::string_view dosName, std::string_view what) {
 }
 
 Result<std::unique_ptr<File>> FaultFileSystem::Open(std::string_view dosName, OpenMode mode) {
-  Result<std::unique_ptr<File>> file = base_.Open(dosName, mode);
+  Result<std::unique_ptr<File>> file = base().Open(dosName, mode);
   if (!file) return file;
   return std::unique_ptr<File>(std::make_unique<FaultFile>(std::move(*file), *this, dosName));
 }
 
 Result<std::unique_ptr<File>> FaultFileSystem::Create(std::string_view dosName) {
   if (Status allowed = Allow(dosName, "create"); !allowed) return allowed;
-  Result<std::unique_ptr<File>> file = base_.Create(dosName);
+  Result<std::unique_ptr<File>> file = base().Create(dosName);
   if (!file) return file;
   return std::unique_ptr<File>(std::make_unique<FaultFile>(std::move(*file), *this, dosName));
 }
 
 Result<std::unique_ptr<PendingFile>> FaultFileSystem::Replace(std::string_view dosName) {
-  Result<std::unique_ptr<PendingFile>> file = base_.Replace(dosName);
+  Result<std::unique_ptr<PendingFile>> file = base().Replace(dosName);
   if (!file) return file;
   return std::unique_ptr<PendingFile>(
       std::make_unique<FaultPending>(std::move(*file), *this, dosName));
@@ -102,27 +102,27 @@ Result<std::unique_ptr<PendingFile>> FaultFileSystem::Replace(std::string_view d
 
 Status FaultFileSystem::Rename(std::string_view from, std::string_view to) {
   if (Status allowed = Allow(to, "rename"); !allowed) return allowed;
-  return base_.Rename(from, to);
+  return base().Rename(from, to);
 }
 
 Status FaultFileSystem::RenameNoSync(std::string_view from, std::string_view to) {
   if (Status allowed = Allow(to, "rename"); !allowed) return allowed;
-  return base_.RenameNoSync(from, to);
+  return base().RenameNoSync(from, to);
 }
 
 Status FaultFileSystem::SyncDirectory(std::string_view dosName) {
   if (Status allowed = Allow(dosName, "sync directory"); !allowed) return allowed;
-  return base_.SyncDirectory(dosName);
+  return base().SyncDirectory(dosName);
 }
 
 Status FaultFileSystem::MakeDirectory(std::string_view dosName) {
   if (Status allowed = Allow(dosName, "mkdir"); !allowed) return allowed;
-  return base_.MakeDirectory(dosName);
+  return base().MakeDirectory(dosName);
 }
 
 Status FaultFileSystem::Remove(std::string_view dosName) {
   if (Status allowed = Allow(dosName, "remove"); !allowed) return allowed;
-  return base_.Remove(dosName);
+  return base().Remove(dosName);
 }
 
 }  // namespace tq

@@ -15,39 +15,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace tq {
 
-class FaultFileSystem : public FileSystem {
+class FaultFileSystem : public ForwardingFileSystem {
  public:
   // `failAt` 0 fails nothing; `error` is the errno of the failure.
   FaultFileSystem(FileSystem& base, uint64_t failAt, bool crashAfterFailure, int error = ENOSPC)
-      : base_(base), failAt_(failAt), crash_(crashAfterFailure), error_(error) {}
+      : ForwardingFileSystem(base), failAt_(failAt), crash_(crashAfterFailure), error_(error) {}
 
   Result<std::unique_ptr<File>> Open(std::string_view dosName, OpenMode mode) override;
   Result<std::unique_ptr<File>> Create(std::string_view dosName) override;
   Result<std::unique_ptr<PendingFile>> Replace(std::string_view dosName) override;
-  Result<std::vector<DirEntry>> Find(std::string_view dosPattern, uint8_t attributeMask,
-                                     bool firstOnly) override {
-    return base_.Find(dosPattern, attributeMask, firstOnly);
-  }
-  bool AnyEntry(std::string_view dosPattern, uint8_t attributeMask) override {
-    return base_.AnyEntry(dosPattern, attributeMask);
-  }
   Status Rename(std::string_view from, std::string_view to) override;
   Status RenameNoSync(std::string_view from, std::string_view to) override;
   Status SyncDirectory(std::string_view dosName) override;
   Status Remove(std::string_view dosName) override;
   Status MakeDirectory(std::string_view dosName) override;
-  Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override {
-    return base_.Lock(dosName, kind);
-  }
-  Date Today() override { return base_.Today(); }
-  std::optional<std::string> HostPathOf(std::string_view dosName) override {
-    return base_.HostPathOf(dosName);
-  }
-  void ForgetListings() override { base_.ForgetListings(); }
 
   // Counts the mutating operation `what` and says whether it may go ahead;
   // the failure it gets otherwise.
@@ -57,7 +42,6 @@ class FaultFileSystem : public FileSystem {
   const std::vector<std::string>& log() const { return log_; }
 
  private:
-  FileSystem& base_;
   uint64_t failAt_;
   bool crash_;
   int error_;

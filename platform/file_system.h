@@ -22,7 +22,10 @@
 
 namespace tq {
 
-enum class OpenMode { kRead, kReadWrite };
+// kReadInside reads only a file that lies inside its drive after links are
+// followed, as kReadWrite does: the tables are never read through a link out
+// of the drive, while a form document kept elsewhere may be.
+enum class OpenMode { kRead, kReadInside, kReadWrite };
 
 struct Date {
   int year = 1900;  // full year

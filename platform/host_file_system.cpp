@@ -122,6 +122,12 @@ HostFileSystem::HostFileSystem(DriveFolders drives, std::string currentDirectory
 
 Status HostFileSystem::Failed(std::string_view dosName, int hostErrno) const {
   if (hostErrno == ENXIO) return names_.Unresolved(dosName);
+  if (hostErrno == EXDEV) {
+    const std::optional<char> letter = names_.DriveLetterOf(dosName);
+    return Status::Refused(dosName, EXDEV,
+                           letter ? std::string("is a link out of drive ") + *letter + ":"
+                                  : std::string("is a link out of its drive"));
+  }
   return Status::Failure(dosName, hostErrno != 0 ? hostErrno : ENOENT);
 }
 

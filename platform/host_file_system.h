@@ -47,6 +47,8 @@ class HostFileSystem : public FileSystem {
   // The full resolution of a name, for tools that show where it lives.
   Result<ResolvedName> Resolve(std::string_view dosName) { return names_.Resolve(dosName); }
   DriveFolders& drives() { return names_.drives(); }
+  // The current directory, as a canonical host path.
+  const std::string& CurrentDirectory() const { return names_.currentDirectory(); }
   // How many times a directory was read: what the kept listings save.
   size_t directoryReads() const { return names_.cache().reads(); }
 

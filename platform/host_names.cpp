@@ -94,6 +94,11 @@ std::optional<std::string> HostNames::WriteBoundOf(std::string_view dosName) con
   return RootOf(current_);
 }
 
+std::optional<char> HostNames::DriveLetterOf(std::string_view dosName) const {
+  if (HasDrive(dosName)) return DosUpper(dosName[0]);
+  return drives_.LetterHolding(current_);
+}
+
 Status HostNames::Unresolved(std::string_view dosName) const {
   if (HasDrive(dosName) && drives_.Folder(dosName[0]) == nullptr)
     return Status::Unmapped(dosName, DosUpper(dosName[0]));

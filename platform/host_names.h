@@ -89,6 +89,9 @@ class HostNames {
   // The host folder inside which a write through this name must land, after
   // links are followed; nullopt when its drive is not mapped.
   std::optional<std::string> WriteBoundOf(std::string_view dosName) const;
+  // The drive letter the name lies on: its own, or that of the drive whose
+  // folder holds the current directory; nullopt for none.
+  std::optional<char> DriveLetterOf(std::string_view dosName) const;
 
   // The host name of the entry of `dir` whose name equals `dosComponent`
   // without regard to case (an exact match wins), or nullopt; its lstat in

@@ -64,8 +64,9 @@ Found FindSpelt(const Place& p, struct stat& st, const std::string*& path) {
   return Found::kNothing;
 }
 
-// A file opened for writing must lie inside the name's drive folder after
-// links are followed; one outside counts as not there.
+// A file opened for writing (or with kReadInside) must lie inside the name's
+// drive folder after links are followed; one outside is refused as a link out
+// of the drive (EXDEV), and nothing is read or written through it.
 int OpenExisting(const HostNames& names, std::string_view dosName, const std::string& host,
                  const struct stat& st, OpenMode mode) {
   if (!S_ISREG(st.st_mode)) return NotAFile(st);
@@ -77,7 +78,7 @@ int OpenExisting(const HostNames& names, std::string_view dosName, const std::st
   const std::optional<std::string> real = RealPathOf(fd);
   if (bound && real && LiesInside(*real, *bound)) return fd;
   ::close(fd);
-  return Refuse(ENOENT);  // outside the drive: nothing of it
+  return Refuse(EXDEV);
 }
 
 // Replaces the file that `st` describes; nothing that is not a writable file

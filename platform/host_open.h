@@ -10,13 +10,13 @@
 
 namespace tq {
 
-// An existing regular file. kReadWrite fails on a read-only file and finds
-// nothing (ENOENT) where the file, after links, lies outside the name's drive
-// folder. A missing file is answered from the kept listings; a caller about
+// An existing regular file. kReadWrite fails on a read-only file; it and
+// kReadInside fail with EXDEV where the file, after links, lies outside the
+// name's drive folder. A missing file is answered from the kept listings; a caller about
 // to report it missing asks again after ForgetListings.
 int OpenHostFile(HostNames& names, std::string_view dosName, OpenMode mode);
 // Creates the file, or truncates an existing one (never a read-only one, a
-// directory, or a file outside the drive).
+// directory, or a file outside the drive: EXDEV).
 int CreateHostFile(HostNames& names, std::string_view dosName);
 
 }  // namespace tq

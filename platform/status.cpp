@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_text.h"
+
 namespace tq {
 
 Status Status::Failure(std::string_view dosName, int hostErrno) {
@@ -20,6 +22,15 @@ Status Status::Shown(std::string_view dosName, std::string_view message, int hos
   s.shown_ = true;
   s.dosName_ = dosName;
   s.message_ = message;
+  return s;
+}
+
+Status Status::Refused(std::string_view dosName, int hostErrno, std::string_view reason) {
+  Status s;
+  s.failed_ = true;
+  s.dosName_ = dosName;
+  s.errno_ = hostErrno;
+  s.message_ = std::string(dosName) + ": " + std::string(reason);
   return s;
 }
 
@@ -61,6 +72,7 @@ int Status::dosError() const {
     case EROFS:
     case EISDIR:
     case ELOOP:
+    case EXDEV:
       return 5;
     case ENXIO:
       return 15;  // invalid drive
@@ -76,7 +88,8 @@ int Status::dosError() const {
 std::string Status::Message() const {
   if (!failed_) return {};
   if (!message_.empty()) return message_;
-  return dosName_ + ": " + Reason();
+  // Named as DOS names it, and as a new file is created: in capitals.
+  return DosUpper(dosName_) + ": " + Reason();
 }
 
 std::string Status::Reason() const {

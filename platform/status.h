@@ -17,6 +17,9 @@ class Status {
   // A failure whose message ("Could not find source to copy.") the user has
   // been shown already where it happened; the caller tells nobody again.
   static Status Shown(std::string_view dosName, std::string_view message, int hostErrno);
+  // A failure whose reason the host's errno does not say in words of its
+  // own: "COURTS.DBF: is a link out of drive C:".
+  static Status Refused(std::string_view dosName, int hostErrno, std::string_view reason);
   // A drive letter that no folder stands for: the message names the
   // variable to set.
   static Status Unmapped(std::string_view dosName, char letter);

@@ -36,7 +36,9 @@ g++ -std=c++20 -O1 -I"$root" "$root/demo/make_office.cpp" -o "$build/make_office
 # then the sample records.
 "$build/make_office" "$driveC" "$root/demo/data" "$root/demo/forms" "$templates/Report.FMT" \
   --no-tables
-TQ_DRIVE_C="$driveC" "$prefix/bin/tqsetup" "$product" >"$logs/office.log" 2>&1
+# The demo's drive map stays in the demo office, away from the user's own.
+XDG_CONFIG_HOME="$office/config" TQ_DRIVE_C="$driveC" "$prefix/bin/tqsetup" "$product" \
+  >"$logs/office.log" 2>&1
 # The indexes are kept current as the records go in, so tqdata opens them as
 # they stand.
 for pair in ATTORNEY.DBF:attorney COURTS.DBF:courts CAPTIONS.DBF:captions \

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libncurses-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev tmux libwpd-tools
-  python3-dbfread python3-dbf python3-pyte)
+  python3-dbfread python3-dbf python3-pyte
+  lintian groff man-db dpkg-dev fakeroot)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

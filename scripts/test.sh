@@ -35,6 +35,10 @@ fuzz() {
 }
 step fuzz fuzz
 
+# The programs read the user's drive map: the tests get an empty one of their own.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 printf '%-10s ' tests

@@ -36,7 +36,7 @@ class Parser {
     while (left && Take("|")) {
       V right = And();
       if (!Num(left) || !Num(right)) return std::nullopt;
-      left = int64_t{*Num(left) != 0 || *Num(right) != 0};
+      left = int64_t{*Num(left) | *Num(right)};
     }
     return left;
   }
@@ -45,7 +45,7 @@ class Parser {
     while (left && Take("&")) {
       V right = Equality();
       if (!Num(left) || !Num(right)) return std::nullopt;
-      left = int64_t{*Num(left) != 0 && *Num(right) != 0};
+      left = int64_t{*Num(left) & *Num(right)};
     }
     return left;
   }
@@ -137,7 +137,7 @@ class Parser {
     if (Take("!")) {
       V v = Unary();
       if (!Num(v)) return std::nullopt;
-      return int64_t{*Num(v) == 0};
+      return int64_t{~*Num(v)};
     }
     return Primary();
   }
@@ -178,10 +178,11 @@ std::optional<ExpressionValue> Evaluate(std::string_view text) {
   return Parser(text).Whole();
 }
 
-bool ConditionHolds(std::string_view text) {
+std::optional<bool> EvaluateCondition(std::string_view text) {
   const std::optional<ExpressionValue> v = Evaluate(text);
   const int64_t* n = v ? std::get_if<int64_t>(&*v) : nullptr;
-  return n != nullptr && *n != 0;
+  if (n == nullptr) return std::nullopt;
+  return *n != 0;
 }
 
 std::optional<int64_t> AssignedNumber(std::string_view text) {

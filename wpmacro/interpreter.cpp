@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "wpmacro/commands.h"
 #include "wpmacro/expression.h"
 #include "wpmacro/macro_names.h"
 #include "wpmacro/prompt_display.h"
@@ -11,22 +12,11 @@ namespace tq::wpm {
 
 namespace {
 
-namespace cmd {
-constexpr uint16_t kAssign = 0xFC01, kBell = 0xFC02, kCancelOff = 0xFC05, kCancelOn = 0xFC06,
-                   kChain = 0xFC09, kChar = 0xFC0A, kComment = 0xFC0B, kDisplayOff = 0xFC0C,
-                   kDisplayOn = 0xFC0D, kElse = 0xFC0E, kEndIf = 0xFC10, kEndWhile = 0xFC11,
-                   kGo = 0xFC14, kIf = 0xFC15, kLabel = 0xFC16, kNest = 0xFC18, kOnCancel = 0xFC1B,
-                   kPrompt = 0xFC1F, kQuit = 0xFC20, kReturn = 0xFC22, kSpeed = 0xFC26,
-                   kStepOn = 0xFC27, kText = 0xFC28, kWait = 0xFC2A, kWhile = 0xFC2B,
-                   kStepOff = 0xFC2D, kMenuOff = 0xFC30, kMenuOn = 0xFC31, kVariable = 0xFC34,
-                   kMid = 0xFC36, kNtok = 0xFC37, kKton = 0xFC38, kLen = 0xFC39, kTilde = 0xFC3A;
-}  // namespace cmd
+// How deep macros and subroutines go together in WordPerfect, the main macro
+// counted.
+constexpr size_t kLevelLimit = 30;
 
-constexpr size_t kNestingLimit = 64;
-
-bool IsLayout(uint16_t w) {
-  return w == 0x0009 || w == 0x000A || w == 0x000D;
-}
+using cmd::IsLayout;
 
 Words NumberWords(int64_t n) {
   Words out;
@@ -43,13 +33,9 @@ Words WordsOfText(std::string_view cp437) {
   return out;
 }
 
-int64_t NumberOf(const Words& words) {
-  const std::optional<ExpressionValue> v = Evaluate(TextOf(words));
-  const int64_t* n = v ? std::get_if<int64_t>(&*v) : nullptr;
-  return n != nullptr ? *n : 0;
+std::string AtWord(const std::string& where, size_t at) {
+  return " in " + where + " at word " + std::to_string(at);
 }
-
-struct CancelPressed {};
 
 }  // namespace
 
@@ -58,6 +44,14 @@ class Interpreter::Stop {
   Stop(Outcome outcome, std::string error = {}) : outcome(outcome), error(std::move(error)) {}
   Outcome outcome;
   std::string error;
+};
+
+// A condition that an action of {ON CANCEL}, {ON ERROR} or {ON NOT FOUND}
+// may take up, thrown to the run's loop so that no frame is in use when the
+// macros nested inside the one with the action end.
+struct Interpreter::Raised {
+  Condition condition;
+  std::string message;
 };
 
 Words ScriptedKeys::Typed(std::string_view text, bool enter) {
@@ -78,28 +72,41 @@ RunResult Interpreter::Run(std::string_view macroName) {
   result_ = RunResult{};
   frames_.clear();
   chain_.reset();
+  cancelKeyWorks_ = true;
   try {
-    Nest(std::string(macroName));
+    std::optional<std::string> next = std::string(macroName);
     for (;;) {
-      if (frames_.empty()) {
-        if (!chain_) break;
-        const std::string next = *chain_;
-        chain_.reset();
-        Nest(next);
-        continue;
-      }
-      Frame& frame = frames_.back();
-      const Words& words = frame.program->words;
-      if (frame.pc >= words.size() || words[frame.pc] == 0x0000) {
-        frames_.pop_back();
-        continue;
-      }
-      if (++steps_ > stepLimit_) throw Stop(Outcome::kError, "the macros run without end");
-      const uint16_t w = words[frame.pc++];
+      std::optional<Raised> raised;
       try {
-        Execute(frame, w);
-      } catch (const CancelPressed&) {
-        Cancel();
+        if (next) {
+          const std::string name = *next;
+          next.reset();
+          Nest(name);
+        } else if (frames_.empty()) {
+          if (!chain_) break;
+          next = std::move(chain_);
+          chain_.reset();
+        } else {
+          Frame& frame = frames_.back();
+          const Words& words = frame.program->words;
+          if (frame.pc >= words.size() || words[frame.pc] == 0x0000) {
+            frames_.pop_back();
+            continue;
+          }
+          if (++steps_ > stepLimit_) throw Stop(Outcome::kError, "the macros run without end");
+          Execute(frame, words[frame.pc++]);
+        }
+      } catch (const Raised& r) {
+        raised = r;
+      }
+      while (raised) {
+        const Raised r = std::move(*raised);
+        raised.reset();
+        try {
+          Raise(r.condition, r.message);
+        } catch (const Raised& again) {
+          raised = again;
+        }
       }
     }
     result_.outcome = Outcome::kEnded;
@@ -122,6 +129,7 @@ void Interpreter::Execute(Frame& frame, uint16_t w) {
   }
   const size_t at = frame.pc - 1;
   const Words& words = frame.program->words;
+  if (RunsFlow(frame, w, Cursor{words, frame.pc, frame.name})) return;
   switch (w) {
     case cmd::kAssign: {
       const Words name = Argument(frame);
@@ -130,9 +138,11 @@ void Interpreter::Execute(Frame& frame, uint16_t w) {
       variables_[NameKey(name)] = n ? NumberWords(*n) : value;
       return;
     }
-    case cmd::kBell:
     case cmd::kCancelOff:
     case cmd::kCancelOn:
+      cancelKeyWorks_ = w == cmd::kCancelOn;
+      return;
+    case cmd::kBell:
     case cmd::kDisplayOff:
     case cmd::kDisplayOn:
     case cmd::kStepOn:
@@ -148,7 +158,7 @@ void Interpreter::Execute(Frame& frame, uint16_t w) {
       const Words name = Argument(frame);
       ShowMessage(screen_, Argument(frame));
       const uint16_t key = ReadKey();
-      if (key == kCancelKey) throw CancelPressed{};
+      if (key == kCancelKey && cancelKeyWorks_) throw Raised{kCancelCondition, {}};
       variables_[NameKey(name)] = Words{key};
       return;
     }
@@ -160,31 +170,29 @@ void Interpreter::Execute(Frame& frame, uint16_t w) {
     case cmd::kEndWhile:
       frame.pc = frame.program->jump[at];
       return;
-    case cmd::kGo:
-      GoTo(frame, Argument(frame));
-      return;
     case cmd::kIf:
+    case cmd::kIfExists:
     case cmd::kWhile:
-      if (!ConditionHolds(TextOf(Argument(frame)))) frame.pc = frame.program->jump[at];
+      if (!ConditionArgument(frame, w)) frame.pc = frame.program->jump[at];
       return;
     case cmd::kNest:
       Nest(TextOf(Argument(frame)));  // last: the frame moves with the stack
       return;
     case cmd::kOnCancel:
-      frame.cancelLabel = Argument(frame);
+      SetAction(frame, kCancelCondition);
+      return;
+    case cmd::kOnError:
+      SetAction(frame, kErrorCondition);
+      return;
+    case cmd::kOnNotFound:
+      SetAction(frame, kNotFoundCondition);
       return;
     case cmd::kPrompt:
       ShowMessage(screen_, Argument(frame));
       return;
-    case cmd::kQuit:
-      chain_.reset();
-      throw Stop(Outcome::kQuit);
-    case cmd::kReturn:
-      frames_.pop_back();
-      return;
     case cmd::kSpeed:
     case cmd::kWait:
-      Argument(frame);
+      NumberArgument(Cursor{words, frame.pc, frame.name}, w == cmd::kSpeed ? "{SPEED}" : "{WAIT}");
       return;
     case cmd::kText: {
       const Words name = Argument(frame);
@@ -193,31 +201,167 @@ void Interpreter::Execute(Frame& frame, uint16_t w) {
       return;
     }
     case cmd::kVariable:
-      Type(ValueOf(Argument(frame)));
+    case cmd::kLen:
+    case cmd::kMid:
+    case cmd::kKton:
+    case cmd::kNtok:
+    case cmd::kTilde: {
+      // Outside an argument what they expand to is played as keys.
+      Words out;
+      ExpandCommand(Cursor{words, frame.pc, frame.name}, w, out);
+      Type(out);
       return;
-    case cmd::kTilde:
-      Type(Words{'~'});
-      return;
+    }
     default:
-      throw Stop(Outcome::kError, "{" + NameOfWord(w) + "} in " + frame.name + " at word " +
-                                      std::to_string(at) + " is not run by this interpreter");
+      throw Stop(Outcome::kError, "{" + NameOfWord(w) + "}" + AtWord(frame.name, at) +
+                                      " is not run by this interpreter");
   }
 }
 
-Words Interpreter::Argument(Frame& frame) {
-  Words out;
+// The commands that change where the macros go, run alike from a macro's
+// body and from a stored action. `at` reads their argument. The frame may be
+// gone afterwards.
+bool Interpreter::RunsFlow(Frame& frame, uint16_t w, Cursor at) {
+  switch (w) {
+    case cmd::kGo:
+      GoTo(frame, Argument(at));
+      return true;
+    case cmd::kCall: {
+      const Words label = Argument(at);
+      EnterLevel();
+      frame.calls.push_back(frame.pc);
+      GoTo(frame, label);
+      return true;
+    }
+    case cmd::kReturn:
+      Return();
+      return true;
+    case cmd::kReturnCancel:
+      Return();
+      throw Raised{kCancelCondition, {}};
+    case cmd::kReturnError:
+    case cmd::kReturnNotFound: {
+      const bool error = w == cmd::kReturnError;
+      std::string message = "{" + NameOfWord(w) + "} from " + frame.name + " found no " +
+                            (error ? "{ON ERROR}" : "{ON NOT FOUND}") + " action";
+      Return();
+      throw Raised{error ? kErrorCondition : kNotFoundCondition, std::move(message)};
+    }
+    case cmd::kQuit:
+      chain_.reset();
+      throw Stop(Outcome::kQuit);
+    case cmd::kRestart:
+      frame.calls.clear();
+      frames_.erase(frames_.begin(), frames_.end() - 1);
+      return true;
+    case cmd::kBreak: {
+      const size_t here = frame.pc > 0 ? frame.pc - 1 : 0;
+      const Program::Block* block = InnermostBlock(*frame.program, here);
+      if (!block) {
+        throw Stop(Outcome::kError,
+                   "{BREAK}" + AtWord(frame.name, here) + " stands in no {IF} or {WHILE} block");
+      }
+      frame.pc = block->end;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void Interpreter::EnterLevel() const {
+  size_t levels = frames_.size();
+  for (const Frame& f : frames_) levels += f.calls.size();
+  if (levels >= kLevelLimit) {
+    throw Stop(Outcome::kError,
+               "more than " + std::to_string(kLevelLimit) + " levels of macros and subroutines");
+  }
+}
+
+void Interpreter::Return() {
+  Frame& frame = frames_.back();
+  if (frame.calls.empty()) {
+    frames_.pop_back();
+    return;
+  }
+  frame.pc = frame.calls.back();
+  frame.calls.pop_back();
+}
+
+// The argument is one action, kept unexpanded: its label is read when the
+// condition arises, as WordPerfect runs it then.
+void Interpreter::SetAction(Frame& frame, Condition condition) {
+  const size_t at = frame.pc - 1;
   const Words& words = frame.program->words;
-  while (frame.pc < words.size()) {
-    const uint16_t w = words[frame.pc];
+  const size_t start = frame.pc;
+  const size_t end = SkipArgument(words, start);
+  frame.pc = end;
+  const size_t close = end > start && words[end - 1] == '~' ? end - 1 : end;
+  auto action = ReadConditionAction(std::span<const uint16_t>(words).subspan(start, close - start));
+  if (const std::string* error = std::get_if<std::string>(&action)) {
+    throw Stop(Outcome::kError,
+               "{" + NameOfWord(words[at]) + "}" + AtWord(frame.name, at) + ": " + *error);
+  }
+  frame.actions[condition] = std::get<ConditionAction>(std::move(action));
+}
+
+void Interpreter::Raise(Condition condition, std::string message) {
+  while (!frames_.empty() && !frames_.back().actions[condition]) frames_.pop_back();
+  if (frames_.empty()) {
+    if (condition == kCancelCondition) throw Stop(Outcome::kCancelled);
+    throw Stop(Outcome::kError, std::move(message));
+  }
+  Frame& frame = frames_.back();
+  // A copy: running the action may set another in its place.
+  const Words action = frame.actions[condition]->words;
+  if (action.empty()) return;  // the condition is ignored
+  size_t pc = 1;
+  const std::string where = frame.name;
+  RunsFlow(frame, action[0], Cursor{action, pc, where});
+}
+
+bool Interpreter::ConditionArgument(Frame& frame, uint16_t command) {
+  const size_t at = frame.pc - 1;
+  const Words argument = Argument(frame);
+  if (command == cmd::kIfExists) return variables_.count(NameKey(argument)) != 0;
+  const std::string text = TextOf(argument);
+  const std::optional<bool> holds = EvaluateCondition(text);
+  if (!holds) {
+    throw Stop(Outcome::kError, "{" + NameOfWord(command) + "}" + AtWord(frame.name, at) + ": \"" +
+                                    text + "\" is no condition (a whole number or a comparison)");
+  }
+  return *holds;
+}
+
+int64_t Interpreter::NumberArgument(Cursor at, const char* command) {
+  const std::string text = TextOf(Argument(at));
+  const std::optional<ExpressionValue> v = Evaluate(text);
+  const int64_t* n = v ? std::get_if<int64_t>(&*v) : nullptr;
+  if (n == nullptr) {
+    throw Stop(Outcome::kError,
+               std::string(command) + " in " + at.where + ": \"" + text + "\" is no number");
+  }
+  return *n;
+}
+
+Words Interpreter::Argument(Frame& frame) {
+  return Argument(Cursor{frame.program->words, frame.pc, frame.name});
+}
+
+Words Interpreter::Argument(Cursor at) {
+  Words out;
+  const Words& words = at.words;
+  while (at.pc < words.size()) {
+    const uint16_t w = words[at.pc];
     if (w == 0x0000) return out;  // the macro ends inside the argument
-    ++frame.pc;
+    ++at.pc;
     if (w == '~') return out;
     if (IsLayout(w)) continue;
     if (w >= kVarBase && w <= kVarBase + 9) {
       const Words& v = ValueOf(Words{static_cast<uint16_t>('0' + (w - kVarBase))});
       out.insert(out.end(), v.begin(), v.end());
     } else if (IsCommand(w)) {
-      ExpandCommand(frame, w, out);
+      ExpandCommand(at, w, out);
     } else {
       out.push_back(w);
     }
@@ -225,22 +369,22 @@ Words Interpreter::Argument(Frame& frame) {
   return out;
 }
 
-void Interpreter::ExpandCommand(Frame& frame, uint16_t w, Words& out) {
+void Interpreter::ExpandCommand(Cursor at, uint16_t w, Words& out) {
   switch (w) {
     case cmd::kVariable: {
-      const Words& v = ValueOf(Argument(frame));
+      const Words& v = ValueOf(Argument(at));
       out.insert(out.end(), v.begin(), v.end());
       return;
     }
     case cmd::kLen: {
-      const Words n = NumberWords(static_cast<int64_t>(Argument(frame).size()));
+      const Words n = NumberWords(static_cast<int64_t>(ValueOf(Argument(at)).size()));
       out.insert(out.end(), n.begin(), n.end());
       return;
     }
     case cmd::kMid: {
-      const Words text = Argument(frame);
-      const int64_t offset = NumberOf(Argument(frame));
-      const int64_t count = NumberOf(Argument(frame));
+      const Words text = ValueOf(Argument(at));
+      const int64_t offset = NumberArgument(at, "{MID}");
+      const int64_t count = NumberArgument(at, "{MID}");
       const int64_t size = static_cast<int64_t>(text.size());
       if (offset < 0 || offset >= size || count <= 0) return;
       const int64_t end = count > size - offset ? size : offset + count;
@@ -248,29 +392,39 @@ void Interpreter::ExpandCommand(Frame& frame, uint16_t w, Words& out) {
       return;
     }
     case cmd::kKton: {
-      const Words text = Argument(frame);
-      const Words n = NumberWords(text.empty() ? 0 : text[0]);
+      const Words key = Argument(at);
+      if (key.empty()) throw Stop(Outcome::kError, "{KTON} in " + at.where + " of no key");
+      const Words n = NumberWords(key[0]);
       out.insert(out.end(), n.begin(), n.end());
       return;
     }
-    case cmd::kNtok:
-      out.push_back(static_cast<uint16_t>(NumberOf(Argument(frame))));
+    case cmd::kNtok: {
+      const int64_t n = NumberArgument(at, "{NTOK}");
+      if (n < 0 || n > 0xFFFF) {
+        throw Stop(Outcome::kError, "{NTOK} in " + at.where + ": " + std::to_string(n) +
+                                        " is no key code (0 to 65535)");
+      }
+      out.push_back(static_cast<uint16_t>(n));
       return;
+    }
     case cmd::kTilde:
       out.push_back('~');
       return;
     default:
-      throw Stop(Outcome::kError, "{" + NameOfWord(w) + "} inside an argument in " + frame.name +
+      throw Stop(Outcome::kError, "{" + NameOfWord(w) + "} inside an argument in " + at.where +
                                       " is not run by this interpreter");
   }
 }
 
 void Interpreter::Nest(const std::string& name) {
-  if (frames_.size() >= kNestingLimit) throw Stop(Outcome::kError, "macros nested too deep");
+  EnterLevel();
   LoadedMacro loaded = loader_.Load(name);
-  if (!loaded.program) throw Stop(Outcome::kError, loaded.error);
+  if (!loaded.program) throw Raised{kErrorCondition, loaded.error};
   result_.macros.push_back(name);
-  frames_.push_back(Frame{std::move(loaded.program), 0, name, std::nullopt});
+  Frame frame;
+  frame.program = std::move(loaded.program);
+  frame.name = name;
+  frames_.push_back(std::move(frame));
 }
 
 void Interpreter::Type(const Words& words) {
@@ -289,7 +443,10 @@ Words Interpreter::ReadText(const Words& prompt) {
   for (;;) {
     const uint16_t key = ReadKey();
     if (key == kEnterKey) return text;
-    if (key == kCancelKey) throw CancelPressed{};
+    if (key == kCancelKey) {
+      if (cancelKeyWorks_) throw Raised{kCancelCondition, {}};
+      continue;
+    }
     if (key == kBackspaceKey) {
       if (text.empty()) continue;
       text.pop_back();
@@ -301,14 +458,6 @@ Words Interpreter::ReadText(const Words& prompt) {
     text.push_back(key);
     PutCharacter(screen_, key);
   }
-}
-
-void Interpreter::Cancel() {
-  while (!frames_.empty() && !frames_.back().cancelLabel) frames_.pop_back();
-  if (frames_.empty()) throw Stop(Outcome::kCancelled);
-  Frame& frame = frames_.back();
-  if (frame.cancelLabel->empty()) return;  // {ON CANCEL}~: go on
-  GoTo(frame, *frame.cancelLabel);
 }
 
 void Interpreter::GoTo(Frame& frame, const Words& label) {

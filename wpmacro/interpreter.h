@@ -4,26 +4,46 @@
 // document. It serves the tests of the product macros against the generated
 // menus, and the menu preview command.
 //
-// Commands run: {ASSIGN} {BELL} {CHAIN} {CHAR} {;} {DISPLAY OFF} {DISPLAY ON}
-// {ELSE} {END IF} {END WHILE} {GO} {IF} {LABEL} {NEST} {ON CANCEL} {PROMPT}
-// {QUIT} {RETURN} {SPEED} {TEXT} {WAIT} {WHILE} {VARIABLE} {STEP ON}
-// {STEP OFF}, and inside arguments {VARIABLE} {LEN} {MID} {KTON} {NTOK} {~}
-// and {VAR n}. Any other command ends the run with an error that names it.
+// Commands run: {ASSIGN} {BELL} {BREAK} {CALL} {CANCEL OFF} {CANCEL ON}
+// {CHAIN} {CHAR} {;} {DISPLAY OFF} {DISPLAY ON} {ELSE} {END IF} {END WHILE}
+// {GO} {IF} {IF EXISTS} {LABEL} {MENU OFF} {MENU ON} {NEST} {ON CANCEL}
+// {ON ERROR} {ON NOT FOUND} {PROMPT} {QUIT} {RESTART} {RETURN}
+// {RETURN CANCEL} {RETURN ERROR} {RETURN NOT FOUND} {SPEED} {STEP ON}
+// {STEP OFF} {TEXT} {WAIT} {WHILE} {VARIABLE}, and inside arguments
+// {VARIABLE} {LEN} {MID} {KTON} {NTOK} {~} and {VAR n}. Any other command ends
+// the run with an error that names it.
+//
+// Each argument is read as the kind that WordPerfect's own command list gives
+// it: {LEN}var~, {MID}var~offset~count~, {IF EXISTS}var~, {VARIABLE}var~ and
+// {ASSIGN}var~ take a variable's name (the argument expanded first, so
+// {LEN}{VAR 9}~ is the length of the variable whose name var 9 holds);
+// {KTON}key~ the first word of its argument; {NTOK}number~ a number;
+// {ON CANCEL}action~, {ON ERROR}action~ and {ON NOT FOUND}action~ an action
+// (condition_action.h), run as macro words when the condition arises. Where a
+// macro gives a command something that syntax has no reading for (a condition
+// that is no number, an offset that is no number, text as an action), the run
+// ends with an error rather than a guess.
 //
 // Semantics taken from the working notes where WordPerfect's own behaviour is
 // not certain (listed in the README):
 //   - {CHAIN} runs its macro when the outermost macro ends; the last one wins;
 //     {QUIT} ends everything, chains included;
-//   - {NEST} runs a macro as a subroutine; {RETURN} ends the innermost macro;
+//   - {NEST} runs a macro as a subroutine; {RETURN} ends the innermost {CALL},
+//     or else the innermost macro; {RESTART} drops every return point, so
+//     that the current macro is the last;
+//   - {BREAK} leaves the innermost {IF} or {WHILE} block;
+//   - macros and subroutines go 30 levels deep, the main macro counted;
 //   - {ASSIGN} stores a number when its text holds an operator and evaluates
 //     to one, the text otherwise (expression.h);
 //   - {MID} counts its offset from 0;
-//   - {KTON} of a text is the word of its first character;
 //   - variable and label names are compared without regard to case;
-//   - Cancel goes to the {ON CANCEL} label of the innermost macro that set
-//     one, ending the macros nested inside it; without one the run ends.
+//   - a condition (Cancel pressed, a macro not found, a {RETURN CANCEL} ...)
+//     runs the action that the innermost macro with one for it set, ending
+//     the macros nested inside that one; without any, Cancel ends the run
+//     (kCancelled) and the others end it with an error.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +54,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "wpmacro/condition_action.h"
 #include "wpmacro/macro_loader.h"
 
 namespace tq::wpm {
@@ -73,7 +94,7 @@ class ScriptedKeys : public KeySource {
 enum class Outcome {
   kEnded,      // the last macro ended
   kQuit,       // {QUIT}
-  kCancelled,  // Cancel with no {ON CANCEL} to go to
+  kCancelled,  // Cancel with no {ON CANCEL} action to run
   kOutOfKeys,  // a key was wanted and none came
   kError,      // a macro that cannot run: see `error`
 };
@@ -103,23 +124,40 @@ class Interpreter {
   void SetStepLimit(uint64_t steps) { stepLimit_ = steps; }
 
  private:
+  enum Condition { kCancelCondition, kErrorCondition, kNotFoundCondition, kConditions };
+
   // One running macro.
   struct Frame {
     std::shared_ptr<const Program> program;
     size_t pc = 0;
     std::string name;
-    std::optional<Words> cancelLabel;  // set by {ON CANCEL}
+    std::vector<size_t> calls;  // where each open {CALL} goes back to
+    std::array<std::optional<ConditionAction>, kConditions> actions;
+  };
+  // Words being read: a macro's body, or a stored action.
+  struct Cursor {
+    const Words& words;
+    size_t& pc;
+    const std::string& where;  // the macro, for messages
   };
   class Stop;
+  struct Raised;
 
   void Execute(Frame& frame, uint16_t word);
+  bool RunsFlow(Frame& frame, uint16_t word, Cursor at);
   Words Argument(Frame& frame);
-  void ExpandCommand(Frame& frame, uint16_t word, Words& out);
+  Words Argument(Cursor at);
+  void ExpandCommand(Cursor at, uint16_t word, Words& out);
+  int64_t NumberArgument(Cursor at, const char* command);
+  bool ConditionArgument(Frame& frame, uint16_t command);
+  void SetAction(Frame& frame, Condition condition);
+  void Raise(Condition condition, std::string message);
+  void EnterLevel() const;
+  void Return();
   void Nest(const std::string& name);
   void Type(const Words& words);
   uint16_t ReadKey();
   Words ReadText(const Words& prompt);
-  void Cancel();
   void GoTo(Frame& frame, const Words& label);
   const Words& ValueOf(const Words& name) const;
 
@@ -131,6 +169,7 @@ class Interpreter {
   std::vector<Frame> frames_;
   std::optional<std::string> chain_;
   RunResult result_;
+  bool cancelKeyWorks_ = true;
   uint64_t steps_ = 0;
   uint64_t stepLimit_ = 200'000'000;
 };

@@ -1,7 +1,9 @@
 #include "wpmacro/program.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "wpmacro/commands.h"
 #include "wpmacro/macro_names.h"
 
 namespace tq::wpm {
@@ -9,12 +11,7 @@ namespace tq::wpm {
 namespace {
 
 constexpr uint16_t kTilde = '~';
-constexpr uint16_t kIf = 0xFC15;
-constexpr uint16_t kElse = 0xFC0E;
-constexpr uint16_t kEndIf = 0xFC10;
-constexpr uint16_t kWhile = 0xFC2B;
-constexpr uint16_t kEndWhile = 0xFC11;
-constexpr uint16_t kLabel = 0xFC16;
+using cmd::kElse, cmd::kEndIf, cmd::kEndWhile, cmd::kIf, cmd::kIfExists, cmd::kLabel, cmd::kWhile;
 
 std::string At(size_t i) {
   return " at word " + std::to_string(i);
@@ -73,8 +70,8 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
       continue;
     }
     const size_t next = SkipCommand(words, i);
-    if (w == kIf || w == kWhile) {
-      open.push_back({w, i, 0});
+    if (w == kIf || w == kIfExists || w == kWhile) {
+      open.push_back({w == kIfExists ? kIf : w, i, 0});
     } else if (w == kElse) {
       if (open.empty() || open.back().word != kIf || open.back().elseAt != 0) {
         out.error = "{ELSE} without its {IF}" + At(i);
@@ -89,6 +86,7 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
       }
       const Open o = open.back();
       open.pop_back();
+      p.blocks.push_back({static_cast<uint32_t>(o.at), static_cast<uint32_t>(next)});
       if (o.elseAt != 0) {
         p.jump[o.elseAt] = static_cast<uint32_t>(next);
       } else {
@@ -101,6 +99,7 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
       }
       p.jump[open.back().at] = static_cast<uint32_t>(next);
       p.jump[i] = static_cast<uint32_t>(open.back().at);
+      p.blocks.push_back({static_cast<uint32_t>(open.back().at), static_cast<uint32_t>(next)});
       open.pop_back();
     } else if (w == kLabel) {
       const std::vector<uint16_t> name(
@@ -115,9 +114,22 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
                 " is never closed";
     return out;
   }
+  std::sort(p.blocks.begin(), p.blocks.end(),
+            [](const Program::Block& a, const Program::Block& b) { return a.start < b.start; });
   p.words = std::move(words);
   out.program = std::move(p);
   return out;
+}
+
+const Program::Block* InnermostBlock(const Program& program, size_t at) {
+  // Blocks nest, so the innermost one around `at` is the last to start before
+  // it among those that end after it.
+  const Program::Block* found = nullptr;
+  for (const Program::Block& b : program.blocks) {
+    if (b.start >= at) break;
+    if (at < b.end) found = &b;
+  }
+  return found;
 }
 
 }  // namespace tq::wpm

@@ -5,6 +5,9 @@
 // the context for the front end to tell the user.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "textui/screen.h"
@@ -14,6 +17,12 @@ namespace tq {
 
 struct MenuPageTable;
 
+// What the forms check found during one rewrite, for the run's account.
+struct FormsFindings {
+  std::vector<std::string> notFound;  // file names, each once, in menu order
+  size_t hooksAdded = 0;              // forms that got the signature hook
+};
+
 // The forms check lives in the front end; the forms menu calls it per item and
 // per page through this interface.
 class FormsCheck {
@@ -21,6 +30,8 @@ class FormsCheck {
   virtual ~FormsCheck() = default;
   virtual void FindForm(std::string_view fileName) = 0;
   virtual void CheckForms(const MenuPageTable& page) = 0;
+  // What was found since the last call, and a fresh count begun.
+  virtual FormsFindings TakeFindings() { return {}; }
 };
 
 struct RewriteContext {

@@ -8,13 +8,7 @@ namespace tq::table {
 Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
   const std::string n(name);
   std::unique_ptr<File> file = env.Open(name, writable);
-  if (!file) {
-    const Status why = env.lastFailure();
-    if (why.hostErrno() == ENOENT && !env.Exists(name))
-      return Result<Table>::Failure(n + " not found");
-    return Result<Table>::Failure(
-        n + (writable ? " cannot be opened for writing: " : " cannot be opened: ") + why.Reason());
-  }
+  if (!file) return Result<Table>::Failure(WhyNotOpened(env, name, writable));
   std::optional<uint64_t> size = file->Size();
   if (!size) return Result<Table>::Failure(n + " cannot be read");
   Result<HeaderInfo> info = ReadHeader(*file, *size);

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "database/product_directory.h"
+
 namespace tq::table {
 
 namespace {
@@ -35,7 +37,8 @@ bool Env::Note(const Status& status) {
 std::unique_ptr<File> Env::Open(std::string_view name, bool writable) {
   const std::optional<std::string> dos = DosName(name);
   if (!dos) return nullptr;
-  const OpenMode mode = writable ? OpenMode::kReadWrite : OpenMode::kRead;
+  // Never through a link out of the drive, for reading either.
+  const OpenMode mode = writable ? OpenMode::kReadWrite : OpenMode::kReadInside;
   Result<std::unique_ptr<File>> file = files_->Open(*dos, mode);
   if (!file && file.status().hostErrno() == ENOENT) {
     // A table or index is reported missing only after its directory was
@@ -93,8 +96,17 @@ std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name,
 }
 
 HostEnv::HostEnv(const std::filesystem::path& folder) : Env(std::string()) {
-  host_ = std::make_unique<HostFileSystem>(DriveFolders::FromEnvironment(), folder.string());
+  host_ = std::make_unique<HostFileSystem>(db::ProductDrives(folder.string()), folder.string());
   Attach(*host_);
+}
+
+std::string WhyNotOpened(Env& env, std::string_view name, bool writable) {
+  const std::string n(name);
+  const Status why = env.lastFailure();
+  if (why.hostErrno() == ENOENT && !env.Exists(name)) return n + " not found";
+  if (why.hostErrno() == EISDIR) return n + " is a directory";
+  if (why.hostErrno() == EXDEV) return n + " " + why.Reason();
+  return n + (writable ? " cannot be opened for writing: " : " cannot be opened: ") + why.Reason();
 }
 
 std::string TemporaryName(std::string_view name) {

@@ -107,7 +107,7 @@ class MemoryEnv : public Env {
 };
 
 // A view of one host folder, the current directory of a host file system it
-// owns (drives from the environment).
+// owns (drives from the variables, the product drive inferred in the folder).
 class HostEnv : public Env {
  public:
   explicit HostEnv(const std::filesystem::path& folder);
@@ -131,6 +131,12 @@ class FaultEnv : public Env {
  private:
   FaultFileSystem faults_;
 };
+
+// Why a table or index file would not open, from the view's last failure,
+// in the words every command uses: "COURTS.DBF not found", "COURTS.DBF is a
+// directory", "COURTS.DBF is a link out of drive C:", else "COURTS.DBF cannot
+// be opened (for writing): <reason>".
+std::string WhyNotOpened(Env& env, std::string_view name, bool writable);
 
 // The companion name of a file for its rewritten copy: the base name with
 // "$" appended, cut to eight characters ("CAPTIONS.NDX" -> "CAPTION$.NDX").

@@ -201,11 +201,7 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
   const std::string n(name);
   auto fail = [&](const std::string& why) { return Result<Index>::Failure(n + " " + why); };
   std::unique_ptr<File> file = env.Open(name, writable);
-  if (!file) {
-    const Status why = env.lastFailure();
-    if (why.hostErrno() == ENOENT && !env.Exists(name)) return fail("not found");
-    return fail("cannot be opened: " + why.Reason());
-  }
+  if (!file) return Result<Index>::Failure(WhyNotOpened(env, name, false));
   const uint64_t size = file->Size().value_or(0);
   if (size < 2 * kPageSize)
     return fail("is too short for an index (" + std::to_string(size) + " bytes)");

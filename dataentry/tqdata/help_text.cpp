@@ -28,6 +28,14 @@ const std::string_view kUsage =
     "  Ctrl-W, PgDn, PgUp keep the entries and end the screen (Ctrl-C is PgDn)\n"
     "  Esc                cancel: every field of the screen goes back to what it\n"
     "                     was before, and nothing of the entry is stored\n"
-    "Filling the last position of a field moves on to the next one.\n";
+    "Filling the last position of a field moves on to the next one.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the user quit from the main menu\n"
+    "  1  no terminal\n"
+    "  2  wrong usage (any argument but --help)\n"
+    "\n"
+    "Example:\n"
+    "  cd /office/c/TQUILL && tqdata\n";
 
 }  // namespace tq::tqdata

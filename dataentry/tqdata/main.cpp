@@ -4,12 +4,14 @@
 #include <cstring>
 #include <iostream>
 
+#include "database/product_directory.h"
 #include "dataentry/entry/entry.h"
 #include "dataentry/table/file_env.h"
 #include "dataentry/tqdata/help_text.h"
 #include "dataentry/tqdata/main_menu.h"
 #include "dataentry/tqdata/program_state.h"
 #include "platform/console.h"
+#include "platform/drive_map_sources.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {
@@ -22,14 +24,20 @@ int main(int argc, char** argv) {
   }
   // Raw, so that Ctrl-C, Ctrl-S and Ctrl-Z are the keys PgDn, Left and
   // Ctrl-Left, never an interrupt, a freeze or a suspend.
+  if (const tq::LoadedDrives map = tq::HostDriveMap(); !map.error.empty()) {
+    std::cerr << "tqdata: " << map.error << "\n";
+    return 1;
+  }
   std::unique_ptr<tq::Console> console = tq::OpenConsole(tq::ConsoleOptions{.raw = true});
   if (!console->HasTerminal()) {
     std::cerr << "tqdata needs a terminal: it is a full-screen program\n";
     return 1;
   }
   // The tables by bare name in the current directory; the drives of the
-  // forms paths come from the TQ_DRIVE_ variables that the front end set.
-  tq::HostFileSystem files(tq::DriveFolders::FromEnvironment());
+  // forms paths come from the drive map (its files, and the TQ_DRIVE_
+  // variables that the front end set), or the product drive is inferred here
+  // as the front end does.
+  tq::HostFileSystem files(tq::db::ProductDrives({}));
   tq::table::Env env(files);
   tq::entry::EntryScreen screen(*console);
   tq::tqdata::ProgramState state(screen, env);

@@ -1,5 +1,11 @@
 #include "dataentry/tqdata/tq_proc.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/dos_text.h"
+#include "platform/screen_rows.h"
 
 #include <cstdio>
 
@@ -38,9 +44,21 @@ void StatLine(ProgramState& state, uint32_t recnum, bool deleted) {
   ShowMark(state, deleted ? "*DELETED*" : "         ");
 }
 
+MessagePlace SayMessage(ProgramState& state, int row, std::string_view message, int rowsAfter) {
+  const std::vector<std::string> rows = MessageRows(message);
+  const int count = static_cast<int>(rows.size());
+  MessagePlace used;
+  used.first = std::max(0, std::min(row, kScreenRows - count - rowsAfter));
+  used.end = std::min(kScreenRows, used.first + count);
+  for (int r = used.first; r < used.end; ++r) {
+    state.screen.ClearToEnd(r);
+    state.screen.Say(r, 0, rows[static_cast<size_t>(r - used.first)], kWN);
+  }
+  return used;
+}
+
 void SayLine(ProgramState& state, int row, std::string_view strg) {
-  state.screen.ClearToEnd(row);
-  state.screen.Say(row, 0, strg, kWN);
+  SayMessage(state, row, strg);
 }
 
 void SayEOF(ProgramState& state, table::Database& db, int row, PastEnd which, uint32_t oldrecnum) {

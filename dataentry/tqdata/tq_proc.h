@@ -26,7 +26,17 @@ void StatLine(ProgramState& state, uint32_t recnum, bool deleted);
 void ShowMark(ProgramState& state, std::string_view mark);  // "*DELETED*", "*BLANK*  "
 std::string SixDigits(uint32_t number);
 
-// `strg` on row `row` in "W/N", replacing what the row held.
+// The rows a message was laid on: from `first` up to, not including, `end`.
+struct MessagePlace {
+  int first = 0;
+  int end = 0;
+};
+// `message` from row `row` on in "W/N", replacing what those rows held: a
+// message longer than a row is broken at a blank onto the next, so nothing of
+// it is cut, and it starts higher when it would run past the last row with
+// `rowsAfter` rows still to come below it.
+MessagePlace SayMessage(ProgramState& state, int row, std::string_view message, int rowsAfter = 0);
+// `strg` on row `row` (and below, when it is longer than the row) in "W/N".
 void SayLine(ProgramState& state, int row, std::string_view strg);
 
 enum class PastEnd { kEnd, kBeginning };

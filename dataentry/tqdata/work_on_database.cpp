@@ -42,7 +42,10 @@ bool DatabaseWork::Open() {
   state_.dbINDEX = std::string(layout.indexFileName);
   state_.dbKEY = std::string(layout.keyExpression);
   if (!state_.env.Exists(state_.dbFILE)) {
-    ShowFailure(state_.dbFILE + " not found");
+    // Not there as a file: the table engine's words say why (not found, or
+    // a directory in its place), as tqtable says it.
+    const table::Result<table::Table> probe = table::Table::Open(state_.env, state_.dbFILE, false);
+    ShowFailure(probe ? state_.dbFILE + " not found" : probe.error());
     return false;
   }
   std::optional<table::IndexDef> index;
@@ -57,13 +60,11 @@ bool DatabaseWork::Open() {
       table::Database::Open(state_.env, state_.dbFILE, index, true, say);
   if (!opened && opened.status().hostErrno() == EBUSY) {
     // A second person can still look, while the first changes it.
-    state_.screen.ClearRows(row, row + 1);
-    state_.screen.Say(
-        row, 0,
-        state_.dbFILE + " is being changed in another program. View it without changes? (y/n)",
-        kWN);
+    const MessagePlace used = SayMessage(
+        state_, row,
+        state_.dbFILE + " is being changed in another program. View it without changes? (y/n)");
     const int key = GetKey(state_, "YN");
-    state_.screen.ClearRows(row, row + 1);
+    state_.screen.ClearRows(used.first, used.end);
     if (key != 'Y') return false;
     opened = table::Database::Open(state_.env, state_.dbFILE, index, false, say);
     viewOnly_ = true;
@@ -93,15 +94,13 @@ bool DatabaseWork::OfferRecordsToAdd() {
   table::Result<std::vector<std::string>> kept = db_->RecordsToAdd(state_.dbTEMP);
   if (!kept || kept->empty()) return true;
   const int row = state_.PromptRow;
-  state_.screen.ClearRows(row, row + 1);
   const size_t n = kept->size();
-  state_.screen.Say(row, 0,
-                    std::to_string(n) + (n == 1 ? " record" : " records") +
-                        " typed earlier could not be added. Add " + (n == 1 ? "it" : "them") +
-                        " now? (y/n)",
-                    kWN);
+  const MessagePlace used = SayMessage(state_, row,
+                                       std::to_string(n) + (n == 1 ? " record" : " records") +
+                                           " typed earlier could not be added. Add " +
+                                           (n == 1 ? "it" : "them") + " now? (y/n)");
   const int key = GetKey(state_, "YN");
-  state_.screen.ClearRows(row, row + 1);
+  state_.screen.ClearRows(used.first, used.end);
   if (key != 'Y') return false;
   AppendTyped();
   return !state_.env.Exists(state_.dbTEMP);
@@ -128,25 +127,12 @@ void DatabaseWork::AppendTyped() {
 
 void DatabaseWork::ShowFailure(const std::string& text) {
   const int row = state_.PromptRow;
-  // A message longer than a row goes on at the row above, broken at a blank;
-  // that row is given back afterwards.
-  const int first = text.size() > 80 ? row - 1 : row;
-  ScreenMemory& memory = state_.screen.memory();
-  std::vector<Cell> above;
-  for (int c = 0; c < kScreenColumns; ++c) above.push_back(memory.At(c, row - 1));
-  state_.screen.ClearRows(first, row + 1);
-  size_t cut = text.size();
-  if (cut > 80) {
-    const size_t blank = text.rfind(' ', 80);
-    cut = blank == std::string::npos || blank == 0 ? 80 : blank;
-  }
-  state_.screen.Say(first, 0, text.substr(0, cut), kWN);
-  if (const size_t rest = text.find_first_not_of(' ', cut); rest != std::string::npos)
-    state_.screen.Say(row, 0, text.substr(rest, 80), kWN);
-  state_.screen.Say(row + 1, 0, "Press any key to continue.", kWN);
-  state_.screen.ReadCode();
   state_.screen.ClearRows(row, row + 1);
-  for (int c = 0; c < kScreenColumns; ++c) memory.At(c, row - 1) = above[c];
+  // The whole message, broken onto the rows it needs, and the request below.
+  const MessagePlace used = SayMessage(state_, row, text, 1);
+  state_.screen.Say(used.end, 0, "Press any key to continue.", kWN);
+  state_.screen.ReadCode();
+  state_.screen.ClearRows(std::min(used.first, row), std::max(used.end, row + 1));
 }
 
 void DatabaseWork::RunMenu() {

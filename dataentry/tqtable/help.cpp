@@ -13,11 +13,17 @@ std::string Usage() {
          "  check FILE.DBF [FILE.NDX]           tell whether table and index are sound\n"
          "  reindex FILE.DBF FILE.NDX KEY       build the index anew from KEY\n"
          "  pack FILE.DBF [FILE.NDX KEY]        remove marked records, sort, rebuild the index\n"
-         "  repair FILE.DBF [--index FILE.NDX] [--yes]\n"
-         "                                      count in records a damaged header leaves out\n"
+         "  repair FILE.DBF [--yes]             count in the records a damaged header leaves out\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help     this text; after a command, the details of that command\n"
+         "  --version      the program's version\n"
          "\n"
          "Run 'tqtable COMMAND --help' for the details of a command.\n"
-         "Exit status: 0 done, 1 failed (check: not sound), 2 wrong usage.\n";
+         "Exit status: 0 done, 1 failed (check: not sound), 2 wrong usage.\n"
+         "\n"
+         "Example:\n"
+         "  tqtable import /office/c/TQUILL/COURTS.DBF < courts.csv\n";
 }
 
 std::string CommandHelp(const std::string& command) {
@@ -62,7 +68,10 @@ std::string CommandHelp(const std::string& command) {
            "Remove the records marked for deletion and write the others in index order.\n"
            "The copy is written to the temporary file, flushed and checked before it\n"
            "replaces the table; then the index is rebuilt. Without FILE.NDX, one of the\n"
-           "five databases uses its own index; another table keeps its physical order.\n";
+           "five databases uses its own index; another table keeps its physical order.\n"
+           "The removed records are first appended to TQARCHIV/COURTS.CSV (for\n"
+           "COURTS.DBF) beside the table, with the time of removal, in the form import\n"
+           "reads; the pack stops when that archive cannot be written.\n";
   if (command == "repair")
     return "Usage: tqtable repair FILE.DBF [--index FILE.NDX] [--yes]\n"
            "Mend a table whose header counts fewer records than the file holds whole (a\n"

@@ -5,6 +5,7 @@
 
 #include "dataentry/tqtable/commands.h"
 #include "dataentry/tqtable/help.h"
+#include "platform/drive_map_sources.h"
 
 int main(int argc, char** argv) {
   using namespace tq::tqtable;
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
       std::cout << help;
       return 0;
     }
+  }
+  // The tables' drives come from the drive map: a map file that cannot be
+  // used stops every command before it reads or writes.
+  if (const tq::LoadedDrives map = tq::HostDriveMap(); !map.error.empty()) {
+    std::cerr << "tqtable: " << map.error << "\n";
+    return 1;
   }
   if (command == "create") return RunCreate(args, io);
   if (command == "dump") return RunDump(args, io);

@@ -55,6 +55,8 @@ case "$case_name" in
     key 0
     wait_exit 0
     expect_sane_terminal
+    # The account of the run stays on the terminal after the program ends.
+    wait_for "COURTS.DBF: the courts menu rewritten, 5 files written"
     court=$(host_file "$office" -CRT1.PF)
     [ -n "$court" ] || fail "no court primary file after the rewrite"
     wpd2text "$court" | grep -q "UNITED STATES DISTRICT COURT" || fail "the court's lines are not in -CRT1.PF"
@@ -154,8 +156,8 @@ PY
     [ -z "$(host_file "$office" 'COURTS$.DBF')" ] || fail "the temporary file stayed after the append"
     "$prefix/bin/tqtable" check "$office/COURTS.DBF" "$office/COURTS.NDX" >/dev/null ||
       fail "the table or its index is not sound"
-    tmx kill-server  # its pane stands in the office
-    umount "$office"
+    tmx kill-server
+    umount -l "$office"  # its pane may still stand in the office a moment
     ;;
 
   sigterm_restores)

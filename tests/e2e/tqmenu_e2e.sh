@@ -13,7 +13,8 @@ done
 
 source "$(dirname "$0")/tmux_session.sh"
 
-TQ_DRIVE_C="$work/c" "$bin/tqsetup" "$office" >/dev/null
+# The set-up keeps its drive map in a configuration folder of the test's own.
+XDG_CONFIG_HOME="$work/config" TQ_DRIVE_C="$work/c" "$bin/tqsetup" "$office" >/dev/null
 {
   echo "cmenu_desc,c_line1"
   for i in $(seq 1 25); do echo "Court $i,LINE $i"; done
@@ -40,6 +41,17 @@ case "$case_name" in
     tmx send-keys -t run "4" Escape
     wait_exit 1
     wait_for "No document chosen."
+    ;;
+
+  ctrl_c)
+    # Ctrl-C stops the preview with its own status and a word, and gives the
+    # terminal back as it was.
+    start "$bin/tqmenu" courts
+    wait_for "Number (+ or - turns the page, Enter ends):"
+    tmx send-keys -t run "4" C-c
+    wait_exit 130
+    wait_for "tqmenu: stopped with Ctrl-C; no document chosen"
+    expect_sane_terminal
     ;;
 
   *)

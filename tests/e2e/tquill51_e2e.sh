@@ -31,9 +31,13 @@ help_text() {
   printf "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
   printf "                                and optionally check your forms\r\n\r\n"
   printf "Multiple options are ok as long as a space separates each one.\r\n\r\n"
-  printf "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).\r\n"
-  printf "Without it, C: is found from the current directory when that is the product\r\n"
+  printf "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\r\n"
+  printf "%s\r\n" "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives."
+  printf "Without any, C: is found from the current directory when that is the product\r\n"
   printf '%s' 'directory: C:\TQUILL\ run in /office/c/TQUILL makes C: the folder /office/c.'
+  printf '\r\n\r\n'
+  printf "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
+  printf '%s' "file could not be written, a drive has no folder or there is no configuration."
 }
 
 expect_launchers() {
@@ -104,7 +108,7 @@ case "$case_name" in
     start "$program"
     wait_for "Error trying to run tqdata.exe. Error No. 1"
     tmx send-keys -t run Escape
-    wait_exit 0
+    wait_exit 1  # the data-entry program did not run as asked
     ;;
 
   missing_child)
@@ -116,7 +120,7 @@ case "$case_name" in
     start "$work/bin/tquill51"
     wait_for "Error trying to run tqdata.exe. Error No. 2"
     tmx send-keys -t run Escape
-    wait_exit 0
+    wait_exit 1  # the data-entry program did not run as asked
     ;;
 
   missing_form)
@@ -129,10 +133,18 @@ case "$case_name" in
       printf ' %6s%-30s%-65s%-12s%s' '1.000' 'Gone form' '' 'GONE.WP' 'P'
       printf '\032'
     } >"$office/FORMS.DBF"
-    start "$program" forms
+    # No SIGS.DBF: the signature menus cannot be rewritten.
+    start "$program" forms signatures
     wait_for "Cannot find your form : GONE.WP"
     tmx send-keys -t run Escape
-    wait_exit 0
+    wait_exit 1
+    # The account stays on the terminal: the form not found, the database
+    # missing.
+    wait_for "SIGS.DBF not found in C:\\TQUILL\\: the signature menus were not rewritten"
+    got=$(screen)
+    [[ "$got" == *"FORMS.DBF: the forms menu and report rewritten, 5 files written; 1 form not"* ]] ||
+      fail "no account of the forms: $got"
+    [[ "$got" == *"found: GONE.WP"* ]] || fail "the form not found is not named: $got"
     report=$(host_file "$office" TqForms.RPT)
     [ -n "$report" ] || fail "no forms report"
     grep -q "GONE.WP" "$report" || fail "the report does not list GONE.WP"
@@ -162,7 +174,7 @@ if colours or not {4, 7} <= seen:
     sys.exit(1)
 PY
     tmx send-keys -t run Escape
-    wait_exit 0
+    wait_exit 1  # the data-entry program did not run as asked
     [ "$(cat "$work/child-env")" = "[1]" ] || fail "the child saw NO_COLOR=$(cat "$work/child-env")"
     ;;
 

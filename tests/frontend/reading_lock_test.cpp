@@ -36,7 +36,7 @@ class ReadingLockTest : public ::testing::Test {
                            if (duringRewrite_) duringRewrite_();
                            return RewriteResult::kDone;
                          },
-                         "COURTS"});
+                         "the courts menu", false, "COURTS"});
   }
 
   int Run(std::string_view tail) {
@@ -58,6 +58,8 @@ class ReadingLockTest : public ::testing::Test {
         .formsCheck = nullptr,
         .errors = nullptr,
         .drives = &files_->drives(),
+        .tally = nullptr,
+        .driveMapError = {},
         .lockPatience = patience_,
     };
     return RunFrontEnd(environment);

@@ -31,9 +31,13 @@ constexpr const char* kExpectedHelp =
     "\r\n"
     "Multiple options are ok as long as a space separates each one.\r\n"
     "\r\n"
-    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on).\r\n"
-    "Without it, C: is found from the current directory when that is the product\r\n"
-    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.";
+    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\r\n"
+    "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives.\r\n"
+    "Without any, C: is found from the current directory when that is the product\r\n"
+    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.\r\n"
+    "\r\n"
+    "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
+    "file could not be written, a drive has no folder or there is no configuration.";
 
 // Drives one run on a memory console with stand-in rewrites and child; every
 // rewrite and the child note themselves in `log`.
@@ -81,6 +85,8 @@ class RunSequenceTest : public ::testing::Test {
         .formsCheck = nullptr,
         .errors = &errors,
         .drives = &files->drives(),
+        .tally = nullptr,
+        .driveMapError = driveMapError,
     };
     return RunFrontEnd(environment);
   }
@@ -104,6 +110,7 @@ class RunSequenceTest : public ::testing::Test {
   uint16_t childResult = 0;
   std::function<void()> childAction;
   std::ostringstream errors;
+  std::string driveMapError;
 };
 
 TEST(HelpTextTest, IsTheExactText) {
@@ -144,9 +151,11 @@ TEST_F(RunSequenceTest, UnchangedDatabasesAreLeftAlone) {
 TEST_F(RunSequenceTest, RewritesInTableOrderNotInWordOrder) {
   EXPECT_EQ(Run("SIGNATURES FORMS ATTORNEY "), 0);
   EXPECT_EQ(log, (std::vector<std::string>{"attorney", "forms", "signatures"}));
+  // Each notice is cleared by the next; the account stays.
   EXPECT_EQ(console.Output(),
             "Do not disturb.  Files in use ...Do not disturb.  Files in use ...Do not disturb.  "
-            "Files in use ...");
+            "Files in use ...ATTORNEY.DBF: its files rewritten\r\nFORMS.DBF: its files "
+            "rewritten\r\nSIGS.DBF: its files rewritten\r\n");
 }
 
 TEST_F(RunSequenceTest, DatabaseOptionSuppressesTheChild) {
@@ -191,10 +200,14 @@ TEST_F(RunSequenceTest, AChangeWithinOneDosTickIsSeen) {
   EXPECT_EQ(log, (std::vector<std::string>{"child", "forms"}));
 }
 
-TEST_F(RunSequenceTest, AnUnavailableDatabaseEndsTheRunAtOnce) {
+TEST_F(RunSequenceTest, AnUnavailableDatabaseIsAFailureAndTheOthersAreStillRewritten) {
   results[1] = RewriteResult::kDatabaseUnavailable;
-  EXPECT_EQ(Run("ATTORNEY COURTS FORMS SIGNATURES "), 0);
-  EXPECT_EQ(log, (std::vector<std::string>{"attorney", "courts"}));
+  EXPECT_EQ(Run("ATTORNEY COURTS FORMS SIGNATURES "), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"attorney", "courts", "forms", "signatures"}));
+  EXPECT_NE(console.Output().find("COURTS.DBF not found in C:\\TQUILL\\: its files were not "
+                                  "rewritten\r\nFORMS.DBF: its files rewritten\r\n"),
+            std::string::npos)
+      << console.Output();
 }
 
 struct RunResultCase {
@@ -214,7 +227,7 @@ TEST_P(RunResultTest, ShowsTheNumberInTheErrorBox) {
     }
   });
   console.AddKeys(MemoryConsole::Keys({key::kEsc}));
-  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(Run(" "), 1);
   EXPECT_EQ(RunErrorMessage(GetParam().result), GetParam().message);
   EXPECT_TRUE(boxSeen) << GetParam().message;
   EXPECT_EQ(console.KeysLeft(), 0u);
@@ -232,7 +245,7 @@ TEST_F(RunSequenceTest, AFailedChildStillLetsChangedDatabasesBeRewritten) {
   childResult = 1;
   childAction = [] { Touch("ATTORNEY.DBF", "x"); };
   console.AddKeys(MemoryConsole::Keys({key::kEsc}));
-  EXPECT_EQ(Run(" "), 0);
+  EXPECT_EQ(Run(" "), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"child", "attorney"}));
 }
 
@@ -263,7 +276,7 @@ TEST_F(RunSequenceTest, WithoutATerminalAConfiguredRunWorks) {
   EXPECT_TRUE(errors.str().empty());
 }
 
-TEST_F(RunSequenceTest, WithoutATerminalTheExitCodeSaysWhetherTheRunDidWhatItWasAsked) {
+TEST_F(RunSequenceTest, TheExitCodeSaysWhetherTheRunDidWhatItWasAskedWithOrWithoutATerminal) {
   struct Case {
     const char* name;
     const char* tail;
@@ -291,7 +304,7 @@ TEST_F(RunSequenceTest, WithoutATerminalTheExitCodeSaysWhetherTheRunDidWhatItWas
       ::testing::internal::CaptureStderr();
       const int code = Run(c.tail);
       ::testing::internal::GetCapturedStderr();
-      EXPECT_EQ(code, terminal ? 0 : c.exitCode);
+      EXPECT_EQ(code, c.exitCode);
       EXPECT_EQ(console.KeysLeft(), 0u);
     }
   }
@@ -330,6 +343,18 @@ TEST_F(RunSequenceTest, AnUnmappedDriveIsInferredFromTheProductDirectoryOrStopsT
   EXPECT_EQ(Run("COURTS "), 1);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("set TQ_DRIVE_F"), std::string::npos);
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RunSequenceTest, AMalformedDriveMapStopsTheRunBeforeAnythingIsWritten) {
+  console.SetHasTerminal(false);
+  driveMapError = "/etc/tquill51/drives:3: no folder after the drive";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("COURTS "), 1);
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find(driveMapError), std::string::npos) << message;
+  EXPECT_TRUE(log.empty());
+  // The help needs no drives.
+  EXPECT_EQ(Run("HELP "), 0);
 }
 
 TEST_F(RunSequenceTest, TheWorkingPathsComeFromTheConfiguration) {

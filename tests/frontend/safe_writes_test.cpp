@@ -19,6 +19,7 @@
 #include "frontend/forms_check.h"
 #include "frontend/run_sequence.h"
 #include "frontend/standard_rewrites.h"
+#include "platform/dos_text.h"
 #include "platform/fault_file_system.h"
 #include "platform/host_file_system.h"
 #include "platform/memory_console.h"
@@ -287,7 +288,7 @@ TEST_F(SafeWritesTest, AFailureAtEveryFileSystemOperationLeavesOldOrNewAndIsRepo
       ASSERT_FALSE(run.failedName.empty());
       EXPECT_EQ(failure_.hostErrno(), ENOSPC);
       EXPECT_EQ(failure_.dosName(), run.failedName);
-      EXPECT_NE(WriteFailureMessage(failure_).find(run.failedName), std::string::npos)
+      EXPECT_NE(WriteFailureMessage(failure_).find(DosUpper(run.failedName)), std::string::npos)
           << WriteFailureMessage(failure_);
       // Exactly the committed files are new, and no temporary is left.
       ExpectOldOrNew(fresh, run.committed, true);
@@ -470,6 +471,8 @@ TEST_F(SafeWritesTest, TheUserIsToldOnceAndTheOtherDatabasesAreStillRewritten) {
         .formsCheck = &formsCheck,
         .errors = &errors,
         .drives = &files.drives(),
+        .tally = nullptr,
+        .driveMapError = {},
     };
     ::testing::internal::CaptureStderr();
     RunFrontEnd(environment);

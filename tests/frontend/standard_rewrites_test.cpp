@@ -1,14 +1,17 @@
 // The run with the real rewrites: the fixed table, the forms report after the
-// forms menu, both signature passes, and the end of the run at a database that
-// cannot be opened.
+// forms menu, both signature passes, a database that cannot be opened, and the
+// account of each run.
 #include "frontend/standard_rewrites.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "frontend/forms_check.h"
 #include "platform/memory_console.h"
+#include "platform/tallied_file_system.h"
 #include "temp_office.h"
 #include "tests/support/dbf_builder.h"
 
@@ -37,7 +40,8 @@ class StandardRewritesTest : public ::testing::Test {
   }
 
   int Run(std::string_view tail) {
-    Session session(console, false, office.files());
+    TalliedFileSystem tallied(office.files());
+    Session session(console, false, tallied);
     FormsChecker formsCheck(session, configuration, paths);
     const auto rewrites = StandardRewrites();
     RunEnvironment environment{
@@ -51,6 +55,8 @@ class StandardRewritesTest : public ::testing::Test {
         .formsCheck = &formsCheck,
         .errors = nullptr,
         .drives = &office.files().drives(),
+        .tally = &tallied,
+        .driveMapError = {},
     };
     return RunFrontEnd(environment);
   }
@@ -98,12 +104,139 @@ TEST_F(StandardRewritesTest, SignaturesRunBothPasses) {
   EXPECT_TRUE(office.Exists("LSig1.PF"));
 }
 
-TEST_F(StandardRewritesTest, AMissingDatabaseStopsEveryLaterRewrite) {
-  // No COURTS.DBF: the courts rewrite ends the run before the forms.
-  EXPECT_EQ(Run("COURTS FORMS SIGNATURES "), 0);
-  EXPECT_FALSE(office.Exists("TqForms.RPT"));
-  EXPECT_FALSE(std::filesystem::exists(Product("GetForm.WPM")));
-  EXPECT_FALSE(std::filesystem::exists(Product("GetPSig.WPM")));
+TEST_F(StandardRewritesTest, AMissingDatabaseIsAFailureAndTheLaterRewritesStillRun) {
+  // No COURTS.DBF: the courts files stay as they were, the forms and the
+  // signatures are rewritten all the same.
+  EXPECT_EQ(Run("COURTS FORMS SIGNATURES "), 1);
+  EXPECT_TRUE(office.Exists("TqForms.RPT"));
+  EXPECT_TRUE(std::filesystem::exists(Product("GetForm.WPM")));
+  EXPECT_TRUE(std::filesystem::exists(Product("GetPSig.WPM")));
+  EXPECT_FALSE(std::filesystem::exists(Product("GetCRT.WPM")));
+}
+
+TEST_F(StandardRewritesTest, ADirectoryInADatabasesPlaceIsRefusedInTheTableCommandsWords) {
+  std::filesystem::create_directory("COURTS.DBF");
+  console.SetHasTerminal(false);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("COURTS "), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tquill51: COURTS.DBF is a directory: the courts menu was not rewritten\n");
+}
+
+// Without a terminal: each run's lines on standard output (the notices, then
+// one line per database) and on standard error, and its exit status.
+TEST_F(StandardRewritesTest, WithoutATerminalEachRunSaysWhatItDidInLinesAndInItsExitStatus) {
+  TempOffice::Write("ATTORNEY.DBF",
+                    TableBytes(db::kAttorney, {{"Ann Attorney", "1 Main St", "", "", "", "", "", "",
+                                                "", "", "", "", ""}}));
+  TempOffice::Write("COURTS.DBF",
+                    TableBytes(db::kCourts, {{"District", "DISTRICT COURT", "", "", "", ""}}));
+  TempOffice::Write("CAPTIONS.DBF", TableBytes(db::kCaptions, {{"Smith v. Jones", "SMITH", "", "",
+                                                                "", "", "", "", "", "", "", ""}}));
+  TempOffice::Write("FORMS.DBF",
+                    TableBytes(db::kForms, {{" 1.000", "Will", "A simple will", "WILL.WP", "P"},
+                                            {" 2.000", "Gone", "A lost form", "GONE.WP", "N"}}));
+  TempOffice::Write("Plead51.FMT", kDocument);
+  const std::string notices(5, '\n');  // each notice ends its line
+  const std::string kNotice = "Do not disturb.  Files in use ...\n";
+  struct Case {
+    const char* name;
+    const char* missing;         // a database taken away, or null
+    bool courtsStartUnwritable;  // GETCRT.WPM is a directory
+    bool driveWithoutFolder;     // TQ_DRIVE_C names no folder
+    int exitCode;
+    std::vector<std::string> out;  // lines after the notices
+    std::vector<std::string> err;
+  };
+  const std::string product = "C:\\TQUILL\\";
+  const std::string courtsDone = "COURTS.DBF: the courts menu rewritten, 5 files written";
+  const std::string others[] = {
+      "ATTORNEY.DBF: the pleading start file rewritten, 1 file written",
+      courtsDone,
+      "CAPTIONS.DBF: the captions menu rewritten, 5 files written",
+      "FORMS.DBF: the forms menu and report rewritten, 5 files written; 1 form not found: "
+      "GONE.WP; 1 signature hook added",
+      "SIGS.DBF: the signature menus rewritten, 10 files written",
+  };
+  std::vector<std::string> all(std::begin(others), std::end(others));
+  const auto without = [&](size_t i, const std::string& line) {
+    std::vector<std::string> lines = all;
+    lines[i] = line;
+    return lines;
+  };
+  const std::string missingLine[] = {
+      "ATTORNEY.DBF not found in " + product + ": the pleading start file was not rewritten",
+      "COURTS.DBF not found in " + product + ": the courts menu was not rewritten",
+      "CAPTIONS.DBF not found in " + product + ": the captions menu was not rewritten",
+      "FORMS.DBF not found in " + product + ": the forms menu and report were not rewritten",
+      "SIGS.DBF not found in " + product + ": the signature menus were not rewritten",
+  };
+  const char* names[] = {"ATTORNEY.DBF", "COURTS.DBF", "CAPTIONS.DBF", "FORMS.DBF", "SIGS.DBF"};
+  std::vector<Case> cases = {
+      {"all present", nullptr, false, false, 0, all, {"Cannot find your form : GONE.WP"}},
+  };
+  for (size_t i = 0; i < 5; ++i) {
+    std::vector<std::string> err;
+    if (i != 3) err.push_back("Cannot find your form : GONE.WP");
+    err.insert(err.begin() + (i < 3 ? 0 : static_cast<std::ptrdiff_t>(err.size())),
+               "tquill51: " + missingLine[i]);
+    cases.push_back({names[i], names[i], false, false, 1, without(i, missingLine[i]), err});
+  }
+  cases.push_back({"a write failure",
+                   nullptr,
+                   true,
+                   false,
+                   1,
+                   without(1,
+                           "COURTS.DBF: the courts menu was not rewritten whole: "
+                           "C:\\TQUILL\\GETCRT.WPM: is a directory; 4 files written, 1 left "
+                           "as it was"),
+                   {"Could not write C:\\TQUILL\\GETCRT.WPM: is a directory",
+                    "Cannot find your form : GONE.WP"}});
+  cases.push_back({"a drive variable naming no folder",
+                   nullptr,
+                   false,
+                   true,
+                   1,
+                   {},
+                   {"TQ_DRIVE_C names " + (office.DriveC().parent_path() / "nowhere").string() +
+                    ", which is no folder: drive C: has nothing to read or write; make the "
+                    "folder, or set TQ_DRIVE_C to the host folder of drive C:"}});
+
+  console.SetHasTerminal(false);
+  const std::filesystem::path courtsStart = office.DriveC() / "TQUILL" / "GETCRT.WPM";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string saved = c.missing ? TempOffice::Read(c.missing) : "";
+    if (c.missing) std::filesystem::remove(c.missing);
+    std::filesystem::remove_all(courtsStart);
+    if (c.courtsStartUnwritable) std::filesystem::create_directory(courtsStart);
+    const std::string driveC = office.DriveC().string();
+    if (c.driveWithoutFolder)
+      office.files().drives().Set('C', (office.DriveC().parent_path() / "nowhere").string());
+    // The form document as it was, so that each run adds its hook.
+    TempOffice::Write(office.DriveC() / "FORMS" / "WILL.WP", kDocument);
+    console = MemoryConsole();
+    console.SetHasTerminal(false);
+
+    ::testing::internal::CaptureStderr();
+    const int code = Run("ATTORNEY COURTS CAPTIONS FORMS SIGNATURES ");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, c.exitCode);
+    std::string out;
+    if (!c.out.empty()) {
+      for (int i = 0; i < 5; ++i) out += kNotice;
+      for (const std::string& line : c.out) out += line + "\n";
+    }
+    EXPECT_EQ(console.Output(), out);
+    std::string expectedErr;
+    for (const std::string& line : c.err) expectedErr += line + "\n";
+    EXPECT_EQ(err, expectedErr);
+
+    if (c.missing) TempOffice::Write(c.missing, saved);
+    if (c.driveWithoutFolder) office.files().drives().Set('C', driveC);
+  }
 }
 
 }  // namespace

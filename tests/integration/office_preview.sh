@@ -8,6 +8,8 @@ bin="$TQ_PREFIX/bin"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TQ_DRIVE_C="$work/c"
+# tqsetup keeps the drives it used in the user's drive map: the test's own.
+export XDG_CONFIG_HOME="$work/config"
 product="$work/c/TQUILL"
 mkdir -p "$work/c"
 
@@ -33,6 +35,29 @@ done
 out=$(cd "$product" && "$bin/tqmenu" courts + 23) || fail "tqmenu courts + 23: $out"
 grep -qF 'WordPerfect would merge C:\TQUILL\-CRT23.PF' <<<"$out" || fail "no merge of -CRT23.PF: $out"
 grep -qF "21  Court 21" <<<"$out" || fail "page 2 not shown: $out"
+# With no drive variable, the product path's drive comes from the current
+# directory, as for tquill51.
+out=$(cd "$product" && env -u TQ_DRIVE_C "$bin/tqmenu" courts 5) || fail "tqmenu courts 5 without TQ_DRIVE_C: $out"
+grep -qF 'WordPerfect would merge C:\TQUILL\-CRT5.PF' <<<"$out" || fail "no merge of -CRT5.PF: $out"
+grep -qF "$product/-CRT5.PF" <<<"$out" || fail "-CRT5.PF not found on the inferred drive: $out"
+# A drive variable that names no folder stops the preview with its words.
+set +e
+err=$(cd "$product" && TQ_DRIVE_C="$work/nowhere" "$bin/tqmenu" courts 5 2>&1 >/dev/null)
+status=$?
+set -e
+[ "$status" -eq 3 ] || fail "tqmenu with TQ_DRIVE_C naming no folder exited $status, not 3"
+grep -qF "TQ_DRIVE_C names $work/nowhere, which is no folder" <<<"$err" || fail "no word of TQ_DRIVE_C: $err"
+# Every command's help goes to standard output with status 0.
+for command in tquill51 tqdata tqtable tqsetup tqmenu wpmasm; do
+  words="--help -h"
+  [ "$command" = tquill51 ] && words=--help  # its option words: HELP in any case
+  for word in $words; do
+    "$bin/$command" "$word" >"$work/help.txt" 2>"$work/help.err" </dev/null ||
+      fail "$command $word exited $?"
+    [ -s "$work/help.txt" ] && [ ! -s "$work/help.err" ] || fail "$command $word: no help on stdout"
+    grep -q "^Exit status" "$work/help.txt" || fail "$command $word names no exit status"
+  done
+done
 # Enter alone chooses nothing.
 set +e
 (cd "$product" && "$bin/tqmenu" courts "" >/dev/null)

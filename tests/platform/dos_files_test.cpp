@@ -15,6 +15,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_pattern.h"
+#include "platform/dos_text.h"
 #include "platform/file_stamp.h"
 #include "platform/host_file_system.h"
 #include "tests/support/private_mounts.h"
@@ -495,7 +496,8 @@ TEST_F(DosDriveTest, AFailedOpenOrCreateSaysWhichFileAndWhy) {
       {"D:\\NONE.DBF", false, OpenMode::kRead, ENXIO, 15},
       {"C:\\FORMS\\EMPTY", false, OpenMode::kRead, EISDIR, 5},
       {"C:\\TQUILL\\keep.ro", false, OpenMode::kReadWrite, EACCES, 5},
-      {"C:\\FORMS\\OUT.WP", false, OpenMode::kReadWrite, ENOENT, 2},
+      {"C:\\FORMS\\OUT.WP", false, OpenMode::kReadWrite, EXDEV, 5},
+      {"C:\\FORMS\\OUT.WP", false, OpenMode::kReadInside, EXDEV, 5},
       {"C:\\TQUILL\\KEEP.RO", true, OpenMode::kReadWrite, EACCES, 5},
       {"C:\\FORMS\\EMPTY", true, OpenMode::kReadWrite, EISDIR, 5},
       {"C:\\NOWHERE\\NEW.DBF", true, OpenMode::kReadWrite, ENOENT, 2},
@@ -512,8 +514,9 @@ TEST_F(DosDriveTest, AFailedOpenOrCreateSaysWhichFileAndWhy) {
     const char* why = c.hostErrno == ENOENT   ? "no such file or directory"
                       : c.hostErrno == EISDIR ? "is a directory"
                       : c.hostErrno == ENXIO  ? "drive D: has no folder (set TQ_DRIVE_D)"
+                      : c.hostErrno == EXDEV  ? "is a link out of drive C:"
                                               : "permission denied";
-    EXPECT_EQ(f.status().Message(), std::string(c.dos) + ": " + why);
+    EXPECT_EQ(f.status().Message(), DosUpper(c.dos) + ": " + why);
   }
   // An open file, and one read to its end, carry no failure.
   DosFile open = OpenFile("C:\\TQUILL\\keep.ro", OpenMode::kRead);

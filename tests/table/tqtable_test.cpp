@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
+#include <string>
 
 #include "command_runner.h"
 #include "table_fixtures.h"
@@ -415,6 +418,62 @@ TEST_F(TqtableTest, HelpForEachCommand) {
   EXPECT_EQ(Tq("").status, 2);
   EXPECT_EQ(Tq("frobnicate").status, 2);
   EXPECT_EQ(Tq("check").status, 2);
+}
+
+// A directory, or a link to a table outside the drive, where COURTS.DBF
+// should be: every command refuses it in the same words and reads nothing
+// through the link. The product directory is C:\TQUILL\ of a drive whose
+// folder is inferred from it, as without TQ_DRIVE_C.
+TEST_F(TqtableTest, ADirectoryOrALinkOutOfTheDriveInATablesPlaceIsRefusedAlike) {
+  namespace fs = std::filesystem;
+  const fs::path product = office_.path() / "c" / "TQUILL";
+  const fs::path outside = office_.path() / "outside";
+  fs::create_directories(product);
+  fs::create_directories(outside);
+  ASSERT_EQ(Tq("create " + Quote(outside.string())).status, 0);
+  ASSERT_EQ(Tq("import " + Quote((outside / "COURTS.DBF").string()),
+               "cmenu_desc,c_line1\nKept outside,LINE\n")
+                .status,
+            0);
+  const std::string outsideBytes = ReadWhole(outside / "COURTS.DBF");
+  const std::string table = Quote((product / "COURTS.DBF").string());
+  const std::string index = Quote((product / "COURTS.NDX").string());
+  const std::string commands[] = {"dump " + table, "import " + table, "check " + table,
+                                  "reindex " + table + " " + index + " cmenu_desc",
+                                  "pack " + table};
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"a directory", [&] { fs::create_directory(product / "COURTS.DBF"); },
+       "COURTS.DBF is a directory\n"},
+      {"a link out of the drive",
+       [&] { fs::create_symlink(outside / "COURTS.DBF", product / "COURTS.DBF"); },
+       "COURTS.DBF is a link out of drive C:\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(product / "COURTS.DBF");
+    c.place();
+    for (const std::string& command : commands) {
+      SCOPED_TRACE(std::string(c.name) + ": " + command);
+      const RunResult r =
+          RunShell(scratch_, "env -u TQ_DRIVE_C " + std::string(TQTABLE_PATH) + " " + command,
+                   "cmenu_desc,c_line1\nNew,LINE\n");
+      EXPECT_EQ(r.status, 1);
+      // check tells what it found on standard output; the others refuse on
+      // standard error.
+      if (command.starts_with("check")) {
+        EXPECT_EQ(r.out, c.words);
+        EXPECT_EQ(r.err, "");
+      } else {
+        EXPECT_EQ(r.err, "tqtable: " + c.words);
+        EXPECT_EQ(r.out, "");
+      }
+    }
+  }
+  EXPECT_EQ(ReadWhole(outside / "COURTS.DBF"), outsideBytes);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "database/layouts.h"
 #include "dataentry/table/dbf_table.h"
@@ -36,6 +38,8 @@ class OfficeSetupTest : public ::testing::Test {
     root_ = pattern;
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "share");
+    fs::create_directories(root_ / "c" / "FORMS" / "LETTERS");
+    fs::create_directories(root_ / "d");
     request_.drives.Set('C', (root_ / "c").string());
     Write(root_ / "share" / "TqMenu.WPM", "menu v1");
     Write(root_ / "share" / "Plead51.FMT", "template v1");
@@ -165,23 +169,86 @@ TEST_F(OfficeSetupTest, AFileThereBeforeAnySetUpIsTheOffices) {
   EXPECT_EQ(menus, 1);  // no second copy beside the office's own
 }
 
-TEST_F(OfficeSetupTest, ADirectoryThatNoConfigurationCanNameIsRefusedBeforeAnythingIsMade) {
+TEST_F(OfficeSetupTest, APathWordPerfectCannotUseIsRefusedBeforeAnythingIsMade) {
   struct Case {
-    fs::path directory;
-    const char* message;
+    std::string directory;  // under the root
+    std::vector<std::string> forms;
+    std::string wpMacros;
+    std::string message;  // the path and the rule it breaks
   };
+  const std::string deep = "c/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
   const Case cases[] = {
-      {root_ / "c" / "PROGRA~1", "holds '~'"},
-      {root_ / "elsewhere", "is on no DOS drive"},
-      {root_ / "c" / std::string(50, 'D'), "longer than the 45 characters"},
+      {"c/TQ TWO", {}, "", "C:\\TQ TWO\\ holds a blank, which DOS names cannot hold"},
+      {"c/LongProductFolder",
+       {},
+       "",
+       "C:\\LONGPRODUCTFOLDER\\: LONGPRODUCTFOLDER is longer than a DOS name (8 characters, a "
+       "dot and 3)"},
+      {"c/TQ.ABCD", {}, "", "TQ.ABCD is longer than a DOS name"},
+      {"c/A.B.C", {}, "", "A.B.C is no DOS name"},
+      {"c/A+B", {}, "", "C:\\A+B\\ holds '+', which DOS names cannot hold"},
+      {"c/PROGRA~1", {}, "", "holds '~', which WordPerfect takes for the end of a name"},
+      {"elsewhere/TQUILL2", {}, "", "is on no DOS drive: set TQ_DRIVE_C"},
+      {deep, {}, "", "is longer than the 45 characters of a configured path"},
+      {"c/TQUILL", {"C:\\MY FORMS\\"}, "", "--forms C:\\MY FORMS\\ holds a blank"},
+      {"c/TQUILL", {"FORMS\\"}, "", "--forms FORMS\\ is no DOS path"},
+      {"c/TQUILL",
+       {"C:\\FORMS\\", "C:\\FORMS\\LETTERS\\ANSWERS.OLDX\\"},
+       "",
+       "ANSWERS.OLDX is longer than a DOS name"},
+      {"c/TQUILL",
+       {"E:\\FORMS\\"},
+       "",
+       "Drive E: has no folder: set TQ_DRIVE_E to the host folder of drive E:"},
+      {"c/TQUILL", {"F:\\"}, "", "TQ_DRIVE_F names "},
+      {"c/TQUILL",
+       {"C:\\NOFORMS\\"},
+       "",
+       "C:\\NOFORMS\\ (" + (root_ / "c" / "NOFORMS").string() +
+           ") does not exist: make it (mkdir -p"},
+      {"c/TQUILL", {"C:\\TQUILL\\TQUILL.CFG\\"}, "", "is a file, not a folder"},
+      {"c/TQUILL", {}, "C:\\WP51\\MAC ROS\\", "--wp-macros C:\\WP51\\MAC ROS\\ holds a blank"},
+      {"c/TQUILL", std::vector<std::string>(10, "C:\\FORMS\\"), "",
+       "10 form paths: Tquill.CFG holds nine"},
   };
+  request_.drives.Set('F', (root_ / "no" / "such" / "folder").string());
+  fs::create_directories(root_ / "c" / "TQUILL");
+  Write(root_ / "c" / "TQUILL" / "TQUILL.CFG", "a file where a folder should be");
   for (const Case& c : cases) {
-    request_.directory = c.directory;
+    request_.directory = root_ / c.directory;
+    request_.formPaths = c.forms;
+    request_.wpMacroPath = c.wpMacros;
+    // The product directory holds a Tquill.CFG of its own for the form-path
+    // cases; the set-up looks at paths only where it will write a new one.
+    if (c.directory == "c/TQUILL") request_.directory = root_ / "c" / "TQ";
     const SetupReport report = SetUpOffice(request_);
-    ASSERT_EQ(report.errors.size(), 1u) << c.directory;
+    ASSERT_EQ(report.errors.size(), 1u) << c.directory << " " << c.message;
     EXPECT_NE(report.errors[0].find(c.message), std::string::npos) << report.errors[0];
-    EXPECT_FALSE(fs::exists(c.directory)) << c.directory;
+    EXPECT_FALSE(fs::exists(request_.directory)) << c.directory;
   }
+}
+
+TEST_F(OfficeSetupTest, OnePathOfEachKindIsAccepted) {
+  request_.drives = DriveFolders();  // C: inferred from the product directory
+  request_.directory = root_ / "c" / "TQUILL";
+  request_.formPaths = {"C:\\FORMS\\LETTERS", "D:\\", "C:\\NEW\\FORMS\\"};
+  request_.wpMacroPath = "C:\\WP51\\MACROS";
+  request_.makeFormsFolders = true;
+  request_.drives.Set('D', (root_ / "d").string());
+  const auto steps = Run();
+  EXPECT_EQ(steps.at("Tquill.CFG"), "created: the product path is C:\\TQUILL\\");
+  EXPECT_EQ(steps.at(fs::canonical(root_ / "c").string() + "/NEW/FORMS"),
+            "made, for form documents");
+  EXPECT_TRUE(fs::is_directory(root_ / "c" / "NEW" / "FORMS"));
+  ConfigurationRecord record;
+  const std::string bytes = Read(request_.directory / "Tquill.CFG");
+  DecodeConfiguration(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                      record);
+  // Each path ends with the '\\' that names are joined to.
+  EXPECT_EQ(TextView(record.WpMacroPath()), "C:\\WP51\\MACROS\\");
+  EXPECT_EQ(TextView(record.UserFormPath(1)), "C:\\FORMS\\LETTERS\\");
+  EXPECT_EQ(TextView(record.UserFormPath(2)), "D:\\");
+  EXPECT_EQ(TextView(record.UserFormPath(3)), "C:\\NEW\\FORMS\\");
 }
 
 }  // namespace

@@ -128,7 +128,10 @@ inline uint8_t AttributeAt(const ScreenMemory& screen, int row, int column) {
 
 class Office {
  public:
-  Office() : screen_(console_), state_(screen_, env_) {
+  Office() : Office(nullptr) {}
+  // A session over `tables` (on the host, say) in place of the memory.
+  explicit Office(table::Env* tables)
+      : screen_(console_), state_(screen_, tables ? *tables : env_) {
     console_.OnKeyRead([this](const MemoryConsole& c) { reads_.push_back(c.Screen()); });
   }
   // The session's files go through fault injection over env(): its

@@ -28,7 +28,7 @@ const std::string kTwoCourts = "21Alpha{CtrlW}ABeta{CtrlW}F";
 TEST(TypedRecords, AFailedFinishKeepsThemAndOffersThemUntilTheyAreAdded) {
   uint64_t append = 0;
   {
-    Office counting(0);
+    Office counting(uint64_t{0});
     counting.CreateAllTables();
     counting.Run(kTwoCourts + "00");
     const std::vector<uint64_t> writes = Changes(counting.faults().log(), "write COURTS.DBF");
@@ -75,7 +75,7 @@ TEST(TypedRecords, TheTemporaryFileIsFlushedBeforeTheAppendAndAFailedFlushSaysSo
   const std::string keys = "21Superior{CtrlW}E{^Y}Federal{CtrlW}F";
   uint64_t flush = 0;
   {
-    Office counting(0);
+    Office counting(uint64_t{0});
     counting.CreateAllTables();
     counting.CreateTable(db::kCourts, {Values(db::kCourts, {"Superior"})});
     counting.Run(keys + "00");

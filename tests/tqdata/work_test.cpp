@@ -3,7 +3,11 @@
 // missing table.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -433,6 +437,50 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   "COURTS.DBF is not a dBASE III table"}),
     [](const auto& info) { return info.param.name; });
+
+// On the host, a directory or a link out of the drive where COURTS.DBF should
+// be is refused in tqtable's words, and nothing is read through the link. The
+// drive is inferred from the product directory C:\TQUILL\.
+TEST(RefusedTablesOnTheHost, ADirectoryOrALinkOutOfTheDriveInTheTablesPlace) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/tqdata-host-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const fs::path product = root / "c" / "TQUILL";
+  fs::create_directories(product);
+  fs::create_directories(root / "outside");
+  const char* saved = std::getenv("TQ_DRIVE_C");
+  const std::string savedDrive = saved ? saved : "";
+  ::unsetenv("TQ_DRIVE_C");
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"a directory", [&] { fs::create_directory(product / "COURTS.DBF"); },
+       "COURTS.DBF is a directory"},
+      {"a link out of the drive",
+       [&] {
+         std::ofstream(root / "outside" / "COURTS.DBF", std::ios::binary) << "not ours";
+         fs::create_symlink(root / "outside" / "COURTS.DBF", product / "COURTS.DBF");
+       },
+       "COURTS.DBF is a link out of drive C:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(product / "COURTS.DBF");
+    c.place();
+    table::HostEnv env(product);
+    Office office(&env);
+    office.Run("2 0");
+    EXPECT_TRUE(Shown(office, c.words));
+    EXPECT_TRUE(Row(office.Now(), 17).find("YOUR CHOICE") != std::string::npos);
+  }
+  if (saved) ::setenv("TQ_DRIVE_C", savedDrive.c_str(), 1);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
 
 TEST(MainMenu, LettersInEitherCaseAndOtherKeysIgnored) {
   Office office;

@@ -22,7 +22,12 @@ TEST(Expression, Values) {
       {"2250<21000", int64_t{1}},
       {"3>=3&1", int64_t{1}},
       {"0|0", int64_t{0}},
-      {"!0", int64_t{1}},
+      // & | ! work on bits: a logical reading gives 1, 1, 0 and 1 here.
+      {"2&1", int64_t{0}},
+      {"4092&36", int64_t{36}},
+      {"1|2", int64_t{3}},
+      {"!0", int64_t{-1}},
+      {"!1", int64_t{-2}},
       {"\"12.500\"=\"12.500\"", int64_t{1}},
       {"\"12.5\"=\"12.500\"", int64_t{0}},
       {"\"\"=\"\"", int64_t{1}},
@@ -64,12 +69,12 @@ TEST(Expression, AssignStoresANumberOnlyWhenAnOperatorMakesOne) {
   }
 }
 
-TEST(Expression, ConditionsHoldForNumbersOtherThanZero) {
-  EXPECT_TRUE(ConditionHolds("1"));
-  EXPECT_TRUE(ConditionHolds("-1"));
-  EXPECT_FALSE(ConditionHolds("0"));
-  EXPECT_FALSE(ConditionHolds("\"text\""));
-  EXPECT_FALSE(ConditionHolds("<3"));  // a variable never set
+TEST(Expression, ConditionsHoldForNumbersOtherThanZeroAndAreNoneForTexts) {
+  EXPECT_EQ(EvaluateCondition("1"), true);
+  EXPECT_EQ(EvaluateCondition("-1"), true);
+  EXPECT_EQ(EvaluateCondition("0"), false);
+  EXPECT_EQ(EvaluateCondition("\"text\""), std::nullopt);
+  EXPECT_EQ(EvaluateCondition("<3"), std::nullopt);  // a variable never set
 }
 
 }  // namespace

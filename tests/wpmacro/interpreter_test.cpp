@@ -132,15 +132,6 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              Outcome::kEnded,
              {'0', '1', '2', '.'}},
-        Case{"LenMidKtonNtok",
-             {{"M",
-               "{ASSIGN}t~C:\\CATEGORY~{ASSIGN}n~{LEN}{VARIABLE}t~~~"
-               "{ASSIGN}m~{MID}{VARIABLE}t~~{VARIABLE}n~-8~8~~"
-               "{ASSIGN}k~{KTON}7~-48~{ASSIGN}c~{NTOK}65~~{ASSIGN}o~{MID}abc~5~1~~"}},
-             {},
-             Outcome::kEnded,
-             {},
-             {{"n", "11"}, {"m", "CATEGORY"}, {"k", "7"}, {"c", "A"}, {"o", ""}}},
         Case{"NestReturnsAndGoesOn",
              {{"M", "a{NEST}N~c"}, {"N", "b{RETURN}x"}},
              {},
@@ -158,16 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
              Outcome::kEnded,
              {'1', '2'},
              {{"9", "12"}}},
-        Case{"CancelGoesToTheLabel",
-             {{"M", "{ON CANCEL}c~{TEXT}9~?~x{LABEL}c~y"}},
-             {'1', kCancelKey},
-             Outcome::kEnded,
-             {'y'}},
-        Case{"CancelEndsNestedMacrosUpToTheHandler",
-             {{"M", "{ON CANCEL}c~{NEST}N~x{LABEL}c~y"}, {"N", "{CHAR}k~?~n"}},
-             {kCancelKey},
-             Outcome::kEnded,
-             {'y'}},
         Case{"CancelWithoutAHandlerEnds",
              {{"M", "{TEXT}9~?~x"}},
              {kCancelKey},
@@ -206,36 +187,219 @@ INSTANTIATE_TEST_SUITE_P(
              "without end"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Macros nested 64 deep run; the 65th stops the run with the limit's message
-// (and a macro that nests itself is stopped so, not by the stack).
-TEST(InterpreterNesting, SixtyFourDeepRunAndTheNextIsStopped) {
-  struct Case {
-    int depth;
-    Outcome outcome;
-    Words typed;
-  };
-  for (const Case& c : {Case{64, Outcome::kEnded, {'x'}}, Case{65, Outcome::kError, {}}}) {
-    std::map<std::string, std::string> macros;
-    const auto name = [](int level) {
-      return level == 1 ? std::string("M") : "L" + std::to_string(level);
-    };
-    for (int level = 1; level < c.depth; ++level)
-      macros[name(level)] = "{NEST}" + name(level + 1) + "~";
-    macros[name(c.depth)] = "x";
-    SourceMacros loader(macros);
-    ScriptedKeys keys({});
-    Interpreter interpreter(loader, keys);
-    const RunResult r = interpreter.Run("M");
-    EXPECT_EQ(r.outcome, c.outcome) << c.depth << ": " << r.error;
-    EXPECT_EQ(interpreter.Typed(), c.typed) << c.depth;
-    if (c.outcome == Outcome::kError) {
-      EXPECT_NE(r.error.find("nested too deep"), std::string::npos) << r.error;
+// One row for each command whose argument kind WordPerfect's command list
+// fixes, each written so that reading the argument as the other kind (a text
+// for a name, a label for an action, logical for bitwise) gives another
+// result.
+INSTANTIATE_TEST_SUITE_P(
+    ArgumentKinds, InterpreterCase,
+    ::testing::Values(
+        Case{"AssignNameIsExpanded",
+             {{"M", "{ASSIGN}n~x~{ASSIGN}{VARIABLE}n~~C:\\TQUILL\\-CRT1.PF~"}},
+             {},
+             Outcome::kEnded,
+             {},
+             {{"x", "C:\\TQUILL\\-CRT1.PF"}}},
+        Case{"VariableNameIsExpanded",
+             {{"M", "{ASSIGN}a~b~{ASSIGN}b~c~{VARIABLE}{VARIABLE}a~~"}},
+             {},
+             Outcome::kEnded,
+             {'c'}},
+        Case{"LenTakesAName",
+             {{"M", "{ASSIGN}9~23~{ASSIGN}n~{LEN}9~~"}},
+             {},
+             Outcome::kEnded,
+             {},
+             {{"n", "2"}}},
+        // The text of var 9 names the variable measured.
+        Case{"LenOfAVarIsTheLengthOfTheVariableItNames",
+             {{"M",
+               "{ASSIGN}9~23~{ASSIGN}n~{LEN}{VAR 9}~~{ASSIGN}23~abcd~{ASSIGN}m~{LEN}{VAR 9}~~"}},
+             {},
+             Outcome::kEnded,
+             {},
+             {{"n", "0"}, {"m", "4"}}},
+        Case{"MidTakesANameAndCountsFromZero",
+             {{"M",
+               "{ASSIGN}9~23~{ASSIGN}a~{MID}9~0~1~~{ASSIGN}b~{MID}9~1~5~~"
+               "{ASSIGN}t~C:\\CATEGORY~{ASSIGN}c~{MID}t~{LEN}t~-8~8~~{ASSIGN}d~{MID}t~20~1~~"}},
+             {},
+             Outcome::kEnded,
+             {},
+             {{"a", "2"}, {"b", "3"}, {"c", "CATEGORY"}, {"d", ""}}},
+        Case{"MidOffsetThatIsNoNumberIsRefused",
+             {{"M", "{ASSIGN}9~23~{ASSIGN}a~{MID}9~x~1~~"}},
+             {},
+             Outcome::kError,
+             {},
+             {},
+             "\"x\" is no number"},
+        // {KTON} reads its argument's first word, not a variable of that name.
+        Case{"KtonTakesTheFirstWordOfItsArgument",
+             {{"M", "{ASSIGN}Ch~5~{ASSIGN}a~{KTON}{VARIABLE}Ch~~~{ASSIGN}b~{KTON}Ch~~"}},
+             {},
+             Outcome::kEnded,
+             {},
+             {{"a", "53"}, {"b", "67"}}},
+        Case{"KtonOfNothingIsRefused",
+             {{"M", "{ASSIGN}a~{KTON}{VARIABLE}none~~~"}},
+             {},
+             Outcome::kError,
+             {},
+             {},
+             "{KTON}"},
+        Case{"NtokTakesANumber",
+             {{"M", "{ASSIGN}n~64~{ASSIGN}c~{NTOK}{VARIABLE}n~+1~~{NTOK}32768~"}},
+             {},
+             Outcome::kEnded,
+             {0x8000},
+             {{"c", "A"}}},
+        Case{"NtokOfATextIsRefused",
+             {{"M", "{NTOK}A~~"}},
+             {},
+             Outcome::kError,
+             {},
+             {},
+             "\"A\" is no number"},
+        Case{"AndOrNotAreBitwise",
+             {{"M", "{IF}2&1~a{ELSE}b{END IF}{IF}!1~c{ELSE}d{END IF}{IF}(4092&36)=36~e{END IF}"}},
+             {},
+             Outcome::kEnded,
+             {'b', 'c', 'e'}},
+        Case{"AConditionThatIsNoNumberIsRefused",
+             {{"M", "{IF}\"x\"~a{END IF}"}},
+             {},
+             Outcome::kError,
+             {},
+             {},
+             "is no condition"},
+        Case{"IfExistsTakesAName",
+             {{"M",
+               "{ASSIGN}v~~{ASSIGN}n~v~{IF EXISTS}{VARIABLE}n~~a{ELSE}b{END IF}"
+               "{IF EXISTS}w~c{ELSE}d{END IF}"}},
+             {},
+             Outcome::kEnded,
+             {'a', 'd'}},
+        Case{"GoLabelIsExpanded",
+             {{"M", "{ASSIGN}t~e~{GO}{VARIABLE}t~~x{LABEL}e~y"}},
+             {},
+             Outcome::kEnded,
+             {'y'}},
+        Case{"CallReturnsToTheWordAfterIt",
+             {{"M", "{CALL}s~b{QUIT}{LABEL}s~a{RETURN}"}},
+             {},
+             Outcome::kQuit,
+             {'a', 'b'}},
+        Case{"OnCancelGoRunsTheJump",
+             {{"M", "{ON CANCEL}{GO}e~~{TEXT}9~?~x{LABEL}e~y"}},
+             {'1', kCancelKey},
+             Outcome::kEnded,
+             {'y'}},
+        // A bare name is no action: WordPerfect's syntax gives it no reading.
+        Case{"OnCancelWithTextIsRefused",
+             {{"M", "{ON CANCEL}e~{TEXT}9~?~x{LABEL}e~y"}},
+             {},
+             Outcome::kError,
+             {},
+             {},
+             "text is no action"},
+        Case{"OnCancelWithTwoCommandsIsRefused",
+             {{"M", "{ON CANCEL}{GO}e~{QUIT}~{LABEL}e~"}},
+             {},
+             Outcome::kError,
+             {},
+             {},
+             "more than one command"},
+        Case{"OnCancelEmptyIgnoresTheCancel",
+             {{"M", "{ON CANCEL}~{NEST}N~z"}, {"N", "{CHAR}k~?~n"}},
+             {kCancelKey},
+             Outcome::kEnded,
+             {'z'}},
+        Case{"OnCancelCallReturnsToWhereTheCancelWas",
+             {{"M", "{ON CANCEL}{CALL}h~~{CHAR}k~?~b{QUIT}{LABEL}h~a{RETURN}"}},
+             {kCancelKey},
+             Outcome::kQuit,
+             {'a', 'b'}},
+        Case{"OnCancelQuit",
+             {{"M", "{CHAIN}A~{ON CANCEL}{QUIT}~{CHAR}k~?~x"}, {"A", "a"}},
+             {kCancelKey},
+             Outcome::kQuit,
+             {}},
+        Case{"CancelEndsNestedMacrosUpToTheAction",
+             {{"M", "{ON CANCEL}{GO}c~~{NEST}N~x{LABEL}c~y"}, {"N", "{CHAR}k~?~n"}},
+             {kCancelKey},
+             Outcome::kEnded,
+             {'y'}},
+        Case{"ReturnCancelRunsTheCallersAction",
+             {{"M", "{ON CANCEL}{GO}c~~{NEST}N~x{LABEL}c~y"}, {"N", "{RETURN CANCEL}n"}},
+             {},
+             Outcome::kEnded,
+             {'y'}},
+        // The action's label is read when the condition arises.
+        Case{"OnErrorRunsWhenAMacroIsMissing",
+             {{"M", "{ASSIGN}t~x~{ON ERROR}{GO}{VARIABLE}t~~~{ASSIGN}t~e~{NEST}GONE~x{LABEL}e~y"}},
+             {},
+             Outcome::kEnded,
+             {'y'}},
+        Case{"OnNotFoundRunsOnReturnNotFound",
+             {{"M", "{ON NOT FOUND}{GO}e~~{NEST}N~x{LABEL}e~y"}, {"N", "{RETURN NOT FOUND}"}},
+             {},
+             Outcome::kEnded,
+             {'y'}},
+        Case{"ReturnErrorWithoutAnActionEndsWithAnError",
+             {{"M", "{NEST}N~x"}, {"N", "{RETURN ERROR}"}},
+             {},
+             Outcome::kError,
+             {},
+             {},
+             "{RETURN ERROR}"},
+        Case{"BreakLeavesTheInnermostBlock",
+             {{"M",
+               "{WHILE}1~{IF}1~a{BREAK}b{END IF}c{BREAK}d{END WHILE}e"
+               "{ON CANCEL}{BREAK}~{IF}1~{CHAR}k~?~f{END IF}g"}},
+             {kCancelKey},
+             Outcome::kEnded,
+             {'a', 'c', 'e', 'g'}},
+        Case{"BreakOutsideABlockIsRefused",
+             {{"M", "a{BREAK}b"}},
+             {},
+             Outcome::kError,
+             {'a'},
+             {},
+             "no {IF} or {WHILE}"},
+        Case{"RestartLeavesNoCallerToReturnTo",
+             {{"M", "{NEST}N~m"}, {"N", "{RESTART}n"}},
+             {},
+             Outcome::kEnded,
+             {'n'}},
+        Case{"CancelOffMakesCancelAKey",
+             {{"M", "{CANCEL OFF}{CHAR}k~?~{VARIABLE}k~{CANCEL ON}{CHAR}j~?~x"}},
+             {kCancelKey, kCancelKey},
+             Outcome::kCancelled,
+             {kCancelKey}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// WordPerfect runs macros and subroutines 30 levels deep, the main macro
+// counted: a {NEST} or {CALL} past that ends the run.
+TEST(InterpreterLevels, ThirtyLevelsOfNestAndCallRunAndTheThirtyFirstIsRefused) {
+  for (const char* call : {"{NEST}M~", "{CALL}top~"}) {
+    for (int depth : {29, 30, 31}) {
+      SourceMacros loader(
+          {{"S", "{ASSIGN}d~1~{NEST}M~"},
+           {"M", std::string("{LABEL}top~{IF}{VARIABLE}d~<") + std::to_string(depth - 1) +
+                     "~{ASSIGN}d~{VARIABLE}d~+1~" + call + "{END IF}."}});
+      ScriptedKeys keys({});
+      Interpreter interpreter(loader, keys);
+      // S and the first M are two levels; each pass adds one.
+      const RunResult r = interpreter.Run("S");
+      if (depth <= 30) {
+        EXPECT_EQ(r.outcome, Outcome::kEnded) << call << depth << r.error;
+      } else {
+        EXPECT_EQ(r.outcome, Outcome::kError) << call << depth;
+        EXPECT_NE(r.error.find("30 levels"), std::string::npos) << r.error;
+      }
     }
   }
-  SourceMacros itself(std::map<std::string, std::string>{{"M", "{NEST}M~"}});
-  ScriptedKeys keys({});
-  Interpreter interpreter(itself, keys);
-  EXPECT_NE(interpreter.Run("M").error.find("nested too deep"), std::string::npos);
 }
 
 // Key words inside a message place and clear, they are not shown.

@@ -87,11 +87,14 @@ class MenuOfficeTest : public ::testing::Test {
     ScreenMemory last;
   };
 
-  // Runs the macro (a DOS name) with the keys; the keys must all be used.
-  Run RunMacro(std::string_view macro, wpm::Words keys) {
+  // Runs the macro (a DOS name) with the keys, the variables set first as an
+  // earlier macro left them; the keys must all be used.
+  Run RunMacro(std::string_view macro, wpm::Words keys,
+               const std::vector<std::pair<std::string, std::string>>& variables = {}) {
     wpm::DosMacroLoader loader(*files_, "C:\\WP51\\");
     wpm::ScriptedKeys script(std::move(keys));
     wpm::Interpreter interpreter(loader, script);
+    for (const auto& [name, value] : variables) interpreter.SetVariable(name, value);
     Run run;
     run.result = interpreter.Run(macro);
     run.typed = interpreter.Typed();

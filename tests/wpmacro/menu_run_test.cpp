@@ -13,6 +13,10 @@ DbfRecord Court(std::string_view description, std::string_view line1 = "SUPERIOR
   return DbfRecord(db::kCourts).Set(0, description).Set(1, line1);
 }
 
+DbfRecord Caption(std::string_view description) {
+  return DbfRecord(db::kCaptions).Set(0, description).Set(1, "JOHN DOE,");
+}
+
 DbfRecord Form(std::string_view number, std::string_view description, std::string_view file) {
   return DbfRecord(db::kForms).Set(0, number).Set(1, description).Set(3, file).Set(4, "N");
 }
@@ -74,31 +78,37 @@ wpm::Words Then(wpm::Words a, const wpm::Words& b) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, CourtsMenu,
-    ::testing::Values(KeyCase{"FirstPage", Lines({"3"}), "C:\\TQUILL\\-CRT3.PF", "Court 20"},
-                      // The page finder, not the page on the screen, picks the choice macro.
-                      KeyCase{"PageTwoTypedOnPageOne", Lines({"23"}), "C:\\TQUILL\\-CRT23.PF"},
-                      // Numbers on the last page pass every clause of the page finder.
-                      KeyCase{"LastPageTypedOnPageOne", Lines({"45"}), "C:\\TQUILL\\-CRT45.PF"},
-                      KeyCase{"LastPageTypedOnTheLastPage", Lines({"+", "+", "45"}),
-                              "C:\\TQUILL\\-CRT45.PF", "Court 41"},
-                      KeyCase{"PlusAndMinus", Lines({"+", "+", "+", "-", "21"}),
-                              "C:\\TQUILL\\-CRT21.PF", "Court 21"},
-                      KeyCase{"MinusOnPageOneStays", Lines({"-", "2"}), "C:\\TQUILL\\-CRT2.PF"},
-                      KeyCase{"LeadingZero", Lines({"07"}), "C:\\TQUILL\\-CRT7.PF"},
-                      // Position 50 is on the menu's last page but holds no court.
-                      KeyCase{"EmptyPositionThenEnter", Then(Lines({"50"}), kEnter), std::nullopt,
-                              "not on the menu"},
-                      KeyCase{"NotANumberThenAChoice", Lines({"x1", "1.5", "61", "4"}),
-                              "C:\\TQUILL\\-CRT4.PF", "not on the menu"},
-                      KeyCase{"EnterAloneEnds", kEnter, std::nullopt},
-                      KeyCase{"CancelEnds", kCancel, std::nullopt},
-                      KeyCase{"CancelWhileTyping",
-                              Then(wpm::ScriptedKeys::Typed("4", false), kCancel), std::nullopt},
-                      KeyCase{
-                          "BackspaceCorrects",
-                          Then(Then(wpm::ScriptedKeys::Typed("49", false), {wpm::kBackspaceKey}),
-                               Lines({"1"})),
-                          "C:\\TQUILL\\-CRT41.PF"}),
+    ::testing::Values(
+        KeyCase{"FirstPage", Lines({"3"}), "C:\\TQUILL\\-CRT3.PF", "Court 20"},
+        // The page finder, not the page on the screen, picks the choice macro.
+        KeyCase{"PageTwoTypedOnPageOne", Lines({"23"}), "C:\\TQUILL\\-CRT23.PF"},
+        // Numbers on the last page pass every clause of the page finder.
+        KeyCase{"LastPageTypedOnPageOne", Lines({"45"}), "C:\\TQUILL\\-CRT45.PF"},
+        KeyCase{"LastPageTypedOnTheLastPage", Lines({"+", "+", "45"}), "C:\\TQUILL\\-CRT45.PF",
+                "Court 41"},
+        KeyCase{"PlusAndMinus", Lines({"+", "+", "+", "-", "21"}), "C:\\TQUILL\\-CRT21.PF",
+                "Court 21"},
+        KeyCase{"MinusOnPageOneStays", Lines({"-", "2"}), "C:\\TQUILL\\-CRT2.PF"},
+        KeyCase{"LeadingZero", Lines({"07"}), "C:\\TQUILL\\-CRT7.PF"},
+        // Position 50 is on the menu's last page but holds no court.
+        KeyCase{"EmptyPositionThenEnter", Then(Lines({"50"}), kEnter), std::nullopt,
+                "not on the menu"},
+        KeyCase{"NotANumberThenAChoice", Lines({"x1", "1.5", "61", "4"}), "C:\\TQUILL\\-CRT4.PF",
+                "not on the menu"},
+        // Quotes and tildes typed are read as characters, never as
+        // part of an expression.
+        KeyCase{"QuotesAndTildesAreNotOnTheMenu", Lines({"\"", "\"1\"", "2~", "+\"", "5"}),
+                "C:\\TQUILL\\-CRT5.PF", "not on the menu"},
+        KeyCase{"SevenDigitsAreNotOnTheMenu", Then(Lines({"0000003"}), kEnter), std::nullopt,
+                "not on the menu"},
+        KeyCase{"EnterAloneEnds", kEnter, std::nullopt},
+        KeyCase{"CancelEnds", kCancel, std::nullopt},
+        KeyCase{"CancelWhileTyping", Then(wpm::ScriptedKeys::Typed("4", false), kCancel),
+                std::nullopt},
+        KeyCase{
+            "BackspaceCorrects",
+            Then(Then(wpm::ScriptedKeys::Typed("49", false), {wpm::kBackspaceKey}), Lines({"1"})),
+            "C:\\TQUILL\\-CRT41.PF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Past fifty pages the page finder's bounds have seven digits.
@@ -211,6 +221,62 @@ TEST_F(MenuOfficeTest, LetterSignatureThroughTheLauncherAndAnEmptyMenu) {
   ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
   EXPECT_EQ(run.typed, Then({0x8008, 0x8008, 0x801A}, MergeKeys("C:\\TQUILL\\LSig2.PF")));
   EXPECT_TRUE(EverShows(run, "2  Ltr  Brown"));
+}
+
+// The hooks at the ends of the generated files, as WordPerfect runs them after
+// each merge: the start file's hook takes the product path from TqPath.WPM
+// and starts the courts menu; the court file's hook the captions menu; the
+// caption file's hook leaves the cursor on a new line.
+TEST_F(MenuOfficeTest, APleadingRunsThroughTheHooksOfTheStartCourtAndCaptionFiles) {
+  WriteDatabase("COURTS.DBF", db::kCourts, {Court("One"), Court("Two"), Court("Three")});
+  WriteDatabase("CAPTIONS.DBF", db::kCaptions, {Caption("Doe"), Caption("Roe"), Caption("Poe")});
+  WriteLauncherMacros(files(), paths_);
+  RewriteContext context = Context();
+  ASSERT_EQ(RewriteCourts(context), RewriteResult::kDone);
+  ASSERT_EQ(RewriteCaptions(context), RewriteResult::kDone);
+  const wpm::Words toTheEnd = {0x8008, 0x8008, 0x801A};
+
+  Run run = RunMacro("C:\\TQUILL\\-GetClnt", Lines({"2"}));
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+  EXPECT_EQ(run.result.macros,
+            (std::vector<std::string>{"C:\\TQUILL\\-GetClnt", "TqPath", "C:\\TQUILL\\GetCRT",
+                                      "C:\\TQUILL\\TqMenu", "C:\\TQUILL\\-CRT1",
+                                      "C:\\TQUILL\\Gt-CRTPg", "C:\\TQUILL\\c-CRT1"}));
+  EXPECT_EQ(run.typed, Then(toTheEnd, MergeKeys("C:\\TQUILL\\-CRT2.PF")));
+
+  run = RunMacro("C:\\TQUILL\\-Lin8&11", Lines({"3"}), {{"TqPath", "C:\\TQUILL\\"}});
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+  EXPECT_EQ(run.typed, Then(toTheEnd, MergeKeys("C:\\TQUILL\\-BOX3.PF")));
+  EXPECT_TRUE(EverShows(run, "3  Poe"));
+
+  run = RunMacro("C:\\TQUILL\\-Parens", {});
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kEnded) << run.result.error;
+  EXPECT_EQ(run.typed, Then(toTheEnd, {wpm::kEnterKey}));
+}
+
+// Alt-C merges the start file named through TqPath; Alt-F starts the forms
+// menu.
+TEST_F(MenuOfficeTest, TheAltLaunchersStartTheStartFileAndTheFormsMenu) {
+  WriteDatabase("FORMS.DBF", db::kForms, {Form(" 1.000", "One", "ONE.WP")});
+  WriteLauncherMacros(files(), paths_);
+  RewriteContext context = Context();
+  ASSERT_EQ(RewriteForms(context), RewriteResult::kDone);
+  Run run = RunMacro("C:\\WP51\\AltC", {});
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kEnded) << run.result.error;
+  EXPECT_EQ(run.typed, MergeKeys("C:\\TQUILL\\-Start.pf"));
+  run = RunMacro("C:\\WP51\\AltF", Lines({"1"}));
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kQuit) << run.result.error;
+  EXPECT_EQ(run.typed, MergeKeys("C:\\FORMS\\ONE.WP"));
+}
+
+TEST_F(MenuOfficeTest, TheSignatureHooksLeaveTheCursorAtTheEnd) {
+  Run run = RunMacro("C:\\TQUILL\\AftPSig", {});
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kEnded) << run.result.error;
+  EXPECT_EQ(run.typed, (wpm::Words{0x8008, 0x8008, 0x801A}));
+  EXPECT_EQ(RowText(run.last, 24).substr(0, 34), "Type the client names after \"for\".");
+  run = RunMacro("C:\\TQUILL\\AftLSig", {});
+  ASSERT_EQ(run.result.outcome, wpm::Outcome::kEnded) << run.result.error;
+  EXPECT_EQ(run.typed, (wpm::Words{0x8008, 0x8008, 0x801A}));
 }
 
 // WordPerfect's current directory is seldom the product directory.

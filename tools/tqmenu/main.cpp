@@ -9,19 +9,22 @@
 //                            the last screen is printed
 //
 // MENU: courts, captions, forms, pleading, letter, or the name of a menu start
-// macro (GetCRT). An answer "{Cancel}" presses Cancel instead.
-// Exit status: 0 a document would be merged, 1 none was chosen, 2 usage, 3 the
-// macros cannot run.
+// macro (GetCRT). An answer "{Cancel}" presses Cancel instead. The help text
+// and the exit statuses are in tqmenu_help.h.
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "frontend/configuration.h"
+#include "frontend/drive_map.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/drive_map_sources.h"
 #include "platform/host_file_system.h"
 #include "tools/tqmenu/terminal_keys.h"
+#include "tools/tqmenu/tqmenu_help.h"
 #include "wpmacro/interpreter.h"
 
 namespace {
@@ -29,10 +32,22 @@ namespace {
 using namespace tq;
 
 int Usage() {
-  std::cerr << "usage: tqmenu MENU [ANSWER...]\n"
-               "  MENU: courts, captions, forms, pleading, letter, or a menu start macro\n"
-               "  run in the product directory; each ANSWER is typed and Enter pressed\n";
-  return 2;
+  std::cerr << "usage: tqmenu MENU [ANSWER...]  (tqmenu --help tells more)\n";
+  return tqmenu::kExitUsage;
+}
+
+bool IsHelp(const std::string& word) {
+  return word == "--help" || word == "-h";
+}
+
+// The drives of the configured paths, the product path's inferred from the
+// current directory as tquill51 does; the configuration's defaults stand in
+// when there is no Tquill.CFG. Empty, or what stops the preview.
+std::string MapDrivesOfConfiguration(HostFileSystem& files) {
+  ConfigurationRecord configuration;
+  SetDefaultPaths(configuration);
+  ReadConfigurationFile(files, configuration);
+  return MapConfiguredDrives(configuration, files.drives(), "tqmenu", false);
 }
 
 std::string StartMacro(const std::string& menu) {
@@ -57,7 +72,12 @@ void PrintScreen(const ScreenMemory& screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::string(argv[1]) == "--help") return Usage();
+  if (argc < 2) return Usage();
+  if (IsHelp(argv[1])) {
+    std::cout << tqmenu::kHelpText;
+    return 0;
+  }
+  if (std::string(argv[1]).starts_with("-")) return Usage();
   const std::string start = StartMacro(argv[1]);
   const bool scripted = argc > 2;
 
@@ -72,7 +92,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  HostFileSystem files(DriveFolders::FromEnvironment());
+  LoadedDrives map = HostDriveMap();
+  if (!map.error.empty()) {
+    std::cerr << "tqmenu: " << map.error << "\n";
+    return tqmenu::kExitCannotRun;
+  }
+  HostFileSystem files(std::move(map.drives));
+  if (const std::string problem = MapDrivesOfConfiguration(files); !problem.empty()) {
+    std::cerr << "tqmenu: " << problem << "\n";
+    return tqmenu::kExitCannotRun;
+  }
   wpm::DosMacroLoader loader(files, "");
   wpm::RunResult result;
   wpm::Words typed;
@@ -83,10 +112,12 @@ int main(int argc, char** argv) {
     typed = interpreter.Typed();
     if (!keys.Screens().empty()) PrintScreen(keys.Screens().back());
   } else {
-    std::unique_ptr<Console> console = OpenConsole();
+    // Raw, so that Ctrl-C is a key that ends the preview with its own status
+    // and a word, rather than a signal.
+    std::unique_ptr<Console> console = OpenConsole(ConsoleOptions{.raw = true});
     if (!console->HasTerminal()) {
       std::cerr << "tqmenu: no terminal; give the answers on the command line\n";
-      return 2;
+      return tqmenu::kExitUsage;
     }
     console->EnterFullScreen();
     tqmenu::TerminalKeys keys(*console);
@@ -94,11 +125,15 @@ int main(int argc, char** argv) {
     result = interpreter.Run(start);
     typed = interpreter.Typed();
     console->LeaveFullScreen();
+    if (keys.interrupted()) {
+      std::cerr << "tqmenu: stopped with Ctrl-C; no document chosen\n";
+      return tqmenu::kExitInterrupted;
+    }
   }
 
   if (result.outcome == wpm::Outcome::kError) {
     std::cerr << "tqmenu: " << result.error << "\n";
-    return 3;
+    return tqmenu::kExitCannotRun;
   }
   if (result.outcome == wpm::Outcome::kOutOfKeys) {
     std::cout << "The menu was still asking when the answers ran out.\n";
@@ -106,7 +141,7 @@ int main(int argc, char** argv) {
   const std::optional<std::string> merged = wpm::MergedFile(typed);
   if (!merged) {
     std::cout << "No document chosen.\n";
-    return 1;
+    return tqmenu::kExitNoneChosen;
   }
   const Result<ResolvedName> host = files.Resolve(*merged);
   std::cout << "WordPerfect would merge " << Cp437TextToUtf8(*merged);
@@ -117,5 +152,5 @@ int main(int argc, char** argv) {
   } else {
     std::cout << " (" << host->host.string() << ")\n";
   }
-  return 0;
+  return tqmenu::kExitMerged;
 }

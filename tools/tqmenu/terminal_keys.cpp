@@ -4,6 +4,10 @@
 
 namespace tq::tqmenu {
 
+namespace {
+constexpr uint16_t kCtrlC = 0x03;
+}  // namespace
+
 std::optional<uint16_t> KeyWord(const KeyRecord& key) {
   switch (key.code) {
     case key::kEnter:
@@ -23,11 +27,16 @@ std::optional<uint16_t> KeyWord(const KeyRecord& key) {
 }
 
 std::optional<uint16_t> TerminalKeys::NextKey(const ScreenMemory& screen) {
-  if (!console_.HasTerminal()) return std::nullopt;
+  if (!console_.HasTerminal() || interrupted_) return std::nullopt;
   for (;;) {
     console_.Screen() = screen;
     console_.Present();
-    if (const std::optional<uint16_t> word = KeyWord(console_.ReadKey())) return word;
+    const KeyRecord key = console_.ReadKey();
+    if (key.code == kCtrlC) {
+      interrupted_ = true;
+      return std::nullopt;
+    }
+    if (const std::optional<uint16_t> word = KeyWord(key)) return word;
   }
 }
 

@@ -1,52 +1,72 @@
-// tqsetup: makes a product directory ready for an office.
+// tqsetup: makes a product directory ready for an office, and keeps the
+// office's drive map.
 //
-//   tqsetup DIR [--upgrade] [--wp-macros DOSPATH] [--forms DOSPATH]...
+//   tqsetup DIR [--upgrade] [--make-forms-folders] [--wp-macros DOSPATH] [--forms DOSPATH]...
+//   tqsetup --dosbox FILE [DIR ...]
+//   tqsetup --print-dosbox
 //
 // Creates DIR when needed, the five empty databases with their indexes, the
 // templates and product macros from the installed ones, and a Tquill.CFG
-// whose product path is DIR's DOS path (through TQ_DRIVE_<letter>). Never
+// whose product path is DIR's DOS path (through the drive map). Never
 // replaces a database or a file the office has changed, and says what it left
 // alone; --upgrade replaces the product files an earlier set-up installed
-// with the installed ones.
+// with the installed ones. The drives it used are kept in the user's drive
+// map file, which it changes only when asked to. The help text is in
+// tqsetup_help.cpp.
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "platform/drive_map_sources.h"
+#include "platform/installed_files.h"
+#include "tools/tqsetup/drive_commands.h"
 #include "tools/tqsetup/office_setup.h"
+#include "tools/tqsetup/tqsetup_help.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: tqsetup DIR [--upgrade] [--wp-macros DOSPATH] [--forms DOSPATH]...\n";
+  std::cerr << "usage: tqsetup DIR [--upgrade] [--make-forms-folders] [--wp-macros DOSPATH]\n"
+               "               [--forms DOSPATH]... [--replace-drives]\n"
+               "       tqsetup --dosbox FILE [DIR ...] | tqsetup --print-dosbox\n"
+               "(tqsetup --help tells more)\n";
   return 2;
-}
-
-// The installed templates and macros: <prefix>/share/tquill51 beside
-// <prefix>/bin, where this program lies.
-std::filesystem::path InstalledProductFiles() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return self.parent_path().parent_path() / "share" / "tquill51";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   tq::setup::SetupRequest request;
-  request.productFiles = InstalledProductFiles();
+  request.productFiles = tq::InstalledDataFolder().value_or(std::filesystem::path());
+  tq::setup::DriveCommandOptions driveOptions;
   std::string directory;
+  std::string dosboxConfig;
+  bool printDosbox = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << tq::setup::kHelpText;
+      return 0;
+    }
     if (arg == "--upgrade") {
       request.upgrade = true;
-    } else if ((arg == "--wp-macros" || arg == "--forms" || arg == "--from") && i + 1 < argc) {
+    } else if (arg == "--make-forms-folders") {
+      request.makeFormsFolders = true;
+    } else if (arg == "--print-dosbox") {
+      printDosbox = true;
+    } else if (arg == "--replace-drives") {
+      driveOptions.replace = true;
+    } else if ((arg == "--wp-macros" || arg == "--forms" || arg == "--from" || arg == "--dosbox") &&
+               i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--wp-macros") {
         request.wpMacroPath = value;
       } else if (arg == "--forms") {
         request.formPaths.push_back(value);
+      } else if (arg == "--dosbox") {
+        dosboxConfig = value;
       } else {
         request.productFiles = value;
       }
@@ -56,13 +76,34 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (directory.empty()) return Usage();
+  if (directory.empty() && dosboxConfig.empty() && !printDosbox) return Usage();
+
+  if (!dosboxConfig.empty() &&
+      !tq::setup::MapDrivesFromDosbox(dosboxConfig, driveOptions, std::cout, std::cerr)) {
+    return 1;
+  }
+  const tq::LoadedDrives drives = tq::HostDriveMap();
+  if (!drives.error.empty()) {
+    std::cerr << "tqsetup: " << drives.error << "\n";
+    return 1;
+  }
+  if (printDosbox && !tq::setup::PrintDosboxMounts(drives.drives, std::cout, std::cerr)) return 1;
+  if (directory.empty()) return 0;
+
   request.directory = directory;
-  request.drives = tq::DriveFolders::FromEnvironment();
+  request.drives = drives.drives;
   const tq::setup::SetupReport report = tq::setup::SetUpOffice(request);
   for (const tq::setup::SetupStep& step : report.steps) {
     std::cout << step.file << ": " << step.what << "\n";
   }
   for (const std::string& error : report.errors) std::cerr << "tqsetup: " << error << "\n";
-  return report.errors.empty() ? 0 : 1;
+  if (!report.errors.empty()) return 1;
+  // The map the set-up went by, an inferred drive included, so that the
+  // office's programs find the same drives without the variables; the one
+  // just taken from DOSBox is written already.
+  if (dosboxConfig.empty() &&
+      !tq::setup::SaveDrivesInUse(report.drives, driveOptions, std::cout, std::cerr)) {
+    return 1;
+  }
+  return 0;
 }

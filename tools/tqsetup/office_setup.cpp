@@ -11,12 +11,16 @@
 #include <system_error>
 
 #include "database/layouts.h"
+#include "database/product_directory.h"
 #include "dataentry/table/dbf_table.h"
 #include "dataentry/table/file_env.h"
 #include "dataentry/table/key_expression.h"
 #include "dataentry/table/ndx_index.h"
 #include "frontend/configuration.h"
+#include "platform/dos_path_rules.h"
 #include "platform/dos_text.h"
+#include "platform/drive_inference.h"
+#include "platform/host_file_system.h"
 #include "textui/text.h"
 
 namespace tq::setup {
@@ -26,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTemporaryName = "TQSETUP.$$$";
+constexpr size_t kFormPathCount = 9;
 
 uint64_t Checksum(std::string_view bytes) {
   uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
@@ -212,7 +217,7 @@ void SetUpConfiguration(const SetupRequest& request, const DosPath& product, Set
   bool good = SetPath(record.ProductPath(), product.path, report) &&
               SetPath(record.WpMacroPath(),
                       request.wpMacroPath.empty() ? product.path : request.wpMacroPath, report);
-  for (size_t k = 0; good && k < request.formPaths.size() && k < 9; ++k) {
+  for (size_t k = 0; good && k < request.formPaths.size() && k < kFormPathCount; ++k) {
     good = SetPath(record.UserFormPath(static_cast<int>(k) + 1), request.formPaths[k], report);
   }
   if (!good) return;
@@ -226,11 +231,9 @@ void SetUpConfiguration(const SetupRequest& request, const DosPath& product, Set
   report.steps.push_back({name, "created: the product path is " + product.path});
 }
 
-}  // namespace
-
-DosPath DosPathOf(const DriveFolders& drives, const fs::path& directory) {
+// The DOS path through the drives as they are mapped now.
+DosPath MappedDosPath(const DriveFolders& drives, const fs::path& dir) {
   std::error_code ec;
-  const fs::path dir = fs::weakly_canonical(directory, ec);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string* folder = drives.Folder(letter);
     if (folder == nullptr) continue;
@@ -239,29 +242,123 @@ DosPath DosPathOf(const DriveFolders& drives, const fs::path& directory) {
     if (relative.empty() || *relative.begin() == "..") continue;
     std::string path = std::string(1, letter) + ":\\";
     for (const fs::path& part : relative) {
-      if (part == ".") continue;
+      if (part == "." || part.empty()) continue;
       path += DosUpper(part.string()) + "\\";
-    }
-    if (path.find('~') != std::string::npos) {
-      return {"", path +
-                      " holds '~', which WordPerfect takes for the end of a name: use a "
-                      "directory without it"};
-    }
-    if (path.size() > kPathFieldSize) {
-      return {"", path + " is longer than the 45 characters of a configured path"};
     }
     return {path, ""};
   }
-  return {"", directory.string() +
+  return {"", dir.string() +
                   " is on no DOS drive: set TQ_DRIVE_C (or another letter) to a folder that "
                   "holds it"};
 }
 
-SetupReport SetUpOffice(const SetupRequest& request) {
-  SetupReport report;
+// A configured path: the DOS rules, room in its 45 characters, and the '\'
+// at its end that file names are joined to.
+std::string ConfiguredPathProblem(std::string& path) {
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  if (std::string problem = DosPathProblem(path); !problem.empty()) return problem;
+  if (path.size() > kPathFieldSize)
+    return path + " is longer than the 45 characters of a configured path";
+  return {};
+}
+
+}  // namespace
+
+DosPath DosPathOf(DriveFolders& drives, const fs::path& directory) {
   std::error_code ec;
-  // A directory that Tquill.CFG cannot name is refused before anything is made.
+  const fs::path dir = fs::weakly_canonical(fs::absolute(directory, ec), ec);
+  DosPath found = MappedDosPath(drives, dir);
+  if (!found.error.empty()) {
+    MapDrives({.productPath = db::kDefaultProductPath,
+               .productDirectory = dir.string(),
+               .paths = {},
+               .program = {},
+               .passOnToChildren = false},
+              drives);
+    found = MappedDosPath(drives, dir);
+  }
+  if (!found.error.empty()) return found;
+  std::string path = found.path;
+  if (std::string problem = ConfiguredPathProblem(path); !problem.empty()) return {"", problem};
+  return found;
+}
+
+namespace {
+
+// Every path Tquill.CFG will hold, checked before anything is made: the DOS
+// rules, a folder for each drive, and each form folder there (or made, when
+// asked for). The form folders to make are returned in `toMake`.
+void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, DriveFolders& drives,
+                          std::vector<fs::path>& toMake, SetupReport& report) {
+  if (!request.wpMacroPath.empty()) {
+    if (std::string problem = ConfiguredPathProblem(request.wpMacroPath); !problem.empty())
+      report.errors.push_back("--wp-macros " + problem);
+  }
+  const bool defaultForms = request.formPaths.empty();
+  if (defaultForms) {
+    ConfigurationRecord defaults;
+    SetDefaultPaths(defaults);
+    request.formPaths.emplace_back(TextView(defaults.UserFormPath(1)));
+  }
+  if (request.formPaths.size() > kFormPathCount) {
+    report.errors.push_back(std::to_string(request.formPaths.size()) +
+                            " form paths: Tquill.CFG holds nine");
+  }
+  for (std::string& path : request.formPaths) {
+    if (std::string problem = ConfiguredPathProblem(path); !problem.empty())
+      report.errors.push_back("--forms " + problem);
+  }
+  if (!report.errors.empty()) return;
+  std::vector<std::string> paths = {product.path};
+  if (!request.wpMacroPath.empty()) paths.push_back(request.wpMacroPath);
+  paths.insert(paths.end(), request.formPaths.begin(), request.formPaths.end());
+  std::error_code ec;
+  const std::string problem =
+      MapDrives({.productPath = product.path,
+                 .productDirectory = fs::weakly_canonical(request.directory, ec).string(),
+                 .paths = paths,
+                 .program = {},
+                 .passOnToChildren = false},
+                drives);
+  if (!problem.empty()) {
+    report.errors.push_back(problem);
+    return;
+  }
+  HostFileSystem files(drives);
+  for (const std::string& path : request.formPaths) {
+    const Result<ResolvedName> folder = files.Resolve(path.substr(0, path.size() - 1));
+    if (!folder) {
+      report.errors.push_back(folder.error());
+      continue;
+    }
+    if (folder->exists && fs::is_directory(folder->host, ec)) continue;
+    if (folder->exists) {
+      report.errors.push_back(path + " (" + folder->host.string() +
+                              ") is a file, not a folder of form documents");
+    } else if (request.makeFormsFolders) {
+      toMake.push_back(folder->host);
+    } else if (defaultForms) {
+      report.steps.push_back({path, "the default form path; its folder " + folder->host.string() +
+                                        " is not there yet: make it, or give --forms"});
+    } else {
+      report.errors.push_back(path + " (" + folder->host.string() +
+                              ") does not exist: make it (mkdir -p '" + folder->host.string() +
+                              "') or run tqsetup again with --make-forms-folders");
+    }
+  }
+  if (defaultForms) request.formPaths.clear();
+}
+
+}  // namespace
+
+SetupReport SetUpOffice(const SetupRequest& given) {
+  SetupReport report;
+  SetupRequest request = given;
+  std::error_code ec;
+  // Whatever Tquill.CFG will name is refused, when WordPerfect cannot use it,
+  // before anything is made.
   DosPath product;
+  std::vector<fs::path> formsFolders;
   if (!fs::is_directory(request.directory, ec) ||
       !FindNoCase(request.directory, kConfigurationFileName)) {
     product = DosPathOf(request.drives, request.directory);
@@ -269,15 +366,26 @@ SetupReport SetUpOffice(const SetupRequest& request) {
       report.errors.push_back(product.error);
       return report;
     }
+    CheckConfiguredPaths(request, product, request.drives, formsFolders, report);
+    if (!report.errors.empty()) return report;
   }
   fs::create_directories(request.directory, ec);
   if (!fs::is_directory(request.directory, ec)) {
     report.errors.push_back(request.directory.string() + " is not a directory that can be made");
     return report;
   }
+  for (const fs::path& folder : formsFolders) {
+    fs::create_directories(folder, ec);
+    if (ec) {
+      report.errors.push_back("cannot make " + folder.string() + ": " + ec.message());
+      return report;
+    }
+    report.steps.push_back({folder.string(), "made, for form documents"});
+  }
   SetUpDatabases(request.directory, report);
   SetUpProductFiles(request, report);
   SetUpConfiguration(request, product, report);
+  report.drives = request.drives;
   return report;
 }
 

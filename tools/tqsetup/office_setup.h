@@ -27,6 +27,8 @@ struct SetupRequest {
   // for the macro path, C:\FORMS\ for the first form path.
   std::string wpMacroPath;
   std::vector<std::string> formPaths;
+  // Form folders that do not exist are made, rather than refused.
+  bool makeFormsFolders = false;
   // The drive map through which the product directory gets its DOS path.
   DriveFolders drives;
 };
@@ -39,16 +41,20 @@ struct SetupStep {
 struct SetupReport {
   std::vector<SetupStep> steps;
   std::vector<std::string> errors;  // empty when the directory is ready
+  // The drive map the set-up went by: the request's, with a drive inferred.
+  DriveFolders drives;
 };
 
 SetupReport SetUpOffice(const SetupRequest& request);
 
 // The DOS path ("C:\TQUILL\") of a host directory through the drive map, or
-// the reason there is none.
+// the reason there is none. When no drive holds the directory, the default
+// product path's drive is inferred there and set in `drives`, as tquill51
+// will infer it when run in the directory.
 struct DosPath {
   std::string path;
   std::string error;
 };
-DosPath DosPathOf(const DriveFolders& drives, const std::filesystem::path& directory);
+DosPath DosPathOf(DriveFolders& drives, const std::filesystem::path& directory);
 
 }  // namespace tq::setup

@@ -1,15 +1,23 @@
 // wpmasm: assembles a macro source into a .WPM file, or shows a .WPM file as
 // source.
 //
-//   wpmasm SOURCE OUTPUT.WPM     assemble
-//   wpmasm -d FILE.WPM           disassemble to standard output
+//   wpmasm [--strict] SOURCE OUTPUT.WPM   assemble; warnings name the line
+//   wpmasm -d FILE.WPM                    disassemble to standard output
+//
+// The assembler warns where WordPerfect would read an argument as another
+// kind than the source hands it (argument_check.h); --strict makes a warning
+// an error, and no file is written then. The help text and the exit statuses
+// are in wpmasm_help.cpp.
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "tools/wpmasm/wpmasm_help.h"
+#include "wpmacro/argument_check.h"
 #include "wpmacro/assembler.h"
-#include "wpmacro/disassembler.h"
+#include "wpmacro/editor_layout.h"
 #include "wpmacro/macro_file.h"
 
 namespace {
@@ -22,46 +30,68 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 
 int Usage() {
-  std::cerr << "usage: wpmasm SOURCE OUTPUT.WPM | wpmasm -d FILE.WPM\n";
+  std::cerr << "usage: wpmasm [--strict] SOURCE OUTPUT.WPM | wpmasm -d FILE.WPM\n"
+               "(wpmasm --help tells more)\n";
   return 2;
+}
+
+int Disassemble(const std::string& path) {
+  std::string input;
+  if (!ReadFile(path, input)) {
+    std::cerr << "wpmasm: cannot read " << path << "\n";
+    return 1;
+  }
+  auto body = tq::wpm::MacroBody(input);
+  if (const std::string* error = std::get_if<std::string>(&body)) {
+    std::cerr << "wpmasm: " << path << ": " << *error << "\n";
+    return 1;
+  }
+  std::cout << tq::wpm::DisassembleInEditorLayout(std::get<std::vector<uint16_t>>(body));
+  return 0;
+}
+
+int Assemble(const std::string& source, const std::string& output, bool strict) {
+  std::string input;
+  if (!ReadFile(source, input)) {
+    std::cerr << "wpmasm: cannot read " << source << "\n";
+    return 1;
+  }
+  const tq::wpm::Assembly assembly = tq::wpm::Assemble(input);
+  if (assembly.error) {
+    std::cerr << source << ":" << assembly.error->line << ": " << assembly.error->message << "\n";
+    return 1;
+  }
+  const std::vector<tq::wpm::MacroWarning> warnings = tq::wpm::CheckArgumentKinds(assembly.words);
+  for (const tq::wpm::MacroWarning& w : warnings) {
+    std::cerr << source << ":" << w.line << ": " << (strict ? "error" : "warning") << ": "
+              << w.message << "\n";
+  }
+  if (strict && !warnings.empty()) return 1;
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  const std::string bytes = tq::wpm::MacroFileBytes(assembly.words);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "wpmasm: cannot write " << output << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Usage();
-  const std::string first = argv[1];
-  const std::string second = argv[2];
-  std::string input;
-  if (first == "-d") {
-    if (!ReadFile(second, input)) {
-      std::cerr << "wpmasm: cannot read " << second << "\n";
-      return 1;
-    }
-    auto body = tq::wpm::MacroBody(input);
-    if (const std::string* error = std::get_if<std::string>(&body)) {
-      std::cerr << "wpmasm: " << second << ": " << *error << "\n";
-      return 1;
-    }
-    std::cout << tq::wpm::Disassemble(std::get<std::vector<uint16_t>>(body));
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << tq::wpmasm::kHelpText;
     return 0;
   }
-  if (!ReadFile(first, input)) {
-    std::cerr << "wpmasm: cannot read " << first << "\n";
-    return 1;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool strict = false;
+  if (!args.empty() && args[0] == "--strict") {
+    strict = true;
+    args.erase(args.begin());
   }
-  const tq::wpm::Assembly assembly = tq::wpm::Assemble(input);
-  if (assembly.error) {
-    std::cerr << first << ":" << assembly.error->line << ": " << assembly.error->message << "\n";
-    return 1;
-  }
-  std::ofstream out(second, std::ios::binary | std::ios::trunc);
-  const std::string bytes = tq::wpm::MacroFileBytes(assembly.words);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "wpmasm: cannot write " << second << "\n";
-    return 1;
-  }
-  return 0;
+  if (args.size() != 2) return Usage();
+  if (args[0] == "-d") return strict ? Usage() : Disassemble(args[1]);
+  return Assemble(args[0], args[1], strict);
 }

@@ -1,0 +1,78 @@
+#include "frontend/run_account.h"
+
+#include <cerrno>
+
+#include "platform/screen_rows.h"
+
+namespace tq {
+
+namespace {
+
+std::string Count(size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string Details(const DatabaseAccount& a) {
+  std::string text;
+  const auto add = [&](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+  if (a.written) {
+    std::string files = Count(a.written->written, "file written", "files written");
+    if (a.written->leftAsTheyWere > 0)
+      files += ", " + Count(a.written->leftAsTheyWere, "left as it was", "left as they were");
+    add(files);
+  }
+  if (!a.forms.notFound.empty()) {
+    std::string forms = Count(a.forms.notFound.size(), "form not found:", "forms not found:");
+    for (size_t i = 0; i < a.forms.notFound.size(); ++i)
+      forms += (i == 0 ? " " : ", ") + a.forms.notFound[i];
+    add(forms);
+  }
+  if (a.forms.hooksAdded > 0)
+    add(Count(a.forms.hooksAdded, "signature hook added", "signature hooks added"));
+  return text;
+}
+
+}  // namespace
+
+std::string AccountLine(const DatabaseAccount& a) {
+  const std::string files(a.files);
+  const std::string details = Details(a);
+  switch (a.outcome) {
+    case DatabaseOutcome::kUnavailable:
+      return a.failure + ": " + files + (a.plural ? " were" : " was") + " not rewritten";
+    case DatabaseOutcome::kWriteFailed:
+      return std::string(a.fileName) + ": " + files + (a.plural ? " were" : " was") +
+             " not rewritten whole: " + a.failure + (details.empty() ? "" : "; " + details);
+    case DatabaseOutcome::kRewritten:
+      break;
+  }
+  return std::string(a.fileName) + ": " + files + " rewritten" +
+         (details.empty() ? "" : ", " + details);
+}
+
+void TellAccount(Session& session, std::span<const DatabaseAccount> account) {
+  const bool terminal = session.console().HasTerminal();
+  for (const DatabaseAccount& entry : account) {
+    if (!terminal) {
+      session.ConsoleWrite(AccountLine(entry) + "\n");
+      continue;
+    }
+    for (const std::string& row : MessageRows(AccountLine(entry))) {
+      session.ConsoleWrite(row);
+      session.ConsoleNewLine();
+    }
+  }
+}
+
+std::string UnavailableDatabase(FileSystem& files, std::string_view fileName,
+                                std::string_view productPath) {
+  files.ForgetListings();
+  const Result<std::unique_ptr<File>> opened = files.Open(fileName, OpenMode::kReadWrite);
+  const std::string name(fileName);
+  if (opened) return name + " could not be read";  // there again now: the user may try again
+  if (opened.status().hostErrno() == ENOENT)
+    return name + " not found in " + std::string(productPath);
+  return name + " " + opened.status().Reason();
+}
+
+}  // namespace tq
