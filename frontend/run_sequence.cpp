@@ -171,6 +171,13 @@ int RunFrontEnd(RunEnvironment& env) {
                            "not rewritten. Run 'TQUILL51 " +
                            std::string(database.optionWord) + "' when it has finished.");
       session.ShowErrorBox();
+      DatabaseAccount entry;
+      entry.fileName = database.fileName;
+      entry.files = database.files;
+      entry.plural = database.plural;
+      entry.outcome = DatabaseOutcome::kUnavailable;
+      entry.failure = name + " is being changed in another program";
+      account.push_back(entry);
       done = false;
       continue;
     }

@@ -101,6 +101,11 @@ TEST_F(ReadingLockTest, AWriterThatKeepsTheTableMakesTheRewriteGiveUpAndSaySo) {
                      "not rewritten. Run 'TQUILL51 COURTS' when it has finished."),
             std::string::npos)
       << box;
+  EXPECT_NE(console_.Output().find(
+                "COURTS.DBF is being changed in another program: the courts menu was not "
+                "rewritten"),
+            std::string::npos)
+      << "the run's account tells it too";
 }
 
 // The other program changes the courts while it holds the lock and lets go
