@@ -74,26 +74,36 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
   return std::nullopt;
 }
 
+std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
+                                              const MessageSink& say, Status& refused) {
+  std::unique_ptr<FileLock> lock = env.LockForWriting(name, [&] {
+    if (say) say(name + " is being read by another program; waiting ...");
+  });
+  const int why = env.lastFailure().hostErrno();
+  refused = Status();
+  // Where the file system keeps no locks, the table is changed as in DOS,
+  // trusting that one person at a time does (the README says so).
+  if (lock || why == ENOLCK) return lock;
+  if (why == EBUSY)
+    refused = Status::Described(
+        name + " is open for changes in another program; try again when it has finished", EBUSY);
+  else if (why == ETIMEDOUT)
+    refused = Status::Described(
+        name + " is being read by another program; try again when it has finished", ETIMEDOUT);
+  else
+    refused = Status::Described(name + " cannot be locked: " + env.lastFailure().Reason(), why);
+  return nullptr;
+}
+
 Result<Database> Database::Open(Env& env, std::string_view tableName,
                                 std::optional<IndexDef> indexDef, bool writable,
                                 const MessageSink& say, IndexUse use) {
   std::unique_ptr<FileLock> lock;
   const std::string name(tableName);
   if (writable) {
-    lock = env.LockForWriting(tableName, [&] {
-      if (say) say(name + " is being read by another program; waiting ...");
-    });
-    const int why = env.lastFailure().hostErrno();
-    // Where the file system keeps no locks, the table is changed as in DOS,
-    // trusting that one person at a time does (the README says so).
-    if (!lock && why == EBUSY)
-      return Status::Described(
-          name + " is open for changes in another program; try again when it has finished", EBUSY);
-    if (!lock && why == ETIMEDOUT)
-      return Status::Described(
-          name + " is being read by another program; try again when it has finished", ETIMEDOUT);
-    if (!lock && why != ENOLCK)
-      return Result<Database>::Failure(name + " cannot be locked: " + env.lastFailure().Reason());
+    Status refused;
+    lock = LockTableForWriting(env, name, say, refused);
+    if (!refused) return refused;
   }
   Result<Table> table = Table::Open(env, tableName, writable);
   if (!table) return Result<Database>::Failure(table.error());

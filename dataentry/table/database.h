@@ -66,6 +66,13 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
 // Every record's key, in physical order.
 std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key);
 
+// A table's write lock, waiting for its readers (and saying so through
+// `say`): null with `refused` the message when another writer holds it, the
+// readers kept it past the bound, or it cannot be taken; null with `refused`
+// a success where the file system keeps no locks.
+std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
+                                              const MessageSink& say, Status& refused);
+
 class Database {
  public:
   static Result<Database> Open(Env& env, std::string_view tableName, std::optional<IndexDef> index,

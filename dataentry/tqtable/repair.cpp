@@ -63,9 +63,11 @@ int RunRepair(const Args& args, Streams& io) {
     io.err << "tqtable: " << indexDef.error() << "\n";
     return 1;
   }
-  std::unique_ptr<FileLock> lock = env.LockForWriting(name);
-  if (!lock) {
-    io.err << "tqtable: " << name << " is open for changes in another program\n";
+  Status refused;
+  std::unique_ptr<FileLock> lock = LockTableForWriting(
+      env, name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; }, refused);
+  if (!refused) {
+    io.err << "tqtable: " << refused.Message() << "\n";
     return 1;
   }
   Result<Table> table = Table::Open(env, name, false);
