@@ -12,10 +12,14 @@
 // place and then its index, and one flush of the folder makes both names
 // durable. Whatever fails before the table's rename leaves table and index as
 // they were; a kill after it leaves the new table, whose index is rebuilt on
-// the next open if it did not follow.
+// the next open if it did not follow. The records the pack removes are
+// appended to the table's archive first (removed_archive.h), flushed before
+// anything is renamed and taken back if the pack fails.
 //
-// A table open for writing holds an advisory lock, so a second writer is
-// refused rather than allowed to interleave its changes.
+// A table open for writing holds the exclusive form of its lock (readers, the
+// front end, hold it shared), so a second writer is refused rather than
+// allowed to interleave its changes. A table whose count leaves whole records
+// out is refused for changes (dbf_table.h).
 #pragma once
 
 #include <functional>
@@ -123,10 +127,11 @@ class Database {
   // Appends all the records or none, the way the pack replaces a table: the
   // table with the new records after its own goes to TemporaryName(table),
   // the new index (its keys sorted as the pack sorts them) beside it; both
-  // are judged, flushed and renamed as the pack's are. A failure before the
-  // table's rename leaves table and index as they were; an index that cannot
-  // be put in place after it is reported, and rebuilt when the table is next
-  // opened.
+  // are judged, flushed and renamed as the pack's are. A failure at any point
+  // leaves table and index as they were: an index that cannot follow the
+  // table into place takes the table back to its old records and header.
+  // Only a machine stopped between the two renames leaves the new table with
+  // the old index, which the next open rebuilds.
   Result<uint32_t> AppendWhole(const RecordSource& records, const MessageSink& say);
   Result<uint32_t> AppendWhole(const std::vector<std::string>& records, const MessageSink& say);
 
