@@ -103,6 +103,8 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     ok = extra->ForEach(
         [&](std::string_view record) { return take(record, static_cast<uint32_t>(expected + 1)); });
   }
+  // The archive's rows go to the disk while the copy is written.
+  if (ok && archive) ok = archive->WriteOut();
   if (!ok && archive && !archive->error().empty())
     return fail(archive->error() + "; nothing was removed");
   if (!ok)

@@ -89,10 +89,20 @@ bool RemovedArchive::Add(std::string_view record) {
   return pending_.size() < kRun || Flush();
 }
 
+bool RemovedArchive::WriteOut() {
+  if (!file_ || !error_.empty()) return error_.empty();
+  if (!Flush()) return false;
+  file_->StartFlush(oldSize_, end_ - oldSize_);
+  return true;
+}
+
 bool RemovedArchive::Commit(std::string& error) {
   if (!file_ && error_.empty()) return true;  // nothing was removed
   if (error_.empty() && Flush()) {
-    const Status synced = file_->Sync();
+    Status synced = file_->Sync();
+    // A new file is durable only with its name, and a new folder with its own.
+    if (synced && made_) synced = env_.files().SyncDirectory(dosName_);
+    if (synced && made_) synced = env_.files().SyncDirectory(folder_);
     if (synced) return true;
     Fail("the archive cannot be written: " + synced.Message());
   }

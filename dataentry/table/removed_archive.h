@@ -32,6 +32,8 @@ class RemovedArchive {
   // False once a write failed (error() says why); nothing is written before
   // the first record comes.
   bool Add(std::string_view record);
+  // Writes the rows added and asks for them to go to disk, without waiting.
+  bool WriteOut();
   // Every row added is on disk; false with the reason.
   bool Commit(std::string& error);
   // The file as it was before the first row.
