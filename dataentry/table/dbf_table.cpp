@@ -26,18 +26,35 @@ Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
     if (mark != kEndMark) {
       remarks.missingEndMark = true;
       remarks.bytesAfterRecords = *size - end;
-      uint8_t last = 0;
-      table.file_->ReadAt(*size - 1, &last, 1);
-      const uint64_t whole =
-          (remarks.bytesAfterRecords - (last == kEndMark ? 1 : 0)) / table.structure().recordLength;
-      if (!table.info_.appendUnderWay)
-        remarks.uncountedRecords =
-            static_cast<uint32_t>(std::min<uint64_t>(whole, 0xFFFFFFFFu - table.info_.recordCount));
+      if (!table.info_.appendUnderWay) remarks.uncountedRecords = table.CountUncounted(*size);
     } else {
       remarks.bytesAfterRecords = *size - end - 1;
     }
   }
   return table;
+}
+
+uint32_t Table::CountUncounted(uint64_t fileSize) const {
+  // Whole records, each starting with a deletion flag, up to the first that
+  // is not one: zeros or other bytes a program padded the file with are no
+  // records to keep.
+  const size_t length = info_.structure.recordLength;
+  const uint32_t most = 0xFFFFFFFFu - info_.recordCount;
+  const size_t perBlock = std::max<size_t>(1, (256 * 1024) / length);
+  std::string block;
+  uint32_t found = 0;
+  for (uint64_t at = DataEnd(); at + length <= fileSize && found < most;) {
+    const uint64_t n = std::min<uint64_t>(perBlock, (fileSize - at) / length);
+    block.resize(static_cast<size_t>(n * length));
+    if (file_->ReadAt(at, block.data(), block.size()) != block.size()) break;
+    for (size_t i = 0; i < n; ++i) {
+      const char flag = block[i * length];
+      if ((flag != kLive && flag != kDeleted) || found == most) return found;
+      ++found;
+    }
+    at += n * length;
+  }
+  return found;
 }
 
 std::string Table::DamageMessage() const {

@@ -108,6 +108,8 @@ class Table {
   // Before the first change: cut off what lies beyond the counted records,
   // restore the 1Ah and stamp today's date.
   bool PrepareWrite();
+  // The whole records after the counted ones, up to the first that is none.
+  uint32_t CountUncounted(uint64_t fileSize) const;
   bool WriteCountAndDate(uint32_t count);
 
   Env* env_;

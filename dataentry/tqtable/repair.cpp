@@ -93,7 +93,7 @@ int RunRepair(const Args& args, Streams& io) {
          << counted + 1 << " to " << all << " are counted in)\n";
   if (torn > 1)  // more than the 1Ah after the last record
     io.out << "  cut off the " << torn << " bytes after record " << all
-           << " (less than a record)\n";
+           << " (a record cut short, or bytes that are no record)\n";
   if (*indexDef)
     io.out << "  rebuild " << (*indexDef)->name << " from \"" << (*indexDef)->keyExpression
            << "\"\n";

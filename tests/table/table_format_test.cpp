@@ -264,6 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
                  kThree + kFour.substr(0, 50),
                  false,
                  1,
+                 {kOne, kTwo, kThree}},
+        // Zeros a program padded the file with hold no record.
+        TailCase{"ZerosAfterTheCount", std::string(2 * 115, '\0'), false, 0, {kOne, kTwo, kFive}},
+        TailCase{"CountTooSmallThenZeros",
+                 kThree + std::string(115, '\0'),
+                 false,
+                 1,
                  {kOne, kTwo, kThree}}),
     [](const auto& info) { return std::string(info.param.name); });
 
