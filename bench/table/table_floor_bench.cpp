@@ -10,9 +10,12 @@
 //     same keys in memory plus one write of them, flushed; and its growth;
 //   - the peak resident size of `tqtable reindex`, `pack` and `import` at
 //     1,000,000 records.
-// Usage: table_floor_bench [--rounds N] [--large N] [FOLDER] (FOLDER: a
-// scratch folder on the disk to measure; by default one under the system's
-// temporary directory, removed afterwards).
+// With --previous TQTABLE, an earlier build of tqtable runs reindex and pack
+// beside ours at both sizes, whole processes: ratios against another engine
+// measured against that earlier build carry over through it.
+// Usage: table_floor_bench [--rounds N] [--large N] [--previous TQTABLE]
+// [FOLDER] (FOLDER: a scratch folder on the disk to measure; by default one
+// under the system's temporary directory, removed afterwards).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -202,10 +205,12 @@ void Restore(const fs::path& from, const fs::path& to) {
 // One walk of the index file's tree in key order plus one read of the table
 // in large blocks: what any check of the two must at least do.
 uint64_t WalkAndRead(const fs::path& index, const fs::path& table) {
-  std::string pages;
+  std::string pages(fs::file_size(index), '\0');
   {
-    std::ifstream in(index, std::ios::binary);
-    pages.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = ::open(index.c_str(), O_RDONLY);
+    if (::pread(fd, pages.data(), pages.size(), 0) != static_cast<ssize_t>(pages.size()))
+      Fail("cannot read the index");
+    ::close(fd);
   }
   auto u32 = [&](size_t at) {
     uint32_t v;
@@ -277,11 +282,14 @@ void Report(const char* what, double ours, double floor, const char* against, do
 int main(int argc, char** argv) {
   int rounds = 7;
   uint32_t large = 1000000;
+  std::string previous;
   fs::path folder;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--rounds" && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--previous" && i + 1 < argc) {
+      previous = argv[++i];
     } else if (a == "--large" && i + 1 < argc) {
       large = static_cast<uint32_t>(std::atol(argv[++i]));
     } else {
@@ -385,6 +393,22 @@ int main(int argc, char** argv) {
   }
   std::printf("  growth of the index build, 100,000 to %u: exponent %.3f (target at most 1.1)\n",
               large, std::log(build[1] / build[0]) / std::log(large / 100000.0));
+  // The same growth of whole `tqtable reindex` processes, turn about.
+  {
+    std::vector<double> times[2];
+    for (int r = 0; r < rounds; ++r) {
+      for (int size = 0; size < 2; ++size) {
+        const fs::path dir = size == 0 ? small : big;
+        ::sync();
+        times[size].push_back(Run({tqtable, "reindex", (dir / "COURTS.DBF").string(),
+                                   (dir / "COURTS.NDX").string(), "cmenu_desc"})
+                                  .seconds);
+      }
+    }
+    std::printf("  tqtable reindex, whole processes: %.4f s and %.4f s, exponent %.3f\n",
+                Median(times[0]), Median(times[1]),
+                std::log(Median(times[1]) / Median(times[0])) / std::log(large / 100000.0));
+  }
 
   // 4. Peak memory of tqtable's jobs at the large size, whole processes.
   {
@@ -423,6 +447,36 @@ int main(int argc, char** argv) {
     std::printf("  tqtable reindex %5ld MB  (%.3f s)\n", reindexRss / 1024, Median(reindexTime));
     std::printf("  tqtable pack    %5ld MB  (%.3f s)\n", packRss / 1024, Median(packTime));
     std::printf("  tqtable import  %5ld MB  (%.3f s)\n", importRss / 1024, Median(importTime));
+  }
+  // 5. Against an earlier build, whole processes, turn about.
+  if (!previous.empty()) {
+    for (int size = 0; size < 2; ++size) {
+      const fs::path dir = size == 0 ? small : big;
+      const std::string table = (dir / "COURTS.DBF").string();
+      const std::string index = (dir / "COURTS.NDX").string();
+      std::vector<double> reindex[2], pack[2];
+      long rss[2][2] = {{0, 0}, {0, 0}};
+      for (int r = 0; r < std::min(rounds, 5); ++r) {
+        for (int which = 0; which < 2; ++which) {
+          const std::string& program = which == 0 ? tqtable : previous;
+          Restore(dir / "MASTER.DBF", dir / "COURTS.DBF");
+          ::sync();
+          Child c = Run({program, "reindex", table, index, "cmenu_desc"});
+          reindex[which].push_back(c.seconds);
+          rss[which][0] = std::max(rss[which][0], c.maxrssKb);
+          ::sync();
+          c = Run({program, "pack", table, index, "cmenu_desc"});
+          pack[which].push_back(c.seconds);
+          rss[which][1] = std::max(rss[which][1], c.maxrssKb);
+        }
+      }
+      const char* n = size == 0 ? "100,000" : "large";
+      std::printf(
+          "against the earlier build, %s records: reindex ratio %.2f (%ld MB against %ld MB), "
+          "pack ratio %.2f (%ld MB against %ld MB)\n",
+          n, Median(reindex[0]) / Median(reindex[1]), rss[0][0] / 1024, rss[1][0] / 1024,
+          Median(pack[0]) / Median(pack[1]), rss[0][1] / 1024, rss[1][1] / 1024);
+    }
   }
   if (removeAfter) fs::remove_all(folder);
   return 0;

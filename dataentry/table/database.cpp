@@ -38,7 +38,10 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
       continue;
     }
     const std::string_view entryKey = at.key();
-    if (held > 1 && !outOfOrder) {
+    // Open checked the order within each page: only a step from one page
+    // to the next (its items no longer side by side) needs a comparison.
+    const bool samePage = held > 1 && previousKey.data() + index.itemLength() == entryKey.data();
+    if (held > 1 && !outOfOrder && !samePage) {
       const int c = CompareKeys(key.numeric, previousKey, entryKey);
       if (c > 0 || (c == 0 && previousRecno >= recno)) outOfOrder = recno;
     }
@@ -54,13 +57,17 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
   // with every record covered once, that is the index holding it.
   const bool settled = beyond || outOfOrder || twice || held != count;
   std::optional<uint32_t> wrong;
-  std::string recordKey;
+  std::string scratch;
   const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
     if (wrong || settled) return;  // the verdict is already known
-    recordKey.clear();
-    key.AppendKey(record, table.structure(), recordKey);
+    // The index's keys come in the table's order, not their own: ask for
+    // one a few records ahead while this one is compared.
+    if (recno + 8 <= count) __builtin_prefetch(keyOf[recno + 8]);
+    const std::string_view recordKey = key.KeyOf(record, table.structure(), scratch);
     const std::string_view indexed(keyOf[recno], key.keyLength);
-    if (CompareKeys(key.numeric, indexed, recordKey) != 0) wrong = recno;
+    if (key.numeric ? CompareKeys(true, indexed, recordKey) != 0
+                    : CompareKeyBytes(indexed.data(), recordKey.data(), key.keyLength) != 0)
+      wrong = recno;
   });
   if (!read) return "the table cannot be read";
   if (beyond)

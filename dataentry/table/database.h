@@ -61,10 +61,10 @@ class RecordSource {
   virtual bool ForEach(const std::function<bool(std::string_view)>& visit) const = 0;
 };
 
-// Why an index does not hold exactly the table's keys in order, or nullopt
-// when it does. It walks the index once in order, noting where in its pages
-// each record's key stands, and compares each record's key, read in blocks,
-// with that one: no search, and no list of keys is held.
+// Why an index (as Index::Open checked it, or as built) does not hold
+// exactly the table's keys in order, or nullopt when it does. It walks the index once in order,
+// noting where in its pages each record's key stands, and compares each record's key, read in
+// blocks, with that one: no search, and no list of keys is held.
 std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
                                              const KeyExpression& key);
 // Every record's key, in physical order.

@@ -74,9 +74,8 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   const auto take = [&](std::string_view record, uint32_t recno) {
     ++expected;
     if (key_) {
-      key.clear();
-      key_->AppendKey(record, structure, key);
-      ok = sorter->Add(key, recno, carryRecords ? record : std::string_view());
+      ok = sorter->Add(key_->KeyOf(record, structure, key), recno,
+                       carryRecords ? record : std::string_view());
     }
     if (!sortRecords) ok = ok && copy->Put(record);
     return ok;

@@ -14,9 +14,7 @@ bool AddTableKeys(const Table& table, const KeyExpression& key, KeySorter& sorte
   bool ok = true;
   const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
     if (!ok) return;
-    k.clear();
-    key.AppendKey(record, table.structure(), k);
-    ok = sorter.Add(k, recno);
+    ok = sorter.Add(key.KeyOf(record, table.structure(), k), recno);
   });
   return read && ok;
 }

@@ -54,6 +54,17 @@ Result<KeyExpression> ParseKeyExpression(std::string_view text, const Structure&
   if (key.keyLength > 100)
     return R::Failure("the key expression \"" + key.text + "\" makes keys of " +
                       std::to_string(key.keyLength) + " bytes, more than 100");
+  if (!key.numeric) {
+    bool sideBySide = true;
+    for (size_t i = 1; i < key.fields.size(); ++i) {
+      const Field& before = structure.fields[key.fields[i - 1]];
+      sideBySide =
+          sideBySide && structure.fields[key.fields[i]].offset == before.offset + before.width;
+    }
+    const Field& first = structure.fields[key.fields[0]];
+    if (sideBySide && first.offset + key.keyLength <= structure.recordLength)
+      key.inPlace = first.offset;
+  }
   return key;
 }
 

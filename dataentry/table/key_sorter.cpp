@@ -12,6 +12,52 @@ constexpr size_t kMergeBytes = 4u << 20;
 // The pieces in which a run goes to the spill file.
 constexpr size_t kSpillPiece = 1u << 20;
 
+// Sorts slots by their prefixes, most significant byte first, in place (an
+// American flag sort): a pass counts the byte of every slot and moves each
+// slot into its byte's bucket, and each bucket goes on with the next byte.
+// Linear in the slots; the order among equal prefixes is left open.
+template <typename Slot>
+void RadixSort(Slot* first, Slot* last, int shift) {
+  while (true) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n < 64) {
+      std::sort(first, last, [](const Slot& a, const Slot& b) { return a.prefix < b.prefix; });
+      return;
+    }
+    size_t count[256] = {};
+    for (const Slot* p = first; p != last; ++p) ++count[(p->prefix >> shift) & 0xFF];
+    const auto digit = [shift](const Slot& s) { return (s.prefix >> shift) & 0xFF; };
+    if (count[digit(*first)] == n) {  // one bucket: on to the next byte
+      if (shift == 0) return;
+      shift -= 8;
+      continue;
+    }
+    Slot* head[256];
+    Slot* tail[256];
+    Slot* at = first;
+    for (int b = 0; b < 256; ++b) {
+      head[b] = at;
+      at += count[b];
+      tail[b] = at;
+    }
+    for (int b = 0; b < 256; ++b) {
+      while (head[b] != tail[b]) {
+        Slot moving = *head[b];
+        for (uint64_t d = digit(moving); d != static_cast<uint64_t>(b); d = digit(moving))
+          std::swap(moving, *head[d]++);
+        *head[b]++ = moving;
+      }
+    }
+    if (shift == 0) return;
+    at = first;
+    for (int b = 0; b < 256; ++b) {
+      if (count[b] > 1) RadixSort(at, at + count[b], shift - 8);
+      at += count[b];
+    }
+    return;
+  }
+}
+
 uint32_t GetRecno(const char* item) {
   uint32_t v;
   std::memcpy(&v, item, 4);
@@ -39,13 +85,19 @@ class KeySorter::RunReader {
       if (slot_ == slotEnd_) return false;
       current_ = sorter_.keys_.data() + size_t{slot_->slot} * sorter_.entryLength_;
       payload_ = sorter_.payloads_.data() + size_t{slot_->slot} * sorter_.payloadLength_;
+      prefix_ = sorter_.PrefixAt(current_, 0);
+      if (slotEnd_ - slot_ > 8)
+        __builtin_prefetch(sorter_.keys_.data() + size_t{slot_[8].slot} * sorter_.entryLength_);
       return true;
     }
     const size_t length = sorter_.itemLength_;
     if (started_) current_ += length;
     started_ = true;
     payload_ = current_ + sorter_.entryLength_;
-    if (current_ != nullptr && current_ < buffer_.data() + buffer_.size()) return true;
+    if (current_ != nullptr && current_ < buffer_.data() + buffer_.size()) {
+      prefix_ = sorter_.PrefixAt(current_, 0);
+      return true;
+    }
     if (left_ == 0) return false;
     const uint64_t items = std::min<uint64_t>(left_, bufferItems_);
     buffer_.resize(static_cast<size_t>(items) * length);
@@ -57,11 +109,14 @@ class KeySorter::RunReader {
     left_ -= items;
     current_ = buffer_.data();
     payload_ = current_ + sorter_.entryLength_;
+    prefix_ = sorter_.PrefixAt(current_, 0);
     return true;
   }
   // The current item's key and record number, and its payload.
   const char* current() const { return current_; }
   const char* payload() const { return payload_; }
+  // The first eight bytes of its key, as SortArena orders them.
+  uint64_t prefix() const { return prefix_; }
   bool failed() const { return failed_; }
 
  private:
@@ -74,6 +129,7 @@ class KeySorter::RunReader {
   std::string buffer_;
   const char* current_ = nullptr;
   const char* payload_ = nullptr;
+  uint64_t prefix_ = 0;
   bool started_ = false;
   bool failed_ = false;
 };
@@ -155,7 +211,8 @@ uint64_t KeySorter::PrefixAt(const char* item, size_t level) const {
 void KeySorter::SortArena() {
   // Slots are sorted by eight bytes of the key at a time: a run that ties on
   // them is sorted again by the next eight, and a run that ties on the whole
-  // key by record number. The comparisons never leave the slots.
+  // key by record number (which no two items share). The sort never leaves
+  // the slots.
   const size_t n = keys_.size() / entryLength_;
   order_.resize(n);
   for (size_t i = 0; i < n; ++i)
@@ -173,9 +230,7 @@ void KeySorter::SortArena() {
     if (r.level > 0)
       for (auto it = first; it != last; ++it)
         it->prefix = PrefixAt(keys_.data() + size_t{it->slot} * entryLength_, r.level);
-    std::sort(first, last, [](const Slot& a, const Slot& b) {
-      return a.prefix != b.prefix ? a.prefix < b.prefix : a.slot < b.slot;
-    });
+    RadixSort(order_.data() + r.begin, order_.data() + r.end, 56);
     if (r.level + 1 == levels) continue;
     for (size_t at = r.begin; at < r.end;) {
       size_t end = at + 1;
@@ -229,10 +284,16 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
     return visit({entry, keyLength_}, GetRecno(entry + keyLength_), {payload, payloadLength_});
   };
   if (!withRuns || runs_.empty()) {
-    for (const Slot& s : order_)
-      if (!visitItem(keys_.data() + size_t{s.slot} * entryLength_,
-                     payloads_.data() + size_t{s.slot} * payloadLength_))
+    // The keys are read in sorted order, not their own: ask for one a few
+    // slots ahead while this one is visited.
+    for (size_t i = 0; i < order_.size(); ++i) {
+      if (i + 8 < order_.size())
+        __builtin_prefetch(keys_.data() + size_t{order_[i + 8].slot} * entryLength_);
+      const uint32_t slot = order_[i].slot;
+      if (!visitItem(keys_.data() + size_t{slot} * entryLength_,
+                     payloads_.data() + size_t{slot} * payloadLength_))
         return false;
+    }
     return true;
   }
   std::vector<RunReader> readers;
@@ -252,6 +313,7 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
     }
   }
   const auto after = [&](const RunReader* a, const RunReader* b) {
+    if (a->prefix() != b->prefix()) return a->prefix() > b->prefix();
     return CompareItems(a->current(), b->current()) > 0;
   };
   std::make_heap(heap.begin(), heap.end(), after);

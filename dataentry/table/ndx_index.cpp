@@ -157,9 +157,23 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
             std::to_string(keysPerPage_);
     return false;
   }
-  // Read in place: opening a large index decodes no page.
+  // Read in place: opening a large index decodes no page. Keys in order
+  // lie within the bounds when the first and the last do, so a sound page
+  // costs one comparison a key; a faulty one is gone through again key by
+  // key for the first fault.
   const bool leaf = IsLeaf(page);
-  for (size_t i = 0; i < n; ++i) {
+  bool sound = n == 0 || ((!lower || Compare(KeyAt(page, 0), *lower) >= 0) &&
+                          (!upper || Compare(KeyAt(page, n - 1), *upper) <= 0));
+  for (size_t i = 0; sound && i < n; ++i) {
+    sound = leaf == (ChildAt(page, i) == 0);
+    if (sound && i > 0) {
+      const int c = leaf ? CompareEntry(KeyAt(page, i - 1), RecnoAt(page, i - 1), KeyAt(page, i),
+                                        RecnoAt(page, i))
+                         : Compare(KeyAt(page, i - 1), KeyAt(page, i));
+      sound = c < 0 || (!leaf && c == 0);
+    }
+  }
+  for (size_t i = 0; !sound && i < n; ++i) {
     if (leaf != (ChildAt(page, i) == 0)) {
       error = "mixes leaf and branch items in " + where();
       return false;

@@ -39,6 +39,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,6 +81,7 @@ class Index {
   bool numeric() const { return numeric_; }
   size_t keyLength() const { return keyLength_; }
   size_t keysPerPage() const { return keysPerPage_; }
+  size_t itemLength() const { return itemLength_; }
   uint32_t pageCount() const { return static_cast<uint32_t>(pages_.size()); }
   size_t Depth() const;
   uint64_t pagesWritten() const { return pagesWritten_; }
@@ -152,6 +154,23 @@ class Index {
     std::vector<uint32_t> children;  // interior: keys.size() + 1
   };
   using Page = std::array<uint8_t, kPageSize>;
+  // Pages made without zeroing them: each is read from the file or filled
+  // before it is used.
+  struct PageAllocator : std::allocator<Page> {
+    template <typename U>
+    struct rebind {
+      using other = PageAllocator;
+    };
+    template <typename U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  using Pages = std::vector<Page, PageAllocator>;
 
   friend class IndexWriter;
   Index() = default;
@@ -176,7 +195,13 @@ class Index {
   void EncodeHeaderInto(uint8_t* page, uint32_t pageCount) const;
   bool Flush();
   std::string Padded(std::string_view key) const;
-  int Compare(std::string_view a, std::string_view b) const { return CompareKeys(numeric_, a, b); }
+  int Compare(std::string_view a, std::string_view b) const {
+    // Character keys of the key length, the most of all: bytes compared in
+    // place, without the call.
+    if (!numeric_ && a.size() == keyLength_ && b.size() == keyLength_)
+      return CompareKeyBytes(a.data(), b.data(), keyLength_);
+    return CompareKeys(numeric_, a, b);
+  }
   int CompareEntry(std::string_view key, uint32_t recno, std::string_view key2,
                    uint32_t recno2) const;
   Path FindPath(std::string_view key, uint32_t recno) const;
@@ -193,7 +218,7 @@ class Index {
              std::string& error) const;
 
   std::unique_ptr<File> file_;
-  std::vector<Page> pages_;
+  Pages pages_;
   std::set<uint32_t> dirty_;
   uint32_t root_ = 1;
   std::string expression_;

@@ -53,7 +53,7 @@ class IndexWriter {
   uint8_t* page_ = nullptr;
   uint32_t nextPage_ = 1;  // page 0 is the header
   // Pages made and not yet written (or all of them, when kept).
-  std::vector<Index::Page> pending_;
+  Index::Pages pending_;
   uint32_t pendingFirst_ = 1;  // the page number of pending_[0]
   // The level being gathered: each page's number and highest key.
   std::vector<uint32_t> levelPages_;

@@ -298,6 +298,50 @@ TEST(KeyExpressions, NamesInAnyCaseAndJoinedFieldsMakeOneKey) {
   EXPECT_FALSE(ParseKeyExpression("form_num + fmenu_desc", StructureOf(db::kForms)));
 }
 
+TEST(KeyExpressions, KeyBytesCompareAsKeysDo) {
+  // Keys that differ in one byte anywhere (high bytes too) or not at all, of
+  // every length around the word size.
+  std::mt19937 random(5);
+  for (size_t n = 1; n <= 40; ++n) {
+    for (int trial = 0; trial < 200; ++trial) {
+      std::string a(n, '\0');
+      for (char& c : a)
+        c = static_cast<char>(random() % 4 == 0 ? 0xE0 + random() % 8 : 'A' + random() % 3);
+      std::string b = a;
+      if (trial % 4 != 0) b[random() % n] = static_cast<char>(random() % 256);
+      SCOPED_TRACE(std::to_string(n) + " bytes");
+      EXPECT_EQ(CompareKeyBytes(a.data(), b.data(), n), CompareKeys(false, a, b));
+      EXPECT_EQ(CompareKeyBytes(b.data(), a.data(), n), CompareKeys(false, b, a));
+    }
+  }
+}
+
+TEST(KeyExpressions, AKeyTakenInPlaceIsTheKeyMadeAnew) {
+  const Structure sigs = StructureOf(db::kSignatures);
+  const Structure courts = StructureOf(db::kCourts);
+  const Structure forms = StructureOf(db::kForms);
+  struct Case {
+    const Structure* structure;
+    const char* expression;
+    std::string record;
+    bool inPlace;
+  } cases[] = {
+      {&courts, "cmenu_desc", Court("Superior"), true},
+      {&sigs, "smenu_desc + sig_type", Signature('P', "Jane"), true},  // side by side
+      {&sigs, "sig_type + smenu_desc", Signature('P', "Jane"), false},
+      {&forms, "form_num", Form("1.5", "Complaint"), false},  // numeric
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    Result<KeyExpression> key = ParseKeyExpression(c.expression, *c.structure);
+    ASSERT_TRUE(key);
+    std::string scratch;
+    const std::string_view view = key->KeyOf(c.record, *c.structure, scratch);
+    EXPECT_EQ(view, key->MakeKey(c.record, *c.structure));
+    EXPECT_EQ(view.data() != scratch.data(), c.inPlace);
+  }
+}
+
 // The check at open as it was first written: both lists of keys in memory,
 // sorted and compared. The streaming check must reach the same verdicts.
 std::optional<std::string> SortingDisagreement(const Index& index, const Table& table,
