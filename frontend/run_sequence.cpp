@@ -1,6 +1,7 @@
 #include "frontend/run_sequence.h"
 
 #include <array>
+#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -151,12 +152,38 @@ int RunFrontEnd(RunEnvironment& env) {
     }
   }
 
-  TakeStamps(files, env.rewrites, after);
-
   RewriteContext context{session, env.paths, env.formsCheck};
   std::vector<DatabaseAccount> account;
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
+    const std::string name(database.fileName);
+    Result<std::unique_ptr<FileLock>> reading =
+        WaitForLock(files, name, LockKind::kShared, env.lockPatience, [&] {
+          session.ClearScreen();
+          session.ConsoleWrite(name + " is being changed in another program; waiting ...");
+          session.console().Present();
+        });
+    if (!reading && reading.status().hostErrno() == ETIMEDOUT) {
+      // A later run sees no change of its own to this table: the option
+      // word forces the rewrite.
+      session.SetErrorText(name +
+                           " is being changed in another program; its WordPerfect files are "
+                           "not rewritten. Run 'TQUILL51 " +
+                           std::string(database.optionWord) + "' when it has finished.");
+      session.ShowErrorBox();
+      DatabaseAccount entry;
+      entry.fileName = database.fileName;
+      entry.files = database.files;
+      entry.plural = database.plural;
+      entry.outcome = DatabaseOutcome::kUnavailable;
+      entry.failure = name + " is being changed in another program";
+      account.push_back(entry);
+      done = false;
+      continue;
+    }
+    // Without a lock (a file system that keeps none, a folder where none can
+    // be made) the table is read as it is.
+    TakeStamp(files, database.fileName, after[i]);
     const bool forced = database.forcingOption && env.options.*database.forcingOption;
     if (before[i] == after[i] && !forced) continue;
     account.push_back(RunRewrite(env, context, database, errors));

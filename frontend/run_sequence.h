@@ -16,6 +16,7 @@
 #include "frontend/options.h"
 #include "frontend/tquill51_help.h"
 #include "platform/drive_folders.h"
+#include "platform/lock_wait.h"
 #include "platform/tallied_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
@@ -33,6 +34,7 @@ struct DatabaseRewrite {
   // What its rewrite writes, for the run's account: "the courts menu".
   std::string_view files = "its files";
   bool plural = true;
+  std::string_view optionWord = {};  // that option on the command line
 };
 
 // Starts the data-entry program and returns the DOS run result: a start
@@ -59,6 +61,9 @@ struct RunEnvironment {
   // Why the drive map could not be read (a malformed map file, naming file
   // and line); it stops the run as a drive without a folder does.
   std::string driveMapError;
+  // How long the rewrite of a database waits for another program that is
+  // changing it (tqdata of another person on the network, tqtable).
+  LockPatience lockPatience{std::chrono::seconds(30), std::chrono::milliseconds(100), {}};
 };
 
 // The message for a non-zero run result; at most three digits of it are shown.
@@ -71,9 +76,15 @@ std::string WriteFailureMessage(const Status& failure);
 // Runs the front end and returns its exit code, on a terminal and without one:
 // 1 when it could not do what the command line asked (no configuration, a
 // drive without a folder, the data-entry program failing, a database
-// missing, a file that could not be written), else 0. After the rewrites it
-// tells the account of each database rewritten (run_account.h); without a
-// terminal each failure also goes to `errors`, as it happens.
+// missing or changed by another program for longer than it waits, a file
+// that could not be written), else 0. After the rewrites it tells the account
+// of each database rewritten (run_account.h); without a terminal each failure
+// also goes to `errors`, as it happens.
+//
+// Each database is read, and its after stamp taken, under the shared lock
+// that its writers take, so that no change falls between the stamp and the
+// read, nor into the read. No lock is held while the data-entry program
+// runs.
 int RunFrontEnd(RunEnvironment& environment);
 
 }  // namespace tq

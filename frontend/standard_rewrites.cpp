@@ -27,13 +27,15 @@ RewriteResult RewriteBothSignatures(RewriteContext& context) {
 std::array<DatabaseRewrite, 5> StandardRewrites() {
   return {{
       {db::kAttorney.fileName, &OptionFlags::attorney, RewriteAttorney, "the pleading start file",
-       false},
-      {db::kCourts.fileName, &OptionFlags::courts, RewriteCourts, "the courts menu", false},
-      {db::kCaptions.fileName, &OptionFlags::captions, RewriteCaptions, "the captions menu", false},
+       false, "ATTORNEY"},
+      {db::kCourts.fileName, &OptionFlags::courts, RewriteCourts, "the courts menu", false,
+       "COURTS"},
+      {db::kCaptions.fileName, &OptionFlags::captions, RewriteCaptions, "the captions menu", false,
+       "CAPTIONS"},
       {db::kForms.fileName, &OptionFlags::forms, RewriteFormsWithReport,
-       "the forms menu and report", true},
+       "the forms menu and report", true, "FORMS"},
       {db::kSignatures.fileName, &OptionFlags::signatures, RewriteBothSignatures,
-       "the signature menus", true},
+       "the signature menus", true, "SIGNATURES"},
   }};
 }
 

@@ -21,7 +21,9 @@ class FaultFile : public File {
   }
   Status Sync() override {
     Status allowed = files_.Allow(name_, "sync");
-    return allowed ? base_->Sync() : allowed;
+    if (allowed) return base_->Sync();
+    base_->LoseUnsyncedWrites();
+    return allowed;
   }
   // Only a hint that changes no bytes, so never failed nor counted: what
   // counts is the Sync that follows.
@@ -111,6 +113,11 @@ Status FaultFileSystem::RenameNoSync(std::string_view from, std::string_view to)
 Status FaultFileSystem::SyncDirectory(std::string_view dosName) {
   if (Status allowed = Allow(dosName, "sync directory"); !allowed) return allowed;
   return base().SyncDirectory(dosName);
+}
+
+Status FaultFileSystem::MakeDirectory(std::string_view dosName) {
+  if (Status allowed = Allow(dosName, "mkdir"); !allowed) return allowed;
+  return base().MakeDirectory(dosName);
 }
 
 Status FaultFileSystem::Remove(std::string_view dosName) {

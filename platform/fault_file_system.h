@@ -2,7 +2,9 @@
 // fails (a write, sync, truncate, create, replacement's write or commit,
 // rename or remove, counted together from 1), optionally followed by a
 // "crash" in which nothing more reaches the disk. A failing write stores the
-// first half of its bytes first, as a full disk or a power cut does. Every
+// first half of its bytes first, as a full disk or a power cut does; a failing
+// sync loses what was written to that file since its last sync (see
+// File::LoseUnsyncedWrites). Every
 // mutating operation is also written down in order ("write COURTS.DBF",
 // "sync COURTS.DBF", "commit C:\\TQUILL\\-CRT1.PF"), so that a test can
 // assert the order of writes and syncs, which losing writes alone would not
@@ -30,6 +32,7 @@ class FaultFileSystem : public ForwardingFileSystem {
   Status RenameNoSync(std::string_view from, std::string_view to) override;
   Status SyncDirectory(std::string_view dosName) override;
   Status Remove(std::string_view dosName) override;
+  Status MakeDirectory(std::string_view dosName) override;
 
   // Counts the mutating operation `what` and says whether it may go ahead;
   // the failure it gets otherwise.

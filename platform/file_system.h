@@ -53,6 +53,12 @@ class File {
   // Writes all n bytes at offset, or reports failure.
   virtual Status WriteAt(uint64_t offset, const void* buffer, size_t n) = 0;
   virtual Status Sync() = 0;
+  // What a failed Sync costs: a kernel whose writeback failed may drop the
+  // file's dirty pages (and a later Sync reports success), so the bytes
+  // written since the last successful Sync can be gone. A model that keeps
+  // them (memory) gives them up here, so that a caller that ignores a failed
+  // Sync is seen to lose data; the host has nothing to do.
+  virtual void LoseUnsyncedWrites() {}
   // Asks for the bytes written in that range to be sent to disk now, without
   // waiting, so that a later Sync has less left to do. A hint: it promises
   // nothing, and only Sync makes the bytes durable.
@@ -61,11 +67,14 @@ class File {
   virtual Status Truncate(uint64_t size) = 0;
 };
 
-// Held while a file is locked for writing; released when destroyed.
+// Held while a file is locked; released when destroyed.
 class FileLock {
  public:
   virtual ~FileLock() = default;
 };
+
+// Readers share a table's lock; a writer holds it alone.
+enum class LockKind { kShared, kExclusive };
 
 // A generated file being written under a temporary name beside the file it
 // replaces. Commit renames it over that file, so that a reader (WordPerfect)
@@ -116,9 +125,16 @@ class FileSystem {
   // Makes the renames into the directory that holds `dosName` durable.
   virtual Status SyncDirectory(std::string_view /*dosName*/) { return {}; }
   virtual Status Remove(std::string_view dosName) = 0;
-  // An advisory lock that another writer of the same file cannot take at the
-  // same time; a failure when someone holds it.
-  virtual Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) = 0;
+  // Makes the directory; one that exists already is a success.
+  virtual Status MakeDirectory(std::string_view dosName) = 0;
+  // An advisory lock on the file, taken at once or refused with EBUSY: any
+  // number of shared holders, or one exclusive holder. Two programs (and two
+  // calls of one program) that take it for the same file see each other.
+  // ENOLCK where the file system keeps no locks.
+  virtual Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) = 0;
+  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) {
+    return Lock(dosName, LockKind::kExclusive);
+  }
   // The date stamped into a table's header on a change.
   virtual Date Today() = 0;
 

@@ -35,8 +35,9 @@ class ForwardingFileSystem : public FileSystem {
   }
   Status SyncDirectory(std::string_view dosName) override { return base_.SyncDirectory(dosName); }
   Status Remove(std::string_view dosName) override { return base_.Remove(dosName); }
-  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) override {
-    return base_.LockForWriting(dosName);
+  Status MakeDirectory(std::string_view dosName) override { return base_.MakeDirectory(dosName); }
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override {
+    return base_.Lock(dosName, kind);
   }
   Date Today() override { return base_.Today(); }
   std::optional<std::string> HostPathOf(std::string_view dosName) override {

@@ -1,7 +1,6 @@
 #include "platform/host_file_system.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,13 +96,12 @@ std::unique_ptr<FileView> HostFile::View() {
   return std::make_unique<HostView>(base, static_cast<size_t>(*size));
 }
 
+// Closing the lock file's descriptor, the only one its lock belongs to,
+// releases the lock.
 class HostLock : public FileLock {
  public:
   explicit HostLock(int fd) : fd_(fd) {}
-  ~HostLock() override {
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
-  }
+  ~HostLock() override { ::close(fd_); }
 
  private:
   int fd_;
@@ -196,6 +194,20 @@ Status HostFileSystem::RenameInto(std::string_view from, std::string_view to,
   return {};
 }
 
+Status HostFileSystem::MakeDirectory(std::string_view dosName) {
+  Result<ResolvedName> name = names_.Resolve(dosName);
+  if (!name) return name.status();
+  struct stat st {};
+  if (name->exists)
+    return ::stat(name->host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+               ? Status()
+               : Status::Failure(dosName, EEXIST);
+  if (::mkdir(name->host.c_str(), 0777) != 0 && errno != EEXIST)
+    return Status::Failure(dosName, errno);
+  names_.Forget();  // its parent's listing is out of date now
+  return {};
+}
+
 Status HostFileSystem::Remove(std::string_view dosName) {
   Result<ResolvedName> name = names_.Resolve(dosName);
   if (!name) return name.status();
@@ -204,17 +216,28 @@ Status HostFileSystem::Remove(std::string_view dosName) {
   return {};
 }
 
-Result<std::unique_ptr<FileLock>> HostFileSystem::LockForWriting(std::string_view dosName) {
+// The lock is a POSIX record lock over the whole of a lock file beside the
+// table (".COURTS.DBF.lck"), owned by its open file description: it works on
+// a local disk and on a network file system that passes POSIX locks to its
+// server (NFS with its lock manager, SMB with POSIX extensions), and two
+// descriptors in one process exclude each other as two programs do.
+Result<std::unique_ptr<FileLock>> HostFileSystem::Lock(std::string_view dosName, LockKind kind) {
   Result<ResolvedName> name = names_.Resolve(dosName);
   if (!name) return name.status();
   const std::string path =
       (name->host.parent_path() / std::string(".").append(DosUpper(name->host.filename().string())))
           .string() +
       ".lck";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // A reader where it may not create files shares a lock file that exists.
+  if (fd < 0 && kind == LockKind::kShared && (errno == EACCES || errno == EROFS))
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return Status::Failure(dosName, errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+  struct flock range {};
+  range.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  range.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+    const int error = errno == EAGAIN || errno == EACCES ? EBUSY : errno;
     ::close(fd);
     return Status::Failure(dosName, error);
   }

@@ -38,7 +38,8 @@ class HostFileSystem : public FileSystem {
   Status RenameNoSync(std::string_view from, std::string_view to) override;
   Status SyncDirectory(std::string_view dosName) override;
   Status Remove(std::string_view dosName) override;
-  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) override;
+  Status MakeDirectory(std::string_view dosName) override;
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override;
   Date Today() override;
   std::optional<std::string> HostPathOf(std::string_view dosName) override;
   void ForgetListings() override { names_.Forget(); }

@@ -10,39 +10,79 @@
 
 namespace tq {
 
+// Each write or truncation since the last sync notes the bytes it changed.
+struct MemoryContent {
+  explicit MemoryContent(std::string b = {}) : bytes(std::move(b)) {}
+
+  // Before bytes [offset, end) change or the size does: what stood there.
+  void NoteChange(uint64_t offset, uint64_t end) {
+    const uint64_t size = bytes.size();
+    const uint64_t from = std::min(offset, size);
+    undo.push_back({from, bytes.substr(from, std::min(end, size) - from), size});
+  }
+  void Synced() { undo.clear(); }
+  // Back to the bytes of the last sync, the latest change undone first.
+  void LoseUnsynced() {
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+      bytes.resize(std::max<uint64_t>(bytes.size(), it->size), '\0');
+      std::memcpy(bytes.data() + it->offset, it->old.data(), it->old.size());
+      bytes.resize(it->size);
+    }
+    undo.clear();
+  }
+
+  struct Undo {
+    uint64_t offset;
+    std::string old;
+    uint64_t size;
+  };
+  std::string bytes;
+  std::vector<Undo> undo;  // since the last sync
+};
+
 namespace {
+
+using Content = MemoryContent;
 
 constexpr uint64_t kLargest = uint64_t{1} << 32;
 
 class MemoryFile : public File {
  public:
-  MemoryFile(std::shared_ptr<std::string> data, bool writable, std::string_view name)
+  MemoryFile(std::shared_ptr<Content> data, bool writable, std::string_view name)
       : data_(std::move(data)), writable_(writable), name_(name) {}
   size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
-    if (offset >= data_->size()) return 0;
-    const size_t got = std::min<uint64_t>(n, data_->size() - offset);
-    std::memcpy(buffer, data_->data() + offset, got);
+    const std::string& bytes = data_->bytes;
+    if (offset >= bytes.size()) return 0;
+    const size_t got = std::min<uint64_t>(n, bytes.size() - offset);
+    std::memcpy(buffer, bytes.data() + offset, got);
     return got;
   }
   Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {
     if (!writable_) return Status::Failure(name_, EBADF);
     if (offset > kLargest || n > kLargest) return Status::Failure(name_, EFBIG);
-    if (data_->size() < offset + n) data_->resize(offset + n, '\0');
-    std::memcpy(data_->data() + offset, buffer, n);
+    data_->NoteChange(offset, offset + n);
+    std::string& bytes = data_->bytes;
+    if (bytes.size() < offset + n) bytes.resize(offset + n, '\0');
+    std::memcpy(bytes.data() + offset, buffer, n);
     return {};
   }
-  Status Sync() override { return {}; }
+  Status Sync() override {
+    data_->Synced();
+    return {};
+  }
+  void LoseUnsyncedWrites() override { data_->LoseUnsynced(); }
   std::unique_ptr<FileView> View() override;
-  std::optional<uint64_t> Size() override { return data_->size(); }
+  std::optional<uint64_t> Size() override { return data_->bytes.size(); }
   Status Truncate(uint64_t size) override {
     if (!writable_) return Status::Failure(name_, EBADF);
     if (size > kLargest) return Status::Failure(name_, EFBIG);
-    data_->resize(size, '\0');
+    data_->NoteChange(size, data_->bytes.size());
+    data_->bytes.resize(size, '\0');
     return {};
   }
 
  private:
-  std::shared_ptr<std::string> data_;
+  std::shared_ptr<Content> data_;
   bool writable_;
   std::string name_;
 };
@@ -51,11 +91,11 @@ class MemoryFile : public File {
 // them, as the interface allows.
 class MemoryView : public FileView {
  public:
-  explicit MemoryView(std::shared_ptr<std::string> data) : data_(std::move(data)) {}
-  std::string_view bytes() const override { return *data_; }
+  explicit MemoryView(std::shared_ptr<Content> data) : data_(std::move(data)) {}
+  std::string_view bytes() const override { return data_->bytes; }
 
  private:
-  std::shared_ptr<std::string> data_;
+  std::shared_ptr<Content> data_;
 };
 
 std::unique_ptr<FileView> MemoryFile::View() {
@@ -64,12 +104,16 @@ std::unique_ptr<FileView> MemoryFile::View() {
 
 class MemoryLock : public FileLock {
  public:
-  MemoryLock(std::shared_ptr<std::set<std::string>> locks, std::string name)
+  MemoryLock(std::shared_ptr<std::map<std::string, int>> locks, std::string name)
       : locks_(std::move(locks)), name_(std::move(name)) {}
-  ~MemoryLock() override { locks_->erase(name_); }
+  ~MemoryLock() override {
+    int& holders = (*locks_)[name_];
+    holders = holders > 0 ? holders - 1 : 0;
+    if (holders == 0) locks_->erase(name_);
+  }
 
  private:
-  std::shared_ptr<std::set<std::string>> locks_;
+  std::shared_ptr<std::map<std::string, int>> locks_;
   std::string name_;
 };
 
@@ -107,7 +151,8 @@ class MemoryFileSystem::Pending : public PendingFile {
     if (!status_) return status_;
     Entry& e = files_.files_[full_];
     if (e.readOnly) return status_ = Status::Failure(dosName_, EACCES);
-    e.data = std::make_shared<std::string>(std::move(data_));
+    // A replacement is durable once it has taken the name.
+    e.data = std::make_shared<Content>(std::move(data_));
     files_.Touch(e);
     return {};
   }
@@ -197,7 +242,7 @@ Result<std::unique_ptr<File>> MemoryFileSystem::Create(std::string_view dosName)
   if (directories_.count(*full) != 0) return Status::Failure(dosName, EISDIR);
   Entry& entry = files_[*full];
   if (entry.readOnly) return Status::Failure(dosName, EACCES);
-  entry.data = std::make_shared<std::string>();
+  entry.data = std::make_shared<Content>();
   Touch(entry);
   return std::unique_ptr<File>(std::make_unique<MemoryFile>(entry.data, true, dosName));
 }
@@ -233,7 +278,7 @@ Result<std::vector<DirEntry>> MemoryFileSystem::Find(std::string_view dosPattern
     entry.attributes = isDirectory ? attr::kDirectory : attr::kArchive;
     if (e != nullptr) {
       if (e->readOnly) entry.attributes |= attr::kReadOnly;
-      entry.size = static_cast<uint32_t>(std::min<size_t>(e->data->size(), 0xFFFFFFFFu));
+      entry.size = static_cast<uint32_t>(std::min<size_t>(e->data->bytes.size(), 0xFFFFFFFFu));
       entry.modifiedNs = e->modifiedNs;
     }
     found.push_back(std::move(entry));
@@ -282,16 +327,29 @@ Status MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   return {};
 }
 
+Status MemoryFileSystem::MakeDirectory(std::string_view dosName) {
+  const std::optional<std::string> full = FullName(dosName);
+  if (!full || full->size() <= 2) return Status::Failure(dosName, EINVAL);
+  if (files_.count(*full) != 0) return Status::Failure(dosName, EEXIST);
+  if (!DirectoryExists(ParentOf(*full))) return Status::Failure(dosName, ENOENT);
+  directories_.insert(*full);
+  return {};
+}
+
 Status MemoryFileSystem::Remove(std::string_view dosName) {
   const std::optional<std::string> full = FullName(dosName);
   if (!full || files_.erase(*full) == 0) return Status::Failure(dosName, ENOENT);
   return {};
 }
 
-Result<std::unique_ptr<FileLock>> MemoryFileSystem::LockForWriting(std::string_view dosName) {
+Result<std::unique_ptr<FileLock>> MemoryFileSystem::Lock(std::string_view dosName, LockKind kind) {
   const std::optional<std::string> full = FullName(dosName);
   if (!full) return Status::Failure(dosName, EINVAL);
-  if (!locks_->insert(*full).second) return Status::Failure(dosName, EBUSY);
+  const auto it = locks_->find(*full);
+  const int holders = it == locks_->end() ? 0 : it->second;
+  if (kind == LockKind::kExclusive ? holders != 0 : holders < 0)
+    return Status::Failure(dosName, EBUSY);
+  (*locks_)[*full] = kind == LockKind::kExclusive ? -1 : holders + 1;
   return std::unique_ptr<FileLock>(std::make_unique<MemoryLock>(locks_, *full));
 }
 
@@ -300,7 +358,7 @@ void MemoryFileSystem::SetFile(std::string_view dosName, std::string bytes) {
   if (!full) return;
   AddDirectory(ParentOf(*full));
   Entry& e = files_[*full];
-  e.data = std::make_shared<std::string>(std::move(bytes));
+  e.data = std::make_shared<Content>(std::move(bytes));  // on disk already
   Touch(e);
 }
 
@@ -309,7 +367,7 @@ std::optional<std::string> MemoryFileSystem::FileBytes(std::string_view dosName)
   if (!full) return std::nullopt;
   auto it = files_.find(*full);
   if (it == files_.end()) return std::nullopt;
-  return *it->second.data;
+  return it->second.data->bytes;
 }
 
 void MemoryFileSystem::SetReadOnly(std::string_view dosName, bool readOnly) {

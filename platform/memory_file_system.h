@@ -3,7 +3,8 @@
 // without a drive is relative to the current directory it is given. A
 // directory exists when it was added or holds a file. Open handles keep the
 // content they were opened on when a rename or replacement takes the name,
-// as on a POSIX host.
+// as on a POSIX host. Each file remembers what it held at its last sync, so
+// that a failed sync (under fault injection) loses what came after.
 #pragma once
 
 #include <map>
@@ -17,6 +18,9 @@
 
 namespace tq {
 
+// A file's bytes, and how to give back what they were at its last sync.
+struct MemoryContent;
+
 class MemoryFileSystem : public FileSystem {
  public:
   // `currentDirectory` as a DOS path ("C:\\TQUILL").
@@ -29,7 +33,8 @@ class MemoryFileSystem : public FileSystem {
                                      bool firstOnly) override;
   Status Rename(std::string_view from, std::string_view to) override;
   Status Remove(std::string_view dosName) override;
-  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view dosName) override;
+  Status MakeDirectory(std::string_view dosName) override;
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override;
   Date Today() override { return today_; }
 
   void SetToday(Date d) { today_ = d; }
@@ -46,7 +51,7 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   struct Entry {
-    std::shared_ptr<std::string> data;
+    std::shared_ptr<MemoryContent> data;
     bool readOnly = false;
     int64_t modifiedNs = 0;
   };
@@ -57,7 +62,9 @@ class MemoryFileSystem : public FileSystem {
   std::string current_;
   std::map<std::string, Entry> files_;
   std::set<std::string> directories_;
-  std::shared_ptr<std::set<std::string>> locks_ = std::make_shared<std::set<std::string>>();
+  // Per full name: how many share its lock, or -1 while one holds it alone.
+  std::shared_ptr<std::map<std::string, int>> locks_ =
+      std::make_shared<std::map<std::string, int>>();
   Date today_{2026, 12, 22};
   int64_t clock_ = 0;
 };

@@ -51,6 +51,12 @@ Status Status::Described(std::string message) {
   return s;
 }
 
+Status Status::Described(std::string message, int hostErrno) {
+  Status s = Described(std::move(message));
+  s.errno_ = hostErrno;
+  return s;
+}
+
 int Status::dosError() const {
   if (!failed_) return 0;
   switch (errno_) {

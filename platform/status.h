@@ -26,6 +26,9 @@ class Status {
   // A failure that its message alone describes ("COURTS.NDX does not match
   // its table"), for what is wrong inside a file rather than with the host.
   static Status Described(std::string message);
+  // The same, with the errno that tells a caller what kind of failure it is
+  // (EBUSY for a table another program holds).
+  static Status Described(std::string message, int hostErrno);
 
   // True for success, so that `if (!file->Sync())` reads as it means.
   explicit operator bool() const { return !failed_; }

@@ -1,6 +1,7 @@
 #include "dataentry/table/database.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "dataentry/table/index_build.h"
@@ -80,19 +81,41 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
   return std::nullopt;
 }
 
+std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
+                                              const MessageSink& say, Status& refused) {
+  std::unique_ptr<FileLock> lock = env.LockForWriting(name, [&] {
+    if (say) say(name + " is being read by another program; waiting ...");
+  });
+  const int why = env.lastFailure().hostErrno();
+  refused = Status();
+  // Where the file system keeps no locks, the table is changed as in DOS,
+  // trusting that one person at a time does (the README says so).
+  if (lock || why == ENOLCK) return lock;
+  if (why == EBUSY)
+    refused = Status::Described(
+        name + " is open for changes in another program; try again when it has finished", EBUSY);
+  else if (why == ETIMEDOUT)
+    refused = Status::Described(
+        name + " is being read by another program; try again when it has finished", ETIMEDOUT);
+  else
+    refused = Status::Described(name + " cannot be locked: " + env.lastFailure().Reason(), why);
+  return nullptr;
+}
+
 Result<Database> Database::Open(Env& env, std::string_view tableName,
                                 std::optional<IndexDef> indexDef, bool writable,
                                 const MessageSink& say, IndexUse use) {
   std::unique_ptr<FileLock> lock;
+  const std::string name(tableName);
   if (writable) {
-    lock = env.LockForWriting(tableName);
-    if (!lock)
-      return Result<Database>::Failure(std::string(tableName) +
-                                       " is open for changes in another program; try again "
-                                       "when it has finished");
+    Status refused;
+    lock = LockTableForWriting(env, name, say, refused);
+    if (!refused) return refused;
   }
   Result<Table> table = Table::Open(env, tableName, writable);
   if (!table) return Result<Database>::Failure(table.error());
+  // Cutting the records after a count that is too small would destroy them.
+  if (writable && table->Damaged()) return Result<Database>::Failure(table->DamageMessage());
   Database db(env, std::move(*table), writable);
   db.lock_ = std::move(lock);
   // Readers that ignore the header's count (the front end, other dBASE
@@ -101,7 +124,11 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
     return Result<Database>::Failure(std::string(tableName) + " cannot be mended");
   // A header with bytes after its 0Dh (as dBASE III PLUS writes it) puts the
   // front end's fixed offsets one byte off: write the table anew without them.
-  if (writable && db.table().remarks().bytesAfterTerminator != 0) {
+  // (Not while the temporary file, where it is written, holds records to add:
+  // they come first, and the table is read right meanwhile.)
+  std::string pending;
+  if (writable && db.table().remarks().bytesAfterTerminator != 0 &&
+      !db.HoldsRecordsToAdd(TemporaryName(tableName), pending)) {
     if (say)
       say(std::string(tableName) + " has " +
           std::to_string(db.table().remarks().bytesAfterTerminator) +
@@ -347,19 +374,50 @@ bool Database::Append(const std::vector<std::string>& records) {
   return true;
 }
 
-Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
-  Result<Table> temporary = Table::Open(*env_, temporaryName, false);
-  if (!temporary) return Result<uint32_t>::Failure(temporary.error());
-  if (!temporary->structure().SameAs(structure()))
-    return Result<uint32_t>::Failure(std::string(temporaryName) +
-                                     " does not have the structure of " + table_->name());
+Result<std::vector<std::string>> Database::RecordsToAdd(std::string_view temporaryName) const {
+  using R = Result<std::vector<std::string>>;
   std::vector<std::string> records;
-  temporary->ForEachRecord([&](uint32_t, std::string_view record) {
+  if (!env_->Exists(temporaryName)) return records;
+  Result<Table> temporary = Table::Open(*env_, temporaryName, false);
+  if (!temporary) return R::Failure(temporary.error());
+  if (!temporary->structure().SameAs(structure()))
+    return R::Failure(std::string(temporaryName) + " does not have the structure of " +
+                      table_->name());
+  const bool read = temporary->ForEachRecord([&](uint32_t, std::string_view record) {
     if (record[0] != kDeleted) records.emplace_back(record);
   });
-  if (records.size() + 0u == 0) return uint32_t{0};
-  if (!Append(records)) return Result<uint32_t>::Failure(table_->name() + " could not be extended");
-  return static_cast<uint32_t>(records.size());
+  if (!read) return R::Failure(std::string(temporaryName) + " cannot be read");
+  if (records.empty() || !key_) return records;
+  // Opened for a pack, the table's index is not read: its order is built in
+  // memory for the rare file that holds records.
+  std::optional<Index> built;
+  if (!index_) built = BuildIndexInMemory(*env_, *table_, *key_);
+  const Index& index = index_ ? *index_ : *built;
+  std::erase_if(records, [&](const std::string& record) {
+    const std::string key = KeyOf(record);
+    const std::optional<IndexEntry> found = index.LowerBound(key);
+    return found && CompareKeys(index.numeric(), found->key, key) == 0;
+  });
+  return records;
+}
+
+bool Database::HoldsRecordsToAdd(const std::string& temporary, std::string& error) const {
+  // One that cannot be read as a table of ours holds nothing to keep.
+  Result<std::vector<std::string>> kept = RecordsToAdd(temporary);
+  if (!kept || kept->empty()) return false;
+  error = temporary + " holds " + std::to_string(kept->size()) + " record" +
+          (kept->size() == 1 ? "" : "s") + " typed earlier and not yet added to " + table_->name() +
+          "; add them first";
+  return true;
+}
+
+Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
+  Result<std::vector<std::string>> records = RecordsToAdd(temporaryName);
+  if (!records) return Result<uint32_t>::Failure(records.error());
+  if (records->empty()) return uint32_t{0};
+  if (!Append(*records))
+    return Result<uint32_t>::Failure(table_->name() + " could not be extended");
+  return static_cast<uint32_t>(records->size());
 }
 
 Result<Table> PrepareTemporary(Env& env, std::string_view name, const Structure& structure) {

@@ -12,10 +12,14 @@
 // place and then its index, and one flush of the folder makes both names
 // durable. Whatever fails before the table's rename leaves table and index as
 // they were; a kill after it leaves the new table, whose index is rebuilt on
-// the next open if it did not follow.
+// the next open if it did not follow. The records the pack removes are
+// appended to the table's archive first (removed_archive.h), flushed before
+// anything is renamed and taken back if the pack fails.
 //
-// A table open for writing holds an advisory lock, so a second writer is
-// refused rather than allowed to interleave its changes.
+// A table open for writing holds the exclusive form of its lock (readers, the
+// front end, hold it shared), so a second writer is refused rather than
+// allowed to interleave its changes. A table whose count leaves whole records
+// out is refused for changes (dbf_table.h).
 #pragma once
 
 #include <functional>
@@ -66,6 +70,13 @@ std::optional<std::string> IndexDisagreement(const Index& index, const Table& ta
 // Every record's key, in physical order.
 std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key);
 
+// A table's write lock, waiting for its readers (and saying so through
+// `say`): null with `refused` the message when another writer holds it, the
+// readers kept it past the bound, or it cannot be taken; null with `refused`
+// a success where the file system keeps no locks.
+std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
+                                              const MessageSink& say, Status& refused);
+
 class Database {
  public:
   static Result<Database> Open(Env& env, std::string_view tableName, std::optional<IndexDef> index,
@@ -105,15 +116,22 @@ class Database {
   bool SetDeleted(bool deleted);
   // Appends, keeping the index current. Positions on the last new record.
   bool Append(const std::vector<std::string>& records);
-  // Appends the records of the temporary table that are not marked.
+  // The records of a temporary table still to be appended: those not marked
+  // and whose key the table does not hold yet (all that are not marked,
+  // without an index). A missing temporary table holds none. What a failed
+  // append or a crash left there is found so; a copy of the table that a
+  // pack left behind holds none.
+  Result<std::vector<std::string>> RecordsToAdd(std::string_view temporaryName) const;
+  // Appends RecordsToAdd(temporaryName); returns how many.
   Result<uint32_t> AppendFrom(std::string_view temporaryName);
   // Appends all the records or none, the way the pack replaces a table: the
   // table with the new records after its own goes to TemporaryName(table),
   // the new index (its keys sorted as the pack sorts them) beside it; both
-  // are judged, flushed and renamed as the pack's are. A failure before the
-  // table's rename leaves table and index as they were; an index that cannot
-  // be put in place after it is reported, and rebuilt when the table is next
-  // opened.
+  // are judged, flushed and renamed as the pack's are. A failure at any point
+  // leaves table and index as they were: an index that cannot follow the
+  // table into place takes the table back to its old records and header.
+  // Only a machine stopped between the two renames leaves the new table with
+  // the old index, which the next open rebuilds.
   Result<uint32_t> AppendWhole(const RecordSource& records, const MessageSink& say);
   Result<uint32_t> AppendWhole(const std::vector<std::string>& records, const MessageSink& say);
 
@@ -153,6 +171,9 @@ class Database {
                      std::string& indexError, const MessageSink& say);
   // The same records under a header with nothing after its 0Dh.
   bool RewriteHeader(std::string& error);
+  // Whether the temporary file holds records typed earlier and not yet added,
+  // which a copy written there would destroy; `error` says so.
+  bool HoldsRecordsToAdd(const std::string& temporary, std::string& error) const;
 
   Env* env_;
   std::unique_ptr<Table> table_;

@@ -4,6 +4,7 @@
 
 #include "dataentry/table/database.h"
 #include "dataentry/table/index_build.h"
+#include "dataentry/table/removed_archive.h"
 #include "dataentry/table/table_copy.h"
 
 namespace tq::table {
@@ -32,13 +33,18 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   const std::string temporary = TemporaryName(name);
   const std::string indexTemporary = key_ ? TemporaryName(indexName_) : std::string();
   const Structure& structure = table_->structure();
+  if (HoldsRecordsToAdd(temporary, error)) return false;
   if (say) say("Copying \"" + temporary + "\"...");
   std::unique_ptr<CopyWriter> copy = CopyWriter::Create(*env_, temporary, structure, error);
   if (!copy) return false;
   std::unique_ptr<IndexWriter> index;
   std::optional<KeySorter> sorter;
+  // The records a pack removes go to the archive first.
+  std::optional<RemovedArchive> archive;
+  if (pack) archive.emplace(*env_, name, structure);
   const auto fail = [&](const std::string& why) {
     if (error.empty()) error = why;
+    if (archive) archive->TakeBack();
     sorter.reset();
     copy.reset();
     index.reset();
@@ -75,7 +81,12 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     return ok;
   };
   const auto each = [&](uint32_t recno, std::string_view record) {
-    if (ok && !(pack && record[0] == kDeleted)) take(record, recno);
+    if (!ok) return;
+    if (pack && record[0] == kDeleted) {
+      ok = archive->Add(record);
+      return;
+    }
+    take(record, recno);
   };
   bool read = true;
   if (inOnePiece) {
@@ -91,6 +102,10 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     ok = extra->ForEach(
         [&](std::string_view record) { return take(record, static_cast<uint32_t>(expected + 1)); });
   }
+  // The archive's rows go to the disk while the copy is written.
+  if (ok && archive) ok = archive->WriteOut();
+  if (!ok && archive && !archive->error().empty())
+    return fail(archive->error() + "; nothing was removed");
   if (!ok)
     return fail(sorter && !sorter->error().empty() ? sorter->error()
                                                    : temporary + " cannot be written");
@@ -113,13 +128,34 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     return fail(temporary + " cannot be written (is the disk full?)");
   // Both new files are written under their temporary names and nothing is
   // renamed yet: what must happen before the table can change goes here.
+  if (archive && !archive->Commit(error)) return fail(error);
   if (!copy->file().Sync()) return fail(temporary + " cannot be written (is the disk full?)");
   if (index && !index->file()->Sync()) return fail(indexName_ + " cannot be written");
+  // A whole append is whole with its index: what it takes to give the old
+  // table back if the index cannot follow it.
+  const bool appendOnly = extra && !pack;
+  const uint32_t oldCount = RecordCount();
+  std::string oldHeader;
+  if (appendOnly && index && !table_->ReadHeaderBytes(oldHeader))
+    return fail(name + " cannot be read");
   if (!env_->RenameNoSync(temporary, name))
     return fail(name + " could not be replaced by " + temporary);
   // From here on the table is the new one; an index that does not follow is
   // found out of step and rebuilt when the table is next opened.
   const bool indexPlaced = !index || env_->RenameNoSync(indexTemporary, indexName_);
+  if (!indexPlaced && appendOnly) {
+    // The new table holds the old records under their numbers, the new ones
+    // after them: cut back, it is the old table again, which the old index
+    // still fits.
+    Result<Table> placed = Table::Open(*env_, name, true);
+    if (placed && placed->CutBackTo(oldCount, oldHeader)) {
+      index.reset();
+      env_->Remove(indexTemporary);
+      *table_ = std::move(*placed);
+      error = indexName_ + " could not be put in place beside the new " + name;
+      return false;
+    }
+  }
   if (!indexPlaced) {
     index.reset();
     env_->Remove(indexTemporary);

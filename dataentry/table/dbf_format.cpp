@@ -142,6 +142,7 @@ Result<HeaderInfo> ReadHeader(File& file, uint64_t fileSize) {
   info.version = head[0];
   info.lastUpdate = Date{1900 + head[1], head[2], head[3]};
   info.recordCount = GetU32(head + 4);
+  info.appendUnderWay = head[kAppendFlagOffset] != 0;
   info.headerLength = GetU16(head + 8);
   const uint32_t recordLength = GetU16(head + 10);
   if (info.headerLength < 32 + 32 + 1)

@@ -5,7 +5,10 @@
 //   4-7    u32 record count
 //   8-9    u16 header length = 32 + 32 x fields + 1: where the first record starts
 //   10-11  u16 record length = 1 + the sum of the field widths
-//   12-31  zero
+//   12-13  zero
+//   14     01h while an append of ours is under way (zero otherwise): the
+//          records after the count are then that append's, not lost ones
+//   15-31  zero
 //   32...  32 bytes per field: name (0-10, NUL-padded), type letter (11),
 //          12-15 zero, width (16), decimals (17), 18-31 zero
 //   then   0Dh, and nothing more: the records follow at once
@@ -15,6 +18,8 @@
 // We always write exactly that. Reading is more forgiving where the data can
 // still be read without doubt (bytes after the 0Dh terminator, a missing 1Ah,
 // bytes after the last counted record); those come back as remarks, not errors.
+// Whole records after the count, with no append of ours under way, are damage:
+// the table can still be read, but not changed until it is repaired.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +39,7 @@ inline constexpr uint8_t kTerminator = 0x0D;
 inline constexpr uint8_t kEndMark = static_cast<uint8_t>(kEndOfFile);
 inline constexpr char kLive = ' ';
 inline constexpr char kDeleted = '*';
+inline constexpr size_t kAppendFlagOffset = 14;
 
 struct Field {
   std::string name;  // as stored, upper case
@@ -69,6 +75,7 @@ struct HeaderInfo {
   Date lastUpdate;
   uint8_t version = kVersion;
   size_t bytesAfterTerminator = 0;  // dBASE III PLUS writes one 00h there
+  bool appendUnderWay = false;      // byte 14
 };
 
 // Reads and checks the header; the message says what is wrong ("header length

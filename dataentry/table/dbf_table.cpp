@@ -16,19 +16,71 @@ Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
   Table table(env, n, std::move(file), std::move(*info), writable);
   const uint64_t end = table.DataEnd();
   table.remarks_.bytesAfterTerminator = table.info_.bytesAfterTerminator;
+  TableRemarks& remarks = table.remarks_;
+  remarks.appendFlagged = table.info_.appendUnderWay;
   if (*size == end) {
-    table.remarks_.missingEndMark = true;
+    remarks.missingEndMark = true;
   } else {
     uint8_t mark = 0;
     table.file_->ReadAt(end, &mark, 1);
     if (mark != kEndMark) {
-      table.remarks_.missingEndMark = true;
-      table.remarks_.bytesAfterRecords = *size - end;
+      remarks.missingEndMark = true;
+      remarks.bytesAfterRecords = *size - end;
+      if (!table.info_.appendUnderWay) remarks.uncountedRecords = table.CountUncounted(*size);
     } else {
-      table.remarks_.bytesAfterRecords = *size - end - 1;
+      remarks.bytesAfterRecords = *size - end - 1;
     }
   }
   return table;
+}
+
+uint32_t Table::CountUncounted(uint64_t fileSize) const {
+  // Whole records, each starting with a deletion flag, up to the first that
+  // is not one: zeros or other bytes a program padded the file with are no
+  // records to keep.
+  const size_t length = info_.structure.recordLength;
+  const uint32_t most = 0xFFFFFFFFu - info_.recordCount;
+  const size_t perBlock = std::max<size_t>(1, (256 * 1024) / length);
+  std::string block;
+  uint32_t found = 0;
+  for (uint64_t at = DataEnd(); at + length <= fileSize && found < most;) {
+    const uint64_t n = std::min<uint64_t>(perBlock, (fileSize - at) / length);
+    block.resize(static_cast<size_t>(n * length));
+    if (file_->ReadAt(at, block.data(), block.size()) != block.size()) break;
+    for (size_t i = 0; i < n; ++i) {
+      const char flag = block[i * length];
+      if ((flag != kLive && flag != kDeleted) || found == most) return found;
+      ++found;
+    }
+    at += n * length;
+  }
+  return found;
+}
+
+std::string Table::DamageMessage() const {
+  const uint32_t count = info_.recordCount;
+  return name_ + " is damaged: its header counts " + std::to_string(count) + " records, but " +
+         std::to_string(count + remarks_.uncountedRecords) + " are there; run 'tqtable repair " +
+         name_ + "'";
+}
+
+bool Table::Recount() {
+  if (!writable_) return false;
+  const uint32_t count = info_.recordCount + remarks_.uncountedRecords;
+  const uint64_t end = RecordOffset(count + 1);
+  const char mark = static_cast<char>(kEndMark);
+  const char clear = 0;
+  if (!file_->Truncate(end) || !file_->WriteAt(end, &mark, 1) || !file_->Sync() ||
+      !WriteCountAndDate(count) || !file_->WriteAt(kAppendFlagOffset, &clear, 1) || !file_->Sync())
+    return false;
+  info_.recordCount = count;
+  info_.appendUnderWay = false;
+  remarks_.uncountedRecords = 0;
+  remarks_.missingEndMark = false;
+  remarks_.bytesAfterRecords = 0;
+  remarks_.appendFlagged = false;
+  prepared_ = true;
+  return true;
 }
 
 Result<Table> Table::Create(Env& env, std::string_view name, const Structure& structure) {
@@ -40,6 +92,22 @@ Result<Table> Table::Create(Env& env, std::string_view name, const Structure& st
     return Result<Table>::Failure(n + " cannot be written");
   file.reset();
   return Open(env, name, true);
+}
+
+bool Table::ReadHeaderBytes(std::string& out) const {
+  out.resize(info_.headerLength);
+  return file_->ReadAt(0, out.data(), out.size()) == out.size();
+}
+
+bool Table::CutBackTo(uint32_t count, std::string_view header) {
+  if (!writable_ || count > info_.recordCount || header.size() != info_.headerLength) return false;
+  const uint64_t end = RecordOffset(count + 1);
+  const char mark = static_cast<char>(kEndMark);
+  if (!file_->Truncate(end) || !file_->WriteAt(end, &mark, 1) || !file_->Sync() ||
+      !file_->WriteAt(0, header.data(), header.size()) || !file_->Sync())
+    return false;
+  info_.recordCount = count;
+  return true;
 }
 
 bool Table::ReadRecord(uint32_t recno, std::string& record) const {
@@ -88,7 +156,7 @@ bool Table::ForEachRecord(const std::function<void(uint32_t, std::string_view)>&
 }
 
 bool Table::PrepareWrite() {
-  if (!writable_) return false;
+  if (!writable_ || Damaged()) return false;
   if (prepared_) return true;
   if (remarks_.missingEndMark || remarks_.bytesAfterRecords != 0) {
     const uint64_t end = DataEnd();
@@ -96,6 +164,12 @@ bool Table::PrepareWrite() {
     if (!file_->Truncate(end) || !file_->WriteAt(end, &mark, 1) || !file_->Sync()) return false;
     remarks_.missingEndMark = false;
     remarks_.bytesAfterRecords = 0;
+  }
+  if (remarks_.appendFlagged) {
+    const char clear = 0;
+    if (!file_->WriteAt(kAppendFlagOffset, &clear, 1) || !file_->Sync()) return false;
+    remarks_.appendFlagged = false;
+    info_.appendUnderWay = false;
   }
   prepared_ = true;
   return true;
@@ -137,9 +211,17 @@ bool Table::Append(const std::vector<std::string>& records) {
   bytes.push_back(static_cast<char>(kEndMark));
   const uint64_t oldEnd = DataEnd();
   const uint32_t newCount = info_.recordCount + static_cast<uint32_t>(records.size());
-  // Records first, flushed; the count only once they are on disk.
-  const bool ok = file_->WriteAt(oldEnd, bytes.data(), bytes.size()) && file_->Sync() &&
-                  WriteCountAndDate(newCount) && file_->Sync();
+  // The flag before the records, so that a process stopped anywhere leaves
+  // records after the count only under the flag (a power cut that keeps the
+  // records but not the flag leaves a damaged table, whose repair counts
+  // them: nothing is lost); the records flushed; the count only once they
+  // are on disk, and the flag cleared with it.
+  const char flag = 1;
+  const char clear = 0;
+  const bool ok = file_->WriteAt(kAppendFlagOffset, &flag, 1) &&
+                  file_->WriteAt(oldEnd, bytes.data(), bytes.size()) && file_->Sync() &&
+                  WriteCountAndDate(newCount) && file_->WriteAt(kAppendFlagOffset, &clear, 1) &&
+                  file_->Sync();
   if (ok) {
     info_.recordCount = newCount;
     return true;
@@ -148,11 +230,12 @@ bool Table::Append(const std::vector<std::string>& records) {
   // the old count is cut off by the next write or on the next open.
   const char mark = static_cast<char>(kEndMark);
   if (WriteCountAndDate(info_.recordCount) && file_->Truncate(oldEnd) &&
-      file_->WriteAt(oldEnd, &mark, 1)) {
+      file_->WriteAt(oldEnd, &mark, 1) && file_->WriteAt(kAppendFlagOffset, &clear, 1)) {
     file_->Sync();
   } else {
     prepared_ = false;
     remarks_.bytesAfterRecords = 1;
+    remarks_.appendFlagged = true;
   }
   return false;
 }

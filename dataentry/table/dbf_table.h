@@ -5,8 +5,16 @@
 // with the header's count; the first write then cuts those bytes off and puts
 // the 1Ah back, so a torn record can never be counted (a table opened for
 // changes through Database is mended at once, so that readers which ignore
-// the count do not see those bytes either). Appends write the
-// records and the end mark, flush them, and only then raise the count.
+// the count do not see those bytes either). Appends flag the header, write
+// the records and the end mark, flush them, and only then raise the count
+// and clear the flag.
+//
+// Only an append of ours under way explains whole records after the count.
+// Without the flag they are records that a count too small leaves out (a
+// damaged header, another program that died before it wrote its count):
+// cutting them would destroy them, so the table is damaged, readable under
+// its count and refused for changes until Recount() (tqtable repair) counts
+// them in.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +35,11 @@ struct TableRemarks {
   bool missingEndMark = false;     // no 1Ah after the last record
   uint64_t bytesAfterRecords = 0;  // beyond the last record and its 1Ah
   size_t bytesAfterTerminator = 0;
+  uint32_t uncountedRecords = 0;  // whole records after the count: damage
+  bool appendFlagged = false;     // an append of ours never finished
   bool Clean() const {
-    return !missingEndMark && bytesAfterRecords == 0 && bytesAfterTerminator == 0;
+    return !missingEndMark && bytesAfterRecords == 0 && bytesAfterTerminator == 0 &&
+           uncountedRecords == 0 && !appendFlagged;
   }
 };
 
@@ -68,7 +79,20 @@ class Table {
   bool Sync() { return file_->Sync().ok(); }
   // Cuts off what lies beyond the counted records and restores the 1Ah now
   // rather than at the next change; true when nothing needed it or it worked.
+  // Never on a damaged table.
   bool Mend() { return remarks_.Clean() || !writable_ || PrepareWrite(); }
+  bool Damaged() const { return remarks_.uncountedRecords != 0; }
+  // What a damaged table's refusal says.
+  std::string DamageMessage() const;
+  // Counts in the whole records after the count, cuts off a torn one after
+  // them and restores the 1Ah, flushed: what a repair does to the table.
+  bool Recount();
+  // The header's bytes as the file holds them.
+  bool ReadHeaderBytes(std::string& out) const;
+  // Back to its first `count` records under `header` (the bytes of an older
+  // header of the same structure), the 1Ah after them, flushed: what takes
+  // back records appended after them.
+  bool CutBackTo(uint32_t count, std::string_view header);
 
  private:
   Table(Env& env, std::string name, std::unique_ptr<File> file, HeaderInfo info, bool writable)
@@ -84,6 +108,8 @@ class Table {
   // Before the first change: cut off what lies beyond the counted records,
   // restore the 1Ah and stamp today's date.
   bool PrepareWrite();
+  // The whole records after the counted ones, up to the first that is none.
+  uint32_t CountUncounted(uint64_t fileSize) const;
   bool WriteCountAndDate(uint32_t count);
 
   Env* env_;

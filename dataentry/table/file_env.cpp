@@ -85,10 +85,12 @@ bool Env::Remove(std::string_view name) {
   return dos && Note(files_->Remove(*dos));
 }
 
-std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name) {
+std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name,
+                                              const std::function<void()>& waiting) {
   const std::optional<std::string> dos = DosName(name);
   if (!dos) return nullptr;
-  Result<std::unique_ptr<FileLock>> lock = files_->LockForWriting(*dos);
+  Result<std::unique_ptr<FileLock>> lock =
+      WaitForLock(*files_, *dos, LockKind::kExclusive, patience_, waiting);
   if (!Note(lock.status())) return nullptr;
   return std::move(*lock);
 }

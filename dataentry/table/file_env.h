@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/fault_file_system.h"
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
+#include "platform/lock_wait.h"
 #include "platform/memory_file_system.h"
 
 namespace tq::table {
@@ -50,9 +52,15 @@ class Env {
   bool RenameNoSync(std::string_view from, std::string_view to);
   bool SyncFolderOf(std::string_view name);
   bool Remove(std::string_view name);
-  // An advisory lock that another writer of the same file cannot take at the
-  // same time; nullptr when someone holds it.
-  std::unique_ptr<FileLock> LockForWriting(std::string_view name);
+  // The write lock of a table (see lock_wait.h): nullptr, with lastFailure()
+  // EBUSY while another writer holds it, ETIMEDOUT when readers kept it past
+  // lockPatience(); `waiting` runs when the wait for readers begins.
+  std::unique_ptr<FileLock> LockForWriting(std::string_view name,
+                                           const std::function<void()>& waiting = {});
+  // How long a writer waits for the readers of a table (the front end
+  // rewriting the menus of 50,000 courts reads for half a minute).
+  const LockPatience& lockPatience() const { return patience_; }
+  void SetLockPatience(LockPatience patience) { patience_ = std::move(patience); }
   // The date stamped into a table's header on a change.
   Date Today() { return files_->Today(); }
 
@@ -77,6 +85,7 @@ class Env {
   FileSystem* files_;
   std::string folder_;
   Status lastFailure_;
+  LockPatience patience_{std::chrono::seconds(60), std::chrono::milliseconds(100), {}};
 };
 
 // A view that owns a file system held in memory.

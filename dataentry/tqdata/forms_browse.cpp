@@ -156,7 +156,9 @@ void Browse::FOR_DISP() {
 void Browse::DrawPrompt() {
   state_.screen.Say(rowPROMPT - 1, 0, state_.PromptBar, kWN);
   state_.screen.ClearRows(rowPROMPT, rowPROMPT + 1);
-  state_.screen.Say(rowPROMPT, 0, "BROWSE:     {E}dit     {I}solate     {H}elp    {F}inished", kWN);
+  state_.screen.Say(rowPROMPT, 0,
+                    work_.AsViewed("BROWSE:     {E}dit     {I}solate     {H}elp    {F}inished"),
+                    kWN);
   state_.screen.Say(rowPROMPT + 1, 0, "            {Left}   {Right}    {PgDn}    {PgUp}   {G}o to",
                     kWN);
   state_.screen.PlaceCursor(rowPROMPT, 7);
@@ -210,9 +212,10 @@ void Browse::Isolate() {
 }
 
 void Browse::Run() {
-  const std::string keys = std::string("HIEFG") + char(code::kHome) + char(code::kEnd) +
-                           char(code::kUp) + char(code::kDown) + char(code::kLeft) +
-                           char(code::kRight) + char(code::kPgDn) + char(code::kPgUp);
+  const std::string keys = std::string(work_.viewOnly() ? "HIFG" : "HIEFG") + char(code::kHome) +
+                           char(code::kEnd) + char(code::kUp) + char(code::kDown) +
+                           char(code::kLeft) + char(code::kRight) + char(code::kPgDn) +
+                           char(code::kPgUp);
   state_.screen.ClearScreen();
   FirstListed();
   FillFromCurrent();

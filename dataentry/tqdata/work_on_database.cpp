@@ -1,6 +1,7 @@
 #include "dataentry/tqdata/work_on_database.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "dataentry/tqdata/tq_proc.h"
 
@@ -54,15 +55,74 @@ bool DatabaseWork::Open() {
     SayLine(state_, row, message);
     state_.screen.console().Present();
   };
+  viewOnly_ = false;
   table::Result<table::Database> opened =
       table::Database::Open(state_.env, state_.dbFILE, index, true, say);
+  if (!opened && opened.status().hostErrno() == EBUSY) {
+    // A second person can still look, while the first changes it.
+    const MessagePlace used = SayMessage(
+        state_, row,
+        state_.dbFILE + " is being changed in another program. View it without changes? (y/n)");
+    const int key = GetKey(state_, "YN");
+    state_.screen.ClearRows(used.first, used.end);
+    if (key != 'Y') return false;
+    opened = table::Database::Open(state_.env, state_.dbFILE, index, false, say);
+    viewOnly_ = true;
+  }
   if (!opened) {
     ShowFailure(opened.error());
     return false;
   }
   db_.emplace(std::move(*opened));
   state_.LastRec = db_->RecordCount();
+  if (d_.menu && !viewOnly_) OfferRecordsToAdd();
   return true;
+}
+
+std::string DatabaseWork::AsViewed(std::string line) const {
+  if (!viewOnly_) return line;
+  for (std::string_view offer : {"{E}dit", "{Del}"}) {
+    for (size_t at = line.find(offer); at != std::string::npos; at = line.find(offer, at))
+      line.replace(at, offer.size(), std::string(offer.size(), ' '));
+  }
+  if (const size_t at = line.find("EDIT/VIEW"); at != std::string::npos)
+    line.replace(at, 9, "VIEW ONLY");
+  return line;
+}
+
+bool DatabaseWork::OfferRecordsToAdd() {
+  table::Result<std::vector<std::string>> kept = db_->RecordsToAdd(state_.dbTEMP);
+  if (!kept || kept->empty()) return true;
+  const int row = state_.PromptRow;
+  const size_t n = kept->size();
+  const MessagePlace used = SayMessage(state_, row,
+                                       std::to_string(n) + (n == 1 ? " record" : " records") +
+                                           " typed earlier could not be added. Add " +
+                                           (n == 1 ? "it" : "them") + " now? (y/n)");
+  const int key = GetKey(state_, "YN");
+  state_.screen.ClearRows(used.first, used.end);
+  if (key != 'Y') return false;
+  AppendTyped();
+  return !state_.env.Exists(state_.dbTEMP);
+}
+
+void DatabaseWork::AppendTyped() {
+  const int row = state_.PromptRow;
+  state_.screen.ClearRows(row, row + 1);
+  SayLine(state_, row, "Appending new records from temporary file \"" + state_.dbTEMP + "\"...");
+  state_.screen.console().Present();
+  table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
+  state_.LastRec = db_->RecordCount();
+  if (appended) {
+    state_.env.Remove(state_.dbTEMP);  // its records are in the table now
+    return;
+  }
+  // The typed records are not lost with the append: the file keeps them for
+  // the next time the database is entered.
+  table::Result<std::vector<std::string>> kept = db_->RecordsToAdd(state_.dbTEMP);
+  const size_t n = kept ? kept->size() : 0;
+  ShowFailure(appended.error() + "; the " + std::to_string(n) + (n == 1 ? " record" : " records") +
+              " typed stay in " + state_.dbTEMP + " and are offered the next time");
 }
 
 void DatabaseWork::ShowFailure(const std::string& text) {
@@ -91,6 +151,10 @@ void DatabaseWork::RunMenu() {
       case 0:
         return;
       case 1:
+        if (viewOnly_) {
+          pending = "VIEW ONLY:  another program is changing " + state_.dbFILE + ".";
+          break;
+        }
         AddRecords();
         ConfirmDeletions(true);
         break;
@@ -181,12 +245,12 @@ void DatabaseWork::ShowEditPrompt() {
   const int row = state_.PromptRow;
   if (!messageShown_) {
     state_.screen.ClearToEnd(row);
-    state_.screen.Say(row, d_.editPromptColumn, d_.editPromptFirst, kWN);
+    state_.screen.Say(row, d_.editPromptColumn, AsViewed(d_.editPromptFirst), kWN);
   }
   messageShown_ = false;
   // The second line always stands: the key is typed between its colons.
   state_.screen.ClearToEnd(row + 1);
-  state_.screen.Say(row + 1, 0, d_.editPromptSecond, kWN);
+  state_.screen.Say(row + 1, 0, AsViewed(d_.editPromptSecond), kWN);
   state_.screen.PlaceCursor(row + 1, 11);
 }
 
@@ -279,6 +343,12 @@ std::string DatabaseWork::KeyProblem(const std::vector<RecordValues>& added, siz
 }
 
 void DatabaseWork::AddRecords() {
+  // Preparing the temporary file would destroy records kept in it.
+  if (!OfferRecordsToAdd()) {
+    ShowFailure("The records typed earlier stay in " + state_.dbTEMP +
+                " until they are added; add them before typing more.");
+    return;
+  }
   const int preparingRow = d_.preparingRow;
   SayLine(state_, preparingRow,
           "Preparing temporary file \"" + state_.dbTEMP + "\" to add records...");
@@ -315,8 +385,10 @@ void DatabaseWork::AddRecords() {
                 ? temporary->WriteRecord(static_cast<uint32_t>(position) + 1, record)
                 : temporary->Append({record});
         if (!stored) {
+          // The records stored before it are kept there, flushed one by one.
           ShowFailure(state_.dbTEMP +
-                      " could not be written; the records of this run are not added");
+                      " could not be written; the records typed before this one stay there and "
+                      "are offered the next time");
           addMark_.clear();
           return;
         }
@@ -338,21 +410,22 @@ void DatabaseWork::AddRecords() {
     }
     addMark_.clear();
     if (!temporary->Sync()) {
+      // What the file holds after a failed flush cannot be trusted to be
+      // what was typed: it is not offered later either.
+      temporary = table::Result<table::Table>::Failure("closed");
+      state_.env.Remove(state_.dbTEMP);
       ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added");
       return;
     }
   }
-  const int row = state_.PromptRow;
-  state_.screen.ClearRows(row, row + 1);
-  SayLine(state_, row, "Appending new records from temporary file \"" + state_.dbTEMP + "\"...");
-  state_.screen.console().Present();
-  table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
-  if (!appended) ShowFailure(appended.error());
-  state_.LastRec = db_->RecordCount();
-  state_.env.Remove(state_.dbTEMP);  // its records are in the table now, or reported
+  AppendTyped();
 }
 
 void DatabaseWork::EditView(bool startAtTop) {
+  if (state_.LastRec == 0 && viewOnly_) {
+    ShowFailure("EMPTY DATABASE:  " + state_.dbFILE + " has no record to view.");
+    return;
+  }
   if (state_.LastRec == 0) {
     // The attorney database holds one record, made blank on first use.
     if (!db_->Append({EncodeRecord(*d_.layout, BlankRecord(*d_.layout))})) {
@@ -368,9 +441,12 @@ void DatabaseWork::EditView(bool startAtTop) {
   screenShown_.reset();
   LoadAndShow();
   messageShown_ = false;
+  std::string keys = d_.editKeys;
+  if (viewOnly_)
+    std::erase_if(keys, [](char k) { return k == 'E' || k == char(entry::code::kDel); });
   for (;;) {
     ShowEditPrompt();
-    const int key = GetKey(state_, d_.editKeys);
+    const int key = GetKey(state_, keys);
     EchoKey(state_, state_.PromptRow + 1, 11, key);
     const uint32_t old = db_->RecNo();
     state_.oldrecnum = old;
@@ -475,7 +551,7 @@ std::vector<uint32_t> DatabaseWork::MarkedInIndexOrder() {
 }
 
 void DatabaseWork::ConfirmDeletions(bool afterAdd) {
-  if (!db_ || db_->RecordCount() == 0) return;
+  if (!db_ || db_->RecordCount() == 0 || viewOnly_) return;
   const std::vector<uint32_t> marked = MarkedInIndexOrder();
   if (marked.empty()) return;
   const Confirmation& c = d_.confirmation;

@@ -44,11 +44,22 @@ class DatabaseWork {
   // Asks for every record marked for deletion whether to remove it; packs
   // when one is confirmed.
   void ConfirmDeletions(bool afterAdd);
+  // The database is open for viewing only (another program changes it): no
+  // record is added, edited, marked or removed.
+  bool viewOnly() const { return viewOnly_; }
+  // A prompt line as the view shows it: the offers of changes blanked out.
+  std::string AsViewed(std::string line) const;
 
  private:
   bool Open();
   void RunMenu();
   void AddRecords();
+  // Records typed earlier that could not be added stay in the temporary file
+  // until they are: asks whether to add them now. True when none are left.
+  bool OfferRecordsToAdd();
+  // Appends the typed records of the temporary file; removes it only when
+  // they are all in, and else says how many it keeps.
+  void AppendTyped();
   // Edits values() screen by screen; false (values as they were) on Esc.
   // With a message, it stands above the hint (why the record is asked for
   // again).
@@ -75,6 +86,7 @@ class DatabaseWork {
   std::optional<size_t> screenShown_;
   bool messageShown_ = false;
   std::string addMark_;  // while adding: the mark of the new record
+  bool viewOnly_ = false;
 };
 
 }  // namespace tq::tqdata

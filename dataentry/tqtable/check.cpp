@@ -27,10 +27,21 @@ bool CheckTable(const Table& table, std::ostream& out) {
     out << n << ": no 1Ah after the last record\n";
     sound = false;
   }
-  if (r.bytesAfterRecords != 0) {
+  if (table.Damaged()) {
+    out << n << ": damaged: the header counts " << table.RecordCount() << " records, but "
+        << table.RecordCount() + r.uncountedRecords
+        << " whole records are there; nothing changes it until 'tqtable repair " << n
+        << "' counts them in\n";
+    sound = false;
+  } else if (r.bytesAfterRecords != 0) {
     out << n << ": " << r.bytesAfterRecords
-        << " byte(s) after the last record the header counts (an append cut short?); the "
+        << " byte(s) after the last record the header counts (an append cut short); the "
            "next change cuts them off\n";
+    sound = false;
+  } else if (r.appendFlagged) {
+    out << n
+        << ": an append was cut short after its records were counted; the next change "
+           "clears its flag\n";
     sound = false;
   }
   if (const db::TableLayout* layout = db::FindLayout(n)) {

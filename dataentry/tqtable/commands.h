@@ -25,6 +25,7 @@ int RunImport(const Args& args, Streams& io);
 int RunCheck(const Args& args, Streams& io);
 int RunReindex(const Args& args, Streams& io);
 int RunPack(const Args& args, Streams& io);
+int RunRepair(const Args& args, Streams& io);
 
 // A file argument as the folder that holds it and its bare name.
 struct HostFile {

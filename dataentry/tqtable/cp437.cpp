@@ -43,15 +43,6 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
 
 }  // namespace
 
-std::string Cp437ToUtf8(std::string_view bytes) {
-  // Each byte as the screen shows it (03h a heart, 1Ah an arrow), so that a
-  // dump reads as the data-entry program shows the table; 00h stays U+0000.
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
-  return out;
-}
-
 std::optional<std::string> Utf8ToCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());

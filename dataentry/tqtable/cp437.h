@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "dataentry/table/record_csv.h"
+
 namespace tq::tqtable {
 
-std::string Cp437ToUtf8(std::string_view bytes);
+using table::Cp437ToUtf8;
 // nullopt when the text is not UTF-8 or holds a character with no CP437 form.
 std::optional<std::string> Utf8ToCp437(std::string_view text);
 

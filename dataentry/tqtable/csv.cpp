@@ -65,26 +65,4 @@ bool CsvReader::Next(CsvRow& row) {
   return true;
 }
 
-std::string CsvLine(const CsvRow& row) {
-  std::string out;
-  for (size_t i = 0; i < row.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    const std::string& f = row[i];
-    const bool quote = f.find_first_of(",\"\r\n") != std::string::npos ||
-                       (!f.empty() && (f.front() == ' ' || f.back() == ' '));
-    if (!quote) {
-      out += f;
-      continue;
-    }
-    out.push_back('"');
-    for (char c : f) {
-      if (c == '"') out.push_back('"');
-      out.push_back(c);
-    }
-    out.push_back('"');
-  }
-  out.push_back('\n');
-  return out;
-}
-
 }  // namespace tq::tqtable

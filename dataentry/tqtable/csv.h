@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dataentry/table/record_csv.h"
+
 namespace tq::tqtable {
 
 using CsvRow = std::vector<std::string>;
@@ -39,6 +41,6 @@ class CsvReader {
   std::string error_;
 };
 
-std::string CsvLine(const CsvRow& row);
+using table::CsvLine;
 
 }  // namespace tq::tqtable

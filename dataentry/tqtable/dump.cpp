@@ -12,17 +12,6 @@ namespace tq::tqtable {
 
 using namespace tq::table;
 
-namespace {
-
-// Character fields are padded on the right; numbers are aligned right.
-std::string Unpadded(std::string_view text, char type) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  while (type != 'C' && !text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return std::string(text);
-}
-
-}  // namespace
-
 int RunDump(const Args& args, Streams& io) {
   std::optional<TableArgs> parsed = ParseTableArgs(args, "dump", io);
   if (!parsed) return 2;
@@ -45,16 +34,9 @@ int RunDump(const Args& args, Streams& io) {
     return 1;
   }
   const Structure& structure = db->structure();
-  CsvRow header{"_DELETED"};
-  for (const Field& f : structure.fields) header.push_back(f.name);
-  io.out << CsvLine(header);
-  for (bool more = db->Top(); more; more = db->Next()) {
-    const std::string& record = db->Record();
-    CsvRow row{db->Deleted() ? "*" : ""};
-    for (const Field& f : structure.fields)
-      row.push_back(Cp437ToUtf8(Unpadded(FieldBytes(record, f), f.type)));
-    io.out << CsvLine(row);
-  }
+  io.out << CsvLine(CsvHeaderOf(structure));
+  for (bool more = db->Top(); more; more = db->Next())
+    io.out << CsvLine(CsvRowOf(db->Record(), structure));
   io.out.flush();
   return io.out ? 0 : 1;
 }

@@ -13,6 +13,7 @@ std::string Usage() {
          "  check FILE.DBF [FILE.NDX]           tell whether table and index are sound\n"
          "  reindex FILE.DBF FILE.NDX KEY       build the index anew from KEY\n"
          "  pack FILE.DBF [FILE.NDX KEY]        remove marked records, sort, rebuild the index\n"
+         "  repair FILE.DBF [--yes]             count in the records a damaged header leaves out\n"
          "\n"
          "Options:\n"
          "  -h, --help     this text; after a command, the details of that command\n"
@@ -67,7 +68,20 @@ std::string CommandHelp(const std::string& command) {
            "Remove the records marked for deletion and write the others in index order.\n"
            "The copy is written to the temporary file, flushed and checked before it\n"
            "replaces the table; then the index is rebuilt. Without FILE.NDX, one of the\n"
-           "five databases uses its own index; another table keeps its physical order.\n";
+           "five databases uses its own index; another table keeps its physical order.\n"
+           "The removed records are first appended to TQARCHIV/COURTS.CSV (for\n"
+           "COURTS.DBF) beside the table, with the time of removal, in the form import\n"
+           "reads; the pack stops when that archive cannot be written.\n";
+  if (command == "repair")
+    return "Usage: tqtable repair FILE.DBF [--index FILE.NDX] [--yes]\n"
+           "Mend a table whose header counts fewer records than the file holds whole (a\n"
+           "damaged header, or a program that stopped before it wrote its count). Such a\n"
+           "table is read under its count, and every command that writes, and tqdata,\n"
+           "refuses it. Repair shows what it will do (the count it sets, the records it\n"
+           "keeps, the bytes of a record cut short it drops, the index it rebuilds) and\n"
+           "does it after a yes on standard input, or at once with --yes. The file as it\n"
+           "was is kept as FILE.BAK. The index is FILE.NDX, or that of one of the five\n"
+           "databases.\n";
   return "";
 }
 

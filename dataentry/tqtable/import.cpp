@@ -121,10 +121,17 @@ int ImportInto(Env& env, const TableArgs& target, std::istream& csv, Streams& io
   }
   // All the records or none: the table is replaced by a checked copy that
   // holds them, as the pack replaces it. The add procedure's temporary file,
-  // whose name the copy uses, is left empty again.
+  // whose name the copy uses, is left empty again; records typed there that
+  // tqdata could not add are never overwritten.
+  const std::string temporary = TemporaryName(db->table().name());
+  if (Result<std::vector<std::string>> kept = db->RecordsToAdd(temporary); kept && !kept->empty()) {
+    io.err << "tqtable: " << temporary << " holds " << kept->size()
+           << " record(s) typed in tqdata that could not be added; enter the database in "
+              "tqdata to add them first; nothing was added\n";
+    return 1;
+  }
   const uint32_t before = db->RecordCount();
   Result<uint32_t> added = db->AppendWhole(records, {});
-  const std::string temporary = TemporaryName(db->table().name());
   if (!PrepareTemporary(env, temporary, db->structure()))
     io.err << "tqtable: " << temporary << " could not be made empty again\n";
   if (!added && db->RecordCount() == before) {

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   if (command == "check") return RunCheck(args, io);
   if (command == "reindex") return RunReindex(args, io);
   if (command == "pack") return RunPack(args, io);
+  if (command == "repair") return RunRepair(args, io);
   std::cerr << "tqtable: unknown command \"" << command << "\"\n" << Usage();
   return 2;
 }

@@ -23,14 +23,22 @@ int RunReindex(const Args& args, Streams& io) {
     return 1;
   }
   HostEnv env(tableFile.folder);
-  std::unique_ptr<FileLock> lock = env.LockForWriting(tableFile.name);
-  if (!lock) {
-    io.err << "tqtable: " << tableFile.name << " is open for changes in another program\n";
+  Status refused;
+  std::unique_ptr<FileLock> lock = LockTableForWriting(
+      env, tableFile.name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; },
+      refused);
+  if (!refused) {
+    io.err << "tqtable: " << refused.Message() << "\n";
     return 1;
   }
   Result<Table> table = Table::Open(env, tableFile.name, false);
   if (!table) {
     io.err << "tqtable: " << table.error() << "\n";
+    return 1;
+  }
+  // An index of the counted records only would hide the others for good.
+  if (table->Damaged()) {
+    io.err << "tqtable: " << table->DamageMessage() << "\n";
     return 1;
   }
   Result<KeyExpression> key = ParseKeyExpression(args[2], table->structure());

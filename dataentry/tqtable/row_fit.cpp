@@ -14,6 +14,12 @@ bool IsDeletionColumn(const std::string& name) {
   return DosUpper(name) == "_DELETED";
 }
 
+// The pack's archive says when each record was removed; importing its rows
+// brings the records back without it.
+bool IsRemovalColumn(const std::string& name) {
+  return DosUpper(name) == "_REMOVED";
+}
+
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
@@ -87,6 +93,10 @@ Result<RowFitter> RowFitter::Make(const Structure& structure, const CsvRow& head
       fitter.columns_.push_back(std::nullopt);
       continue;
     }
+    if (IsRemovalColumn(name)) {
+      fitter.columns_.push_back(kIgnored);
+      continue;
+    }
     std::optional<size_t> field = structure.FindField(name);
     if (!field)
       return Result<RowFitter>::Failure("column " + std::to_string(c + 1) + " of the header, \"" +
@@ -110,6 +120,7 @@ RowFit RowFitter::Fit(const CsvRow& row, size_t rowNumber) const {
   }
   fit.record = BlankRecord(*structure_);
   for (size_t c = 0; c < row.size(); ++c) {
+    if (columns_[c] == kIgnored) continue;
     if (!columns_[c]) {
       const std::string mark = Trim(row[c]);
       if (mark != "" && mark != "*") {

@@ -21,13 +21,17 @@ struct RowFit {
 
 class RowFitter {
  public:
-  // The header row names fields (any case, any order) and may hold "_DELETED".
+  // The header row names fields (any case, any order) and may hold "_DELETED"
+  // and "_REMOVED" (the pack archive's time of removal, not imported).
   static table::Result<RowFitter> Make(const table::Structure& structure, const CsvRow& header);
   RowFit Fit(const CsvRow& row, size_t rowNumber) const;
 
  private:
+  // A column that stands for no field and is left out.
+  static constexpr size_t kIgnored = static_cast<size_t>(-1);
   const table::Structure* structure_ = nullptr;
-  std::vector<std::optional<size_t>> columns_;  // field per column; nullopt for _DELETED
+  // Field per column; nullopt for _DELETED, kIgnored for _REMOVED.
+  std::vector<std::optional<size_t>> columns_;
 };
 
 // The stored form of a value for a field, or why it does not fit.

@@ -11,6 +11,13 @@ for p in "$tqdata" "$tquill51" "$prefix/bin/tqtable"; do
   [ -x "$p" ] || { echo "$p is not installed (run cmake --install first)" >&2; exit 1; }
 done
 
+# A case that mounts a small file system runs in a mount namespace of its
+# own, so that the machine's mounts are never touched.
+if [ "$case_name" = finish_on_full_disk ] && [ -z "${TQ_E2E_PRIVATE:-}" ]; then
+  unshare -m --propagation private true 2>/dev/null || { echo "no private mounts here" >&2; exit 77; }
+  TQ_E2E_PRIVATE=1 exec unshare -m --propagation private bash "$0" "$@"
+fi
+
 source "$(dirname "$0")/tmux_session.sh"
 
 # The five empty databases with their indexes.
@@ -89,6 +96,68 @@ PY
     key q
     wait_exit 0
     expect_sane_terminal
+    ;;
+
+  finish_on_full_disk)
+    # The office on a small tmpfs holding ten courts: COURTS.DBF fills its
+    # first page, so the two courts typed need a page that is not there,
+    # while COURTS$.DBF, made anew in the page of the old one, has room.
+    mount -t tmpfs -o size=256k tq-e2e "$office" || exit 77
+    "$prefix/bin/tqtable" create "$office" >/dev/null
+    rows="cmenu_desc"
+    for i in 0 1 2 3 4 5 6 7 8 9; do rows+=$'\n'"Court 10$i"; done
+    printf '%s\n' "$rows" | "$prefix/bin/tqtable" import "$office/COURTS.DBF" 2>/dev/null
+    free=$(stat -f -c '%a' "$office")
+    block=$(stat -f -c '%S' "$office")
+    head -c $((free * block)) /dev/zero >"$office/FILLER" 2>/dev/null || true
+    [ "$(stat -f -c '%a' "$office")" = 0 ] || fail "the file system is not full"
+    start "$tqdata"
+    wait_for "YOUR CHOICE"
+    key 2
+    wait_for "Courts Database"
+    key 1
+    wait_for "Press {Ctrl-W} to Exit"
+    type_text "Appeals"
+    key C-w
+    wait_for "ADD RECORD:"
+    key A
+    wait_for "Press {Ctrl-W} to Exit"
+    type_text "Zoning Board"
+    key C-w
+    wait_for "ADD RECORD:"
+    key F
+    wait_for "Press any key to continue."
+    screen | grep -q "the 2 records typed stay in" || fail "the kept records are not told of"
+    key Space
+    wait_for "Courts Database"
+    key 0
+    wait_for "Enter Data"
+    # Room again: N keeps them, Y adds them.
+    rm "$office/FILLER"
+    key 2
+    wait_for "2 records typed earlier could not be added. Add them now? (y/n)"
+    key N
+    wait_for "Courts Database"
+    key 0
+    wait_for "Enter Data"
+    [ -n "$(host_file "$office" 'COURTS$.DBF')" ] || fail "N did not keep the typed records"
+    key 2
+    wait_for "2 records typed earlier could not be added."
+    key Y
+    wait_for "Courts Database"
+    key 0
+    wait_for "Enter Data"
+    key q
+    wait_exit 0
+    dump=$("$prefix/bin/tqtable" dump "$office/COURTS.DBF")
+    grep -q '^,Appeals,' <<<"$dump" || fail "Appeals was not added"
+    grep -q '^,Zoning Board,' <<<"$dump" || fail "Zoning Board was not added"
+    [ "$(grep -c '^,' <<<"$dump")" = 12 ] || fail "not 12 courts: $dump"
+    [ -z "$(host_file "$office" 'COURTS$.DBF')" ] || fail "the temporary file stayed after the append"
+    "$prefix/bin/tqtable" check "$office/COURTS.DBF" "$office/COURTS.NDX" >/dev/null ||
+      fail "the table or its index is not sound"
+    tmx kill-server
+    umount -l "$office"  # its pane may still stand in the office a moment
     ;;
 
   sigterm_restores)

@@ -267,7 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"Integer", "@Z 9999999", 0, {"42", kEnterKey}, 42, "     42"},
         ValueCase{"ZeroIsBlankAfterwards", "@Z 9999999", 0, {kEnterKey}, 0, "       "},
         ValueCase{"MenuDigitTakesOneKey", "@Z 9", 0, {"3"}, 3, "3"},
-        ValueCase{"CtrlUUndoesAll", "99.999", 4.5, {"7", kCtrlU, kEnterKey}, 4.5, " 4.500"}),
+        ValueCase{"CtrlUUndoesAll", "99.999", 4.5, {"7", kCtrlU, kEnterKey}, 4.5, " 4.500"},
+        // Undone, the variable keeps the value it had, not the one shown.
+        ValueCase{"CtrlUGivesBackAValueThePictureCannotShow",
+                  "99.99",
+                  4.5678,
+                  {"7", kCtrlU, kEnterKey},
+                  4.5678,
+                  " 4.57"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Moving between gets and ending the read ---------------------------------
@@ -340,6 +347,17 @@ TEST_F(ReadTest, EscPutsBackEveryFieldOfTheRead) {
   EXPECT_EQ(console_.RowText(3).substr(kColumn, 5), "aaaaa");
   EXPECT_EQ(console_.RowText(5).substr(kColumn, 5), "bbbbb");
   EXPECT_EQ(console_.RowText(7).substr(kColumn, 6), " 5.000");
+}
+
+// Lower case under "@!" shows in capitals; Ctrl-U gives back the text as it
+// was, not as it was shown.
+TEST_F(ReadTest, CtrlUGivesBackTextThePictureWouldChange) {
+  std::string text = "lower     ";
+  std::vector<Get> gets{{3, kColumn, "@!", &text, nullptr, std::nullopt}};
+  const auto result = Run(gets, {"x", kCtrlU, kEnterKey});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(text, "lower     ");
+  EXPECT_EQ(console_.RowText(3).substr(kColumn, 10), "LOWER     ");
 }
 
 TEST_F(ReadTest, EndingKeysKeepEveryField) {

@@ -476,6 +476,9 @@ class Office:
         files = {}
         for folder, _, names in os.walk(self.drive):
             for name in names:
+                # The empty files that hold the tables' locks are no output.
+                if name.startswith(".") and name.endswith(".lck"):
+                    continue
                 path = os.path.join(folder, name)
                 with open(path, "rb") as f:
                     files[os.path.relpath(path, self.drive)] = f.read()

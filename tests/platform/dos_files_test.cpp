@@ -578,3 +578,31 @@ TEST_F(DosDriveTest, AFileNoReportToldOfIsFoundBeforeItCountsAsMissing) {
 
 }  // namespace
 }  // namespace tq
+
+namespace tq {
+namespace {
+
+// A folder holds a path only at a separator: /x/c2 is no part of drive /x/c.
+TEST(DriveBounds, AFolderHoldsOnlyWhatLiesBelowIt) {
+  struct Case {
+    const char* path;
+    const char* bound;
+    bool inside;
+  };
+  for (const Case& c :
+       {Case{"/x/c/f", "/x/c", true}, Case{"/x/c", "/x/c", true}, Case{"/x/c/f", "/x/c/", true},
+        Case{"/x/c2/f", "/x/c", false}, Case{"/x/c2", "/x/c", false}, Case{"/x", "/x/c", false},
+        Case{"/x/c2/f", "/", true}}) {
+    EXPECT_EQ(LiesInside(c.path, c.bound), c.inside) << c.path << " in " << c.bound;
+  }
+  DriveFolders drives;
+  drives.Set('C', "/x/c");
+  EXPECT_EQ(drives.FolderHolding("/x/c/f"), "/x/c");
+  EXPECT_EQ(drives.FolderHolding("/x/c2/f"), std::nullopt);
+  drives.Set('D', "/x/c2");
+  EXPECT_EQ(drives.FolderHolding("/x/c2/f"), "/x/c2");
+  EXPECT_EQ(drives.FolderHolding("/x/c/f"), "/x/c");
+}
+
+}  // namespace
+}  // namespace tq

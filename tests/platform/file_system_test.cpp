@@ -148,7 +148,18 @@ TEST_P(FileSystemContract, RenameReplacesRemoveDeletesAndLocksExclude) {
   {
     Result<std::unique_ptr<FileLock>> lock = files().LockForWriting("COURTS.DBF");
     ASSERT_TRUE(lock);
-    EXPECT_FALSE(files().LockForWriting("COURTS.DBF"));
+    EXPECT_EQ(files().LockForWriting("COURTS.DBF").status().hostErrno(), EBUSY);
+    EXPECT_EQ(files().Lock("courts.dbf", LockKind::kShared).status().hostErrno(), EBUSY);
+  }
+  EXPECT_TRUE(files().LockForWriting("COURTS.DBF"));
+  {
+    // Readers share, and keep a writer out until the last has gone.
+    Result<std::unique_ptr<FileLock>> first = files().Lock("COURTS.DBF", LockKind::kShared);
+    Result<std::unique_ptr<FileLock>> second = files().Lock("Courts.DBF", LockKind::kShared);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(files().LockForWriting("COURTS.DBF").status().hostErrno(), EBUSY);
+    first = Status();
+    EXPECT_EQ(files().LockForWriting("COURTS.DBF").status().hostErrno(), EBUSY);
   }
   EXPECT_TRUE(files().LockForWriting("COURTS.DBF"));
 }
@@ -232,6 +243,36 @@ TEST(FaultInjection, TheChosenOperationFailsAndEveryOperationIsWrittenDown) {
                                          "write -CRT1.PF", "commit -CRT1.PF"};
     EXPECT_EQ(faults.log(), expected);
   }
+}
+
+}  // namespace
+}  // namespace tq
+
+namespace tq {
+namespace {
+
+// A failed sync costs what was written since the last good one, and only in
+// that file: a caller that ignores the failure is seen to lose data.
+TEST(FaultInjection, AFailedSyncLosesTheFilesUnsyncedWritesOnly) {
+  MemoryFileSystem memory("C:\\TQUILL");
+  memory.SetFile("COURTS.DBF", "0123456789");
+  memory.SetFile("FORMS.DBF", "forms");
+  FaultFileSystem faults(memory, 6, false);  // the second sync of COURTS.DBF
+  Result<std::unique_ptr<File>> courts = faults.Open("COURTS.DBF", OpenMode::kReadWrite);
+  Result<std::unique_ptr<File>> forms = faults.Open("FORMS.DBF", OpenMode::kReadWrite);
+  ASSERT_TRUE(courts && forms);
+  ASSERT_TRUE((*courts)->WriteAt(0, "ab", 2));       // 1
+  ASSERT_TRUE((*courts)->Sync());                    // 2: "ab" is durable
+  ASSERT_TRUE((*courts)->WriteAt(8, "XYZW", 4));     // 3: grows the file
+  ASSERT_TRUE((*courts)->Truncate(9));               // 4
+  ASSERT_TRUE((*forms)->WriteAt(0, "F", 1));         // 5: another file
+  EXPECT_EQ((*courts)->Sync().hostErrno(), ENOSPC);  // 6
+  EXPECT_EQ(*memory.FileBytes("COURTS.DBF"), "ab23456789");
+  EXPECT_EQ(*memory.FileBytes("FORMS.DBF"), "Forms");
+  // What follows is kept by a good sync as usual.
+  ASSERT_TRUE((*courts)->WriteAt(9, "!", 1));
+  ASSERT_TRUE((*courts)->Sync());
+  EXPECT_EQ(*memory.FileBytes("COURTS.DBF"), "ab2345678!");
 }
 
 }  // namespace

@@ -448,7 +448,10 @@ TEST(HostFiles, NamesAreMatchedWithoutRegardToCaseAndTheLockIsHeldAcrossAPack) {
   for (const auto& e : std::filesystem::directory_iterator(folder))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".COURTS.DBF.lck", "COURTS.NDX", "courts.dbf"}));
+  // The removed record went to the archive folder, made in capitals.
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".COURTS.DBF.lck", "COURTS.NDX", "TQARCHIV", "courts.dbf"}));
+  EXPECT_TRUE(std::filesystem::exists(folder / "TQARCHIV" / "COURTS.CSV"));
   std::filesystem::remove_all(folder);
 }
 

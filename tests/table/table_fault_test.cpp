@@ -116,6 +116,19 @@ TEST_P(FaultTest, EveryFailurePointLeavesTheOldOrTheNewTableWhole) {
     const bool isOld = records == oldRecords;
     const bool isNew = records == operation.newRecords;
     ASSERT_TRUE(isOld || isNew) << records.size() << " records";
+    if (std::string_view(operation.name) == "Pack") {
+      // The archive holds the removed records once the table has lost them,
+      // and, the machine going on, never while the table still has them.
+      const std::optional<std::string> archive = env.FileBytes("TQARCHIV\\COURTS.CSV");
+      const size_t rows = archive ? std::count(archive->begin(), archive->end(), '\n') : 0;
+      const size_t removed = oldRecords.size() - Packed().size();
+      if (isNew) {
+        EXPECT_EQ(rows, 1 + removed);
+      }
+      if (isOld && !crash) {
+        EXPECT_EQ(rows, 0u);
+      }
+    }
     if (completed) {
       EXPECT_TRUE(isNew && reported);
     }
@@ -163,8 +176,9 @@ class ForwardingFiles : public FileSystem {
     return base_.Rename(from, to);
   }
   Status Remove(std::string_view name) override { return base_.Remove(name); }
-  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view name) override {
-    return base_.LockForWriting(name);
+  Status MakeDirectory(std::string_view name) override { return base_.MakeDirectory(name); }
+  Result<std::unique_ptr<FileLock>> Lock(std::string_view name, LockKind kind) override {
+    return base_.Lock(name, kind);
   }
   Date Today() override { return base_.Today(); }
 
@@ -270,6 +284,74 @@ TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
     }
     // The in-place append writes the live count; the others replace the table.
     EXPECT_GT(std::string_view(operation.name) == "Append" ? countWrites : renames, 0u);
+  }
+}
+
+// A failed flush of the copy loses what it held (the memory file system
+// models that), so it can never be put in place: Pack and AppendWhole report
+// the failure, and table and index stay byte for byte as they were.
+TEST(CopyFlush, AFailedFlushOfTheCopyIsAFailureAndChangesNothing) {
+  for (const Operation& operation : Operations()) {
+    if (std::string_view(operation.name) == "Append") continue;  // no copy
+    SCOPED_TRACE(operation.name);
+    std::vector<uint64_t> flushes;
+    {
+      MemoryEnv env;
+      Prepare(env);
+      FaultEnv counting(env, 0, false);
+      Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+      ASSERT_TRUE(db && operation.run(*db));
+      for (size_t i = 0; i < counting.log().size(); ++i)
+        if (counting.log()[i] == "sync COURTS$.DBF") flushes.push_back(i + 1);
+    }
+    ASSERT_FALSE(flushes.empty());
+    for (uint64_t failAt : flushes) {
+      MemoryEnv env;
+      Prepare(env);
+      const std::string table = *env.FileBytes("COURTS.DBF");
+      const std::string index = *env.FileBytes("COURTS.NDX");
+      FaultEnv faulty(env, failAt, false);
+      {
+        Result<Database> db = Database::Open(faulty, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+        ASSERT_TRUE(db);
+        EXPECT_FALSE(operation.run(*db)) << "a failed flush reported as success";
+      }
+      EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
+      EXPECT_EQ(*env.FileBytes("COURTS.NDX"), index);
+    }
+  }
+}
+
+// The archive of the removed records cannot be made, written or flushed:
+// the pack stops with a message before it changes the table.
+TEST(PackArchive, AnArchiveThatCannotBeWrittenStopsThePack) {
+  for (const char* step : {"mkdir TQARCHIV", "create TQARCHIV\\COURTS.CSV",
+                           "write TQARCHIV\\COURTS.CSV", "sync TQARCHIV\\COURTS.CSV"}) {
+    SCOPED_TRACE(step);
+    uint64_t failAt = 0;
+    {
+      MemoryEnv env;
+      Prepare(env);
+      FaultEnv counting(env, 0, false);
+      Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+      std::string error;
+      ASSERT_TRUE(db && db->Pack(error, {})) << error;
+      for (size_t i = 0; i < counting.log().size() && failAt == 0; ++i)
+        if (counting.log()[i] == step) failAt = i + 1;
+    }
+    ASSERT_NE(failAt, 0u);
+    MemoryEnv env;
+    Prepare(env);
+    const std::string table = *env.FileBytes("COURTS.DBF");
+    FaultEnv faulty(env, failAt, false);
+    Result<Database> db = Database::Open(faulty, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+    ASSERT_TRUE(db);
+    std::string error;
+    EXPECT_FALSE(db->Pack(error, {}));
+    EXPECT_NE(error.find("the archive"), std::string::npos) << error;
+    EXPECT_NE(error.find("nothing was removed"), std::string::npos) << error;
+    EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
+    EXPECT_FALSE(env.FileBytes("TQARCHIV\\COURTS.CSV"));
   }
 }
 

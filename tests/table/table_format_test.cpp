@@ -196,25 +196,97 @@ TEST(DamagedButReadable, MissingEndMarkReadsAndIsRestoredByTheNextWrite) {
   EXPECT_EQ(static_cast<uint8_t>(bytes.back()), 0x1A);
 }
 
-TEST(DamagedButReadable, RecordsBeyondTheCountAreNotCountedAndCutOffByTheNextWrite) {
-  // What a crash during an append leaves: a whole record and a torn one
-  // after the counted records, the count not yet raised.
+// What lies after the counted records. Less than a record, or whatever an
+// append of ours (the header flagged) left when it was stopped, is cut off by
+// the next write; whole records without the flag are records a damaged count
+// leaves out: nothing is written until Recount counts them in.
+struct TailCase {
+  const char* name;
+  std::string tail;  // after the two counted records, in place of the 1Ah
+  bool flagged;      // byte 14: an append of ours under way
+  uint32_t uncounted;
+  std::vector<std::string> afterWrite;  // the records after Append(Five), or, when
+                                        // damaged, after Recount
+};
+
+class RecordsAfterTheCount : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(RecordsAfterTheCount, AreCutOnlyWhenNoWholeRecordIsLost) {
+  const TailCase& c = GetParam();
   MemoryEnv env;
-  env.SetFile("FORMS.DBF", DamagedForms([](std::string& b) {
+  env.SetFile("FORMS.DBF", DamagedForms([&](std::string& b) {
                 b.pop_back();
-                b += Form(" 3.000", "Three") + Form(" 4.000", "Four").substr(0, 50);
+                b += c.tail;
+                b[kAppendFlagOffset] = c.flagged ? 1 : 0;
               }));
+  const std::string before = *env.FileBytes("FORMS.DBF");
   Result<Table> table = Table::Open(env, "FORMS.DBF", true);
   ASSERT_TRUE(table);
-  EXPECT_EQ(table->RecordCount(), 2u);
-  EXPECT_GT(table->remarks().bytesAfterRecords, 0u);
-  ASSERT_TRUE(table->Append({Form(" 5.000", "Five")}));
+  EXPECT_EQ(table->RecordCount(), 2u) << "read under its count either way";
+  EXPECT_EQ(table->remarks().uncountedRecords, c.uncounted);
+  EXPECT_EQ(table->Damaged(), c.uncounted != 0);
+  if (table->Damaged()) {
+    EXPECT_FALSE(table->Append({Form(" 5.000", "Five")}));
+    EXPECT_FALSE(table->WriteRecord(1, Form(" 1.000", "Uno")));
+    EXPECT_FALSE(table->Mend());
+    EXPECT_EQ(env.FileBytes("FORMS.DBF"), before) << "not a byte written";
+    EXPECT_NE(table->DamageMessage().find("counts 2 records, but " +
+                                          std::to_string(2 + c.uncounted) + " are there"),
+              std::string::npos);
+    ASSERT_TRUE(table->Recount());
+  } else {
+    ASSERT_TRUE(table->Append({Form(" 5.000", "Five")}));
+  }
   Result<Table> again = Table::Open(env, "FORMS.DBF", false);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->remarks().Clean());
-  EXPECT_EQ(testing::AllRecords(*again),
-            (std::vector<std::string>{Form(" 1.000", "One"), Form(" 2.000", "Two"),
-                                      Form(" 5.000", "Five")}));
+  EXPECT_EQ(testing::AllRecords(*again), c.afterWrite);
+}
+
+const std::string kOne = Form(" 1.000", "One"), kTwo = Form(" 2.000", "Two"),
+                  kThree = Form(" 3.000", "Three"), kFour = Form(" 4.000", "Four"),
+                  kFive = Form(" 5.000", "Five");
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedButReadable, RecordsAfterTheCount,
+    ::testing::Values(
+        TailCase{"TornRecord", kThree.substr(0, 50), false, 0, {kOne, kTwo, kFive}},
+        TailCase{
+            "TornRecordAndEndMark", kThree.substr(0, 50) + "\x1A", false, 0, {kOne, kTwo, kFive}},
+        TailCase{"OurAppendStopped", kThree + kFour.substr(0, 50), true, 0, {kOne, kTwo, kFive}},
+        TailCase{"OurAppendStoppedBeforeTheCount",
+                 kThree + kFour + "\x1A",
+                 true,
+                 0,
+                 {kOne, kTwo, kFive}},
+        TailCase{"CountTooSmall", kThree + kFour + "\x1A", false, 2, {kOne, kTwo, kThree, kFour}},
+        TailCase{"CountTooSmallAndATornRecord",
+                 kThree + kFour.substr(0, 50),
+                 false,
+                 1,
+                 {kOne, kTwo, kThree}},
+        // Zeros a program padded the file with hold no record.
+        TailCase{"ZerosAfterTheCount", std::string(2 * 115, '\0'), false, 0, {kOne, kTwo, kFive}},
+        TailCase{"CountTooSmallThenZeros",
+                 kThree + std::string(115, '\0'),
+                 false,
+                 1,
+                 {kOne, kTwo, kThree}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The flag of an append whose count went in but whose flag stayed is cleared
+// by the next change, and nothing is cut.
+TEST(DamagedButReadable, AFlagLeftOnACountedAppendIsCleared) {
+  MemoryEnv env;
+  env.SetFile("FORMS.DBF", DamagedForms([](std::string& b) { b[kAppendFlagOffset] = 1; }));
+  Result<Table> table = Table::Open(env, "FORMS.DBF", true);
+  ASSERT_TRUE(table);
+  EXPECT_FALSE(table->remarks().Clean());
+  EXPECT_FALSE(table->Damaged());
+  ASSERT_TRUE(table->Mend());
+  const std::string bytes = *env.FileBytes("FORMS.DBF");
+  EXPECT_EQ(bytes[kAppendFlagOffset], 0);
+  EXPECT_EQ(bytes.size(), 193u + 2 * 115 + 1);
 }
 
 TEST(TemporaryNames, BaseNameWithDollarCutToEight) {

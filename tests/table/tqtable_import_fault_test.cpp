@@ -1,15 +1,23 @@
 // An import under a failing disk: at every write, flush and rename it can
-// make, a failure leaves the table and its index exactly as they were, or (a
-// failure after the new table is in place) holds every record, and is never
-// reported as success.
+// make, a failure leaves the table and its index exactly as they were, or
+// both new, and is never reported as success; only a crash that stops the
+// machine between the two renames leaves the index to be mended by the next
+// open.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "command_runner.h"
 #include "dataentry/table/database.h"
 #include "dataentry/tqtable/commands.h"
 #include "table_fixtures.h"
+#include "tests/support/private_mounts.h"
 
 namespace tq::table {
 namespace {
@@ -75,13 +83,32 @@ TEST(ImportFaults, EveryFailureLeavesTheTableWholeAndIsReported) {
       const std::string table = ReadWhole(office.path() / "COURTS.DBF");
       const std::string index = ReadWhole(office.path() / "COURTS.NDX");
       Outcome outcome;
+      std::string failed;
       {
         FaultEnv faults(host, failAt, crash);
         outcome = Import(faults, office, csv);
         ASSERT_TRUE(faults.failed());
+        for (const std::string& step : faults.log())
+          if (step.size() > 7 && step.compare(step.size() - 7, 7, " failed") == 0) failed = step;
       }
       const bool unchanged = ReadWhole(office.path() / "COURTS.DBF") == table &&
                              ReadWhole(office.path() / "COURTS.NDX") == index;
+      // One failure, the machine going on: table and index are both as they
+      // were, or (the folder's flush failing after both renames) both new,
+      // the index as written, not rebuilt later.
+      if (!crash && outcome.status != 0) {
+        if (failed.rfind("sync directory", 0) == 0) {
+          Result<Table> t = Table::Open(host, "COURTS.DBF", false);
+          Result<Index> i = Index::Open(host, "COURTS.NDX", false);
+          ASSERT_TRUE(t && i);
+          Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", t->structure());
+          ASSERT_TRUE(key);
+          EXPECT_EQ(IndexDisagreement(*i, *t, *key), std::nullopt);
+          EXPECT_EQ(t->RecordCount(), 2u);
+        } else {
+          EXPECT_TRUE(unchanged) << failed << ": " << outcome.err;
+        }
+      }
       if (outcome.status == 0) {
         // A failure the import could take back (a temporary's) may still end
         // in success, but then with every record.
@@ -99,6 +126,66 @@ TEST(ImportFaults, EveryFailureLeavesTheTableWholeAndIsReported) {
       }
     }
   }
+}
+
+// A real full disk: a small tmpfs filled to leave every amount of room from
+// less than the new table needs to more than the table and its index need.
+// Each import adds all 300 courts with an index that holds them, or nothing:
+// table and index byte for byte as they were.
+TEST(ImportFaults, AFullDiskAtEveryLevelLeavesBothAsTheyWereOrBothNew) {
+  std::string csv = "cmenu_desc,c_line1\n";
+  for (int i = 0; i < 300; ++i) csv += "Court " + std::to_string(1000 + i) + ",LINE\n";
+  const std::optional<bool> sound = tq::testing::WithPrivateMounts([&] {
+    int whole = 0, none = 0;
+    bool ok = true;
+    const auto complain = [&](uint64_t room, const std::string& what) {
+      std::fprintf(stderr, "%llu KB free: %s\n", static_cast<unsigned long long>(room >> 10),
+                   what.c_str());
+      ok = false;
+    };
+    for (uint64_t room = 64 << 10; room <= 224 << 10; room += 8 << 10) {
+      TempFolder office;
+      if (::mount("tq-test", office.path().c_str(), "tmpfs", 0, "size=512k") != 0) return false;
+      {
+        CreateOffice(office);
+        const std::string table = ReadWhole(office.path() / "COURTS.DBF");
+        const std::string index = ReadWhole(office.path() / "COURTS.NDX");
+        struct statvfs fs {};
+        ::statvfs(office.path().c_str(), &fs);
+        const uint64_t free = uint64_t{fs.f_bavail} * fs.f_frsize;
+        if (free > room) {
+          std::ofstream(office.path() / "FILLER", std::ios::binary)
+              << std::string(free - room, 'x');
+        }
+        HostEnv host(office.path());
+        const Outcome outcome = Import(host, office, csv);
+        Result<Table> t = Table::Open(host, "COURTS.DBF", false);
+        Result<Index> i = Index::Open(host, "COURTS.NDX", false);
+        if (outcome.status == 0) {
+          ++whole;
+          Result<KeyExpression> key = t ? ParseKeyExpression("cmenu_desc", t->structure())
+                                        : Result<KeyExpression>(Status());
+          if (!t || !i || !key || t->RecordCount() != 300 || IndexDisagreement(*i, *t, *key))
+            complain(room, "reported done, but the table and its index do not hold the 300");
+        } else {
+          ++none;
+          if (ReadWhole(office.path() / "COURTS.DBF") != table ||
+              ReadWhole(office.path() / "COURTS.NDX") != index)
+            complain(room, "failed, and changed the table or its index: " + outcome.err);
+          if (outcome.err.find("nothing was added") == std::string::npos)
+            complain(room, "failed without saying nothing was added: " + outcome.err);
+        }
+      }
+      ::umount(office.path().c_str());  // its files go with it
+    }
+    if (whole == 0 || none == 0) {
+      std::fprintf(stderr, "%d whole, %d refused: the levels miss the edge\n", whole, none);
+      return false;
+    }
+    return ok;
+  });
+  if (!sound) GTEST_SKIP() << "mounts cannot be made private here";
+  EXPECT_TRUE(*sound);
 }
 
 }  // namespace

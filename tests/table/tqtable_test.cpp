@@ -1,8 +1,11 @@
 // The tqtable command, run as a program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "command_runner.h"
@@ -277,11 +280,137 @@ TEST_F(TqtableTest, ASecondWriterIsRefused) {
   EXPECT_EQ(Tq("dump " + Path("FORMS.DBF")).status, 0);
 }
 
+// A pack keeps what it removes: one row per record in TQARCHIV\COURTS.CSV,
+// with the time of removal, in the form import reads; importing the rows
+// brings the records back. A second pack adds its rows under the same header.
+TEST_F(TqtableTest, APackKeepsTheRemovedRecordsInAnArchiveThatImportsBack) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"),
+               "cmenu_desc,c_line1\nEpsilon,E\nBeta,\"B, TWO\"\nAlpha,A\nDelta,D\nGamma,G\n")
+                .status,
+            0);
+  const auto mark = [&](const std::vector<uint32_t>& recnos) {
+    HostEnv env(office_.path());
+    Result<Database> db =
+        Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
+    ASSERT_TRUE(db);
+    for (uint32_t r : recnos) ASSERT_TRUE(db->Goto(r) && db->SetDeleted(true));
+  };
+  mark({1, 2, 4});  // Epsilon, Beta, Delta
+  ASSERT_EQ(Tq("pack " + Path("COURTS.DBF")).status, 0);
+  const std::filesystem::path archive = office_.path() / "TQARCHIV" / "COURTS.CSV";
+  std::istringstream lines(ReadWhole(archive));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 4u) << ReadWhole(archive);
+  EXPECT_EQ(rows[0], "_DELETED,CMENU_DESC,C_LINE1,C_LINE2,C_LINE3,C_LINE4,C_LINE5,_REMOVED");
+  const std::regex stamp(",\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$");
+  const char* kept[] = {",Epsilon,E,,,,,", ",Beta,\"B, TWO\",,,,,", ",Delta,D,,,,,"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i + 1].rfind(kept[i], 0), 0u) << rows[i + 1];
+    EXPECT_TRUE(std::regex_search(rows[i + 1], stamp)) << rows[i + 1];
+  }
+  RunResult packed = Tq("dump " + Path("COURTS.DBF"));
+  EXPECT_EQ(packed.out.substr(packed.out.find('\n') + 1), ",Alpha,A,,,,\n,Gamma,G,,,,\n");
+
+  RunResult back = Tq("import " + Path("COURTS.DBF"), ReadWhole(archive));
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_NE(back.err.find("3 records added"), std::string::npos);
+  RunResult all = Tq("dump " + Path("COURTS.DBF") + " --index " + Path("COURTS.NDX"));
+  EXPECT_EQ(all.out.substr(all.out.find('\n') + 1),
+            ",Alpha,A,,,,\n,Beta,\"B, TWO\",,,,\n,Delta,D,,,,\n,Epsilon,E,,,,\n,Gamma,G,,,,\n");
+
+  mark({1});  // Alpha, first after the last pack
+  ASSERT_EQ(Tq("pack " + Path("COURTS.DBF")).status, 0);
+  const std::string twice = ReadWhole(archive);
+  EXPECT_EQ(std::count(twice.begin(), twice.end(), '\n'), 5);
+  EXPECT_NE(twice.find("\n,Alpha,A,,,,,"), std::string::npos) << twice;
+}
+
+// Records tqdata could not add wait in COURTS$.DBF, where pack and import
+// write their copy: both refuse while it holds any, and not a byte of it
+// changes. A copy a stopped pack left there (all its keys in the table)
+// holds none.
+TEST_F(TqtableTest, PackAndImportNeverWriteOverTypedRecords) {
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nSuperior\nAppeals\n").status, 0);
+  testing::WriteWhole(office_.path() / "COURTS$.DBF", ReadWhole(office_.path() / "COURTS.DBF"));
+  EXPECT_EQ(Tq("pack " + Path("COURTS.DBF")).status, 0);
+  testing::WriteWhole(office_.path() / "COURTS$.DBF", ReadWhole(office_.path() / "COURTS.DBF"));
+  EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nFederal\n").status, 0);
+
+  {
+    MemoryEnv memory;
+    testing::WriteTable(memory, db::kCourts, {testing::Court("Typed"), testing::Court("Superior")});
+    testing::WriteWhole(office_.path() / "COURTS$.DBF", *memory.FileBytes("COURTS.DBF"));
+  }
+  const std::string typed = ReadWhole(office_.path() / "COURTS$.DBF");
+  const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
+  RunResult pack = Tq("pack " + Path("COURTS.DBF"));
+  EXPECT_EQ(pack.status, 1);
+  EXPECT_NE(pack.err.find("COURTS$.DBF holds 1 record typed earlier and not yet added"),
+            std::string::npos)
+      << pack.err;
+  RunResult import = Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nZoning\n");
+  EXPECT_EQ(import.status, 1);
+  EXPECT_NE(import.err.find("nothing was added"), std::string::npos) << import.err;
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS$.DBF"), typed);
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), table);
+}
+
+// 20 courts whose header says 5: every command that writes refuses the
+// table, not a byte changes, and repair counts the 15 in after a yes.
+TEST_F(TqtableTest, ACountTooSmallIsRefusedByEveryWriterUntilRepaired) {
+  std::string rows = "cmenu_desc\n";
+  for (int i = 0; i < 20; ++i) rows += "Court " + std::to_string(100 + i) + "\n";
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), rows).status, 0);
+  std::string bytes = ReadWhole(office_.path() / "COURTS.DBF");
+  bytes[4] = 5;
+  testing::WriteWhole(office_.path() / "COURTS.DBF", bytes);
+  const std::string index = ReadWhole(office_.path() / "COURTS.NDX");
+  const char* damage = "COURTS.DBF is damaged: its header counts 5 records, but 20 are there";
+  for (const std::string& command :
+       {"import " + Path("COURTS.DBF"), "pack " + Path("COURTS.DBF"),
+        "reindex " + Path("COURTS.DBF") + " " + Path("COURTS.NDX") + " cmenu_desc"}) {
+    SCOPED_TRACE(command);
+    RunResult r = Tq(command, "cmenu_desc\nAppeals\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(damage), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), bytes);
+    EXPECT_EQ(ReadWhole(office_.path() / "COURTS.NDX"), index);
+  }
+  RunResult check = Tq("check " + Path("COURTS.DBF"));
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("damaged: the header counts 5 records, but 20 whole records"),
+            std::string::npos)
+      << check.out;
+
+  RunResult no = Tq("repair " + Path("COURTS.DBF"), "n\n");
+  EXPECT_EQ(no.status, 1);
+  EXPECT_NE(no.out.find("set the record count to 20, keeping records 1 to 20"), std::string::npos)
+      << no.out;
+  EXPECT_NE(no.out.find("rebuild COURTS.NDX from \"cmenu_desc\""), std::string::npos);
+  EXPECT_NE(no.out.find("keep the file as it is now as COURTS.BAK"), std::string::npos);
+  EXPECT_NE(no.out.find("Nothing was changed."), std::string::npos);
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), bytes);
+  EXPECT_FALSE(std::filesystem::exists(office_.path() / "COURTS.BAK"));
+
+  RunResult yes = Tq("repair " + Path("COURTS.DBF"), "y\n");
+  ASSERT_EQ(yes.status, 0) << yes.out << yes.err;
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.BAK"), bytes) << "the old file, byte for byte";
+  EXPECT_EQ(Tq("check " + Path("COURTS.DBF") + " " + Path("COURTS.NDX")).status, 0);
+  RunResult dump = Tq("dump " + Path("COURTS.DBF") + " --index " + Path("COURTS.NDX"));
+  EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 21);
+  EXPECT_NE(dump.out.find(",Court 119,"), std::string::npos);
+  EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nAppeals\n").status, 0);
+  RunResult sound = Tq("repair " + Path("COURTS.DBF") + " --yes");
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_NE(sound.out.find("nothing to repair"), std::string::npos) << sound.out;
+}
+
 TEST_F(TqtableTest, HelpForEachCommand) {
   RunResult top = Tq("--help");
   EXPECT_EQ(top.status, 0);
   EXPECT_EQ(top.out.rfind("Usage: tqtable COMMAND", 0), 0u);
-  for (const char* command : {"create", "dump", "import", "check", "reindex", "pack"}) {
+  for (const char* command : {"create", "dump", "import", "check", "reindex", "pack", "repair"}) {
     RunResult r = Tq(std::string(command) + " --help");
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out.rfind("Usage: tqtable " + std::string(command), 0), 0u) << r.out;

@@ -228,6 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
             {"3.000"},
             kDuplicateForm,
             "A.WP"},
+        // A form refused earlier in the run holds its number for nobody.
+        AddCase{
+            "RefusedEarlierInTheRunIsNoDuplicate",
+            {},
+            "1Motion{Enter}{^Y}{Enter}3{Enter}{CtrlW}A" + NewForm("B.WP", "3{Enter}", "N") + "F",
+            {"3.000"},
+            kNoEntry,
+            "B.WP"},
         // "2.5" is 2.500: the point right-aligns the whole part.
         AddCase{"DecimalNumber", {}, "1" + NewForm("A.WP", "2.5{Enter}", "N") + "F", {"2.500"}, ""},
         // Need_sig starts as N; lower case is folded; another letter is asked again.

@@ -51,8 +51,12 @@ TEST(Messages, EveryRefusalOfEveryDatabaseIsShownWhole) {
     };
     const Refusal refusals[] = {
         {"missing", name + " not found"},
-        {"locked", name + " is open for changes in another program; try again when it has "
-                          "finished"},
+        {"being read", name + " is being read by another program; try again when it has "
+                              "finished"},
+        {"count too small", name +
+                                " is damaged: its header counts 0 records, but 1 are "
+                                "there; run 'tqtable repair " +
+                                name + "'"},
         {"read-only", name + " cannot be opened for writing: permission denied"},
         {"damaged", name + " is not a dBASE III table (first byte FFh)"},
     };
@@ -63,7 +67,19 @@ TEST(Messages, EveryRefusalOfEveryDatabaseIsShownWhole) {
       std::unique_ptr<table::FileLock> lock;
       const std::string what = r.what;
       if (what == "missing") office.env().Remove(name);
-      if (what == "locked") lock = office.env().LockForWriting(name);
+      if (what == "being read") {  // by readers that keep it past the bound (here none)
+        office.env().SetLockPatience({});
+        Result<std::unique_ptr<FileLock>> reader =
+            office.env().files().Lock(name, LockKind::kShared);
+        ASSERT_TRUE(reader);
+        lock = std::move(*reader);
+      }
+      if (what == "count too small") {
+        std::string bytes = *office.env().FileBytes(name);
+        bytes.pop_back();  // the 1Ah: one whole record after the count of 0
+        bytes += std::string(d.layout->RecordLength(), ' ') + "\x1A";
+        office.env().SetFile(name, bytes);
+      }
       if (what == "read-only") office.env().SetReadOnly(name, true);
       if (what == "damaged") office.env().SetFile(name, std::string(40, '\xFF'));
       office.Run(std::string(d.key) + " 0");
@@ -89,7 +105,16 @@ TEST(Messages, EveryMessageIsLaidOutWholeWithinTheScreen) {
          table + " could not be written; the change is not kept",
          table + " could not be written; the record is not marked",
          "Preparing temporary file \"" + temporary + "\" to add records...",
-         "Appending new records from temporary file \"" + temporary + "\"..."});
+         "Appending new records from temporary file \"" + temporary + "\"...",
+         table + " is being read by another program; try again when it has finished",
+         table + " is being changed in another program. View it without changes? (y/n)",
+         table + " could not be extended; the 12 records typed stay in " + temporary +
+             " and are offered the next time",
+         temporary + " could not be written; the records typed before this one stay there "
+                     "and are offered the next time",
+         "The records typed earlier stay in " + temporary +
+             " until they are added; add them before typing more.",
+         "12 records typed earlier could not be added. Add them now? (y/n)"});
   }
   messages.push_back(std::string(100, 'X'));  // no blank to break at: broken at the row's end
   for (const std::string& message : messages) {

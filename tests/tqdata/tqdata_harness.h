@@ -134,8 +134,17 @@ class Office {
       : screen_(console_), state_(screen_, tables ? *tables : env_) {
     console_.OnKeyRead([this](const MemoryConsole& c) { reads_.push_back(c.Screen()); });
   }
+  // The session's files go through fault injection over env(): its
+  // `failAt`-th change fails (none with 0, which only counts and logs them).
+  explicit Office(uint64_t failAt)
+      : faults_(std::make_unique<table::FaultEnv>(env_, failAt, false)),
+        screen_(console_),
+        state_(screen_, *faults_) {
+    console_.OnKeyRead([this](const MemoryConsole& c) { reads_.push_back(c.Screen()); });
+  }
 
   table::MemoryEnv& env() { return env_; }
+  table::FaultEnv& faults() { return *faults_; }
   MemoryConsole& console() { return console_; }
   ProgramState& state() { return state_; }
 
@@ -164,9 +173,11 @@ class Office {
   const ScreenMemory& Now() const { return console_.Screen(); }
 
   // The records of a table, in physical order, as the front end reads them.
-  std::vector<RecordValues> Records(const db::TableLayout& layout) {
+  // (Of the table `name` with that layout, when given: its temporary file.)
+  std::vector<RecordValues> Records(const db::TableLayout& layout, std::string_view name = {}) {
     std::vector<RecordValues> out;
-    table::Result<table::Table> t = table::Table::Open(env_, layout.fileName, false);
+    table::Result<table::Table> t =
+        table::Table::Open(env_, name.empty() ? layout.fileName : name, false);
     if (!t) {
       ADD_FAILURE() << t.error();
       return out;
@@ -181,6 +192,7 @@ class Office {
 
  private:
   table::MemoryEnv env_;
+  std::unique_ptr<table::FaultEnv> faults_;
   MemoryConsole console_;
   entry::EntryScreen screen_;
   ProgramState state_;

@@ -190,6 +190,10 @@ TEST(PackCourts, ThreeRecordsOneMarkedLeavesTwoInKeyOrder) {
   office.Run("22N{Del}FY00");  // Beta marked
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)),
             (std::vector<std::string>{"Alpha", "Gamma"}));
+  // The removed court is kept in the archive, not marked.
+  const std::optional<std::string> archive = office.env().FileBytes("TQARCHIV\\COURTS.CSV");
+  ASSERT_TRUE(archive);
+  EXPECT_NE(archive->find("\n,Beta,SUPERIOR COURT,,,,,2026-12-22 "), std::string::npos) << *archive;
 }
 
 TEST(PackCourts, NoKeepsTheMarkAndAnotherConfirmedRecordIsStillRemoved) {
@@ -342,7 +346,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrowseCase{"ScrollThenSecondPaneAndBack", 25, Keys("{Down}", 20) + "{Right}{Left}",
                    Numbers(3, 21), "21.000"},
         BrowseCase{"ScrollWithinIsolated", 33, "I3310{Enter}0" + Keys("{Down}", 20),
-                   Numbers(13, 31), "31.000"}),
+                   Numbers(13, 31), "31.000"},
+        // A short page grows at its top and keeps its last row, which the
+        // moves down still reach.
+        BrowseCase{"UpOnTheTopRowOfAShortPage", 25, "{PgDn}{Up}", Numbers(19, 25), "19.000"},
+        BrowseCase{"UpOnAShortPageThenDownToItsEnd", 25, "{PgDn}{Up}" + Keys("{Down}", 6),
+                   Numbers(19, 25), "25.000"},
+        // 3,3,99,0: no form above 99.000; the list and its moves stay as they were.
+        BrowseCase{"IsolateFindingNothingKeepsTheOldCondition", 25, "I3399{Enter}0{End}",
+                   Numbers(7, 25), "25.000"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OpenCourts, MissingIndexIsBuilt) {
@@ -388,15 +400,36 @@ INSTANTIATE_TEST_SUITE_P(
                                     return nullptr;
                                   },
                                   "COURTS.DBF not found"},
-                      RefusedCase{"Locked",
-                                  [](Office& o) { return o.env().LockForWriting("COURTS.DBF"); },
-                                  "open for changes in another program"},
+                      // Readers that keep it past the bound (here none).
+                      RefusedCase{"BeingRead",
+                                  [](Office& o) {
+                                    o.env().SetLockPatience({});
+                                    Result<std::unique_ptr<FileLock>> reader =
+                                        o.env().files().Lock("COURTS.DBF", LockKind::kShared);
+                                    return reader ? std::move(*reader) : nullptr;
+                                  },
+                                  "COURTS.DBF is being read by another program; try again"},
                       RefusedCase{"ReadOnly",
                                   [](Office& o) {
                                     o.env().SetReadOnly("COURTS.DBF", true);
                                     return nullptr;
                                   },
                                   "COURTS.DBF cannot be opened for writing: permission denied"},
+                      // 20 courts whose header counts 5: cutting the 15 would
+                      // destroy them.
+                      RefusedCase{"CountTooSmall",
+                                  [](Office& o) {
+                                    std::vector<RecordValues> courts;
+                                    for (int i = 0; i < 20; ++i)
+                                      courts.push_back(Court("Court " + std::to_string(i)));
+                                    o.CreateTable(db::kCourts, courts);
+                                    std::string bytes = *o.env().FileBytes("COURTS.DBF");
+                                    bytes[4] = 5;
+                                    o.env().SetFile("COURTS.DBF", bytes);
+                                    return nullptr;
+                                  },
+                                  "COURTS.DBF is damaged: its header counts 5 records, but 20 "
+                                  "are there; run"},
                       RefusedCase{"Damaged",
                                   [](Office& o) {
                                     o.env().SetFile("COURTS.DBF", std::string(40, '\xFF'));
@@ -543,6 +576,18 @@ TEST(EditKeys, KeyKeptAmongOldDuplicatesStoresTheOtherField) {
   office.CreateTable(db::kCourts, {Court("Alpha"), Court("Alpha")});
   office.Run("22E{Enter}{^Y}NEW{CtrlW}F00");
   EXPECT_EQ(Trim(office.Records(db::kCourts)[0].text[1]), "NEW");
+}
+
+// Older data whose key is already missing (a form without a file name): an
+// edit that leaves it so is not held to the add test. Were it refused, the
+// Esc would give up the edit.
+TEST(EditKeys, AKeyMissingBeforeDoesNotHoldUpAnEdit) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kForms, {Values(db::kForms, {"3", "Old", "", "", "N"})});
+  office.Run("42E{^Y}New{CtrlW}{Esc}F00");
+  EXPECT_EQ(Trim(office.Records(db::kForms)[0].text[1]), "New");
+  EXPECT_FALSE(Shown(office, "Cannot add record without entry"));
 }
 
 }  // namespace
