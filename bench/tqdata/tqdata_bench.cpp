@@ -16,7 +16,9 @@
 // The session runs on the in-memory console, so the screen layer measured is
 // the program's and the entry layer's work on the screen memory; the courts
 // session runs once more on the terminal console over a pseudo-terminal, so
-// that what curses adds is seen too (its bytes are in bench_tqdata_bytes). Each figure is the
+// that what curses adds is seen too, against the engine plus one write of the
+// same bytes to a pseudo-terminal (the bytes counted in a second, untimed run;
+// per key they are in bench_tqdata_bytes). Each figure is the
 // median of five rounds, each round timing session and engine one after the other. Usage:
 // tqdata_bench [FOLDER] (scratch folder; default: a new one under the system's temporary directory,
 // removed at the end).
