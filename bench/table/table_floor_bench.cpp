@@ -14,8 +14,9 @@
 // beside ours at both sizes, whole processes: ratios against another engine
 // measured against that earlier build carry over through it.
 // Usage: table_floor_bench [--rounds N] [--large N] [--previous TQTABLE]
-// [FOLDER] (FOLDER: a scratch folder on the disk to measure; by default one
-// under the system's temporary directory, removed afterwards).
+// [--open-only] [FOLDER] (--open-only: the open and nothing after it;
+// FOLDER: a scratch folder on the disk to measure; by default one under the
+// system's temporary directory, removed afterwards).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -283,6 +284,7 @@ int main(int argc, char** argv) {
   int rounds = 7;
   uint32_t large = 1000000;
   std::string previous;
+  bool openOnly = false;
   fs::path folder;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -290,6 +292,8 @@ int main(int argc, char** argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--previous" && i + 1 < argc) {
       previous = argv[++i];
+    } else if (a == "--open-only") {
+      openOnly = true;
     } else if (a == "--large" && i + 1 < argc) {
       large = static_cast<uint32_t>(std::atol(argv[++i]));
     } else {
@@ -337,6 +341,10 @@ int main(int argc, char** argv) {
     if (sink == 0) Fail("the walk read nothing");
     Report("open + index check, 100,000 records", Median(ours), Median(floor),
            "index walk + table read", 1.5);
+  }
+  if (openOnly) {
+    if (removeAfter) fs::remove_all(folder);
+    return 0;
   }
 
   // 2. Pack, whole processes, against the floor; each round on the unpacked

@@ -17,70 +17,6 @@ std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key) 
   return entries;
 }
 
-std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
-                                             const KeyExpression& key) {
-  if (index.numeric() != key.numeric || index.keyLength() != key.keyLength)
-    return "its keys are not those of \"" + key.text + "\"";
-  const uint32_t count = table.RecordCount();
-  // The index in order: where each record's key stands in it (what it covers),
-  // and the first fault of each kind. The keys stay in the index's pages.
-  std::vector<const char*> keyOf(size_t{count} + 1, nullptr);
-  uint64_t held = 0;
-  std::optional<uint32_t> beyond, outOfOrder, twice;
-  std::string_view previousKey;
-  uint32_t previousRecno = 0;
-  Index::Cursor at = index.MakeCursor();
-  for (bool on = at.First(); on; on = at.Next()) {
-    ++held;
-    const uint32_t recno = at.recno();
-    if (recno < 1 || recno > count) {
-      if (!beyond) beyond = recno;
-      continue;
-    }
-    const std::string_view entryKey = at.key();
-    // Open checked the order within each page: only a step from one page
-    // to the next (its items no longer side by side) needs a comparison.
-    const bool samePage = held > 1 && previousKey.data() + index.itemLength() == entryKey.data();
-    if (held > 1 && !outOfOrder && !samePage) {
-      const int c = CompareKeys(key.numeric, previousKey, entryKey);
-      if (c > 0 || (c == 0 && previousRecno >= recno)) outOfOrder = recno;
-    }
-    previousKey = entryKey;
-    previousRecno = recno;
-    if (keyOf[recno]) {
-      if (!twice) twice = recno;
-    } else {
-      keyOf[recno] = entryKey.data();
-    }
-  }
-  // Each record's key, read in blocks, against the one the walk found for it:
-  // with every record covered once, that is the index holding it.
-  const bool settled = beyond || outOfOrder || twice || held != count;
-  std::optional<uint32_t> wrong;
-  std::string scratch;
-  const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
-    if (wrong || settled) return;  // the verdict is already known
-    // The index's keys come in the table's order, not their own: ask for
-    // one a few records ahead while this one is compared.
-    if (recno + 8 <= count) __builtin_prefetch(keyOf[recno + 8]);
-    const std::string_view recordKey = key.KeyOf(record, table.structure(), scratch);
-    const std::string_view indexed(keyOf[recno], key.keyLength);
-    if (key.numeric ? CompareKeys(true, indexed, recordKey) != 0
-                    : CompareKeyBytes(indexed.data(), recordKey.data(), key.keyLength) != 0)
-      wrong = recno;
-  });
-  if (!read) return "the table cannot be read";
-  if (beyond)
-    return "it has an entry for record " + std::to_string(*beyond) + ", beyond the table's " +
-           std::to_string(count) + " records";
-  if (held != count)
-    return "it holds " + std::to_string(held) + " keys for " + std::to_string(count) + " records";
-  if (outOfOrder) return "its keys are out of order at record " + std::to_string(*outOfOrder);
-  if (twice) return "it has two entries for record " + std::to_string(*twice);
-  if (wrong) return "the key of record " + std::to_string(*wrong) + " is missing or wrong";
-  return std::nullopt;
-}
-
 std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
                                               const MessageSink& say, Status& refused) {
   std::unique_ptr<FileLock> lock = env.LockForWriting(name, [&] {
@@ -152,13 +88,17 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
   if (!env.Exists(indexDef->name)) {
     reason = "";
   } else {
-    Result<Index> index = Index::Open(env, indexDef->name, writable);
+    // The check walks the leaves as the open's own check passes them.
+    IndexCheck check(*key, db.table().RecordCount());
+    Result<Index> index =
+        Index::Open(env, indexDef->name, writable,
+                    [&](const Index& opening, uint32_t leaf) { check.Leaf(opening, leaf); });
     if (!index) {
       reason = index.error();
     } else if (!SameKeyExpression(index->expression(), key->text)) {
       reason = indexDef->name + " is keyed on \"" + index->expression() + "\", not \"" + key->text +
                "\"";
-    } else if (std::optional<std::string> why = IndexDisagreement(*index, db.table(), *key)) {
+    } else if (std::optional<std::string> why = check.Verdict(*index, db.table())) {
       reason = indexDef->name + " disagrees with its table: " + *why;
     } else {
       db.SetIndex(std::move(*index));

@@ -31,6 +31,7 @@
 
 #include "dataentry/table/dbf_table.h"
 #include "dataentry/table/file_env.h"
+#include "dataentry/table/index_check.h"
 #include "dataentry/table/key_expression.h"
 #include "dataentry/table/key_sorter.h"
 #include "dataentry/table/ndx_index.h"
@@ -61,12 +62,6 @@ class RecordSource {
   virtual bool ForEach(const std::function<bool(std::string_view)>& visit) const = 0;
 };
 
-// Why an index (as Index::Open checked it, or as built) does not hold
-// exactly the table's keys in order, or nullopt when it does. It walks the index once in order,
-// noting where in its pages each record's key stands, and compares each record's key, read in
-// blocks, with that one: no search, and no list of keys is held.
-std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
-                                             const KeyExpression& key);
 // Every record's key, in physical order.
 std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key);
 

@@ -138,8 +138,8 @@ bool Table::ReadWhole(WholeRecords& out) const {
   return true;
 }
 
-bool Table::ForEachRecord(const std::function<void(uint32_t, std::string_view)>& visit,
-                          uint32_t first) const {
+bool Table::ForEachBlock(const std::function<void(uint32_t, std::string_view)>& visit,
+                         uint32_t first) const {
   const size_t length = info_.structure.recordLength;
   const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, (256 * 1024) / length));
   std::string block;
@@ -148,11 +148,21 @@ bool Table::ForEachRecord(const std::function<void(uint32_t, std::string_view)>&
     block.resize(size_t{n} * length);
     if (file_->ReadAt(RecordOffset(recno), block.data(), block.size()) != block.size())
       return false;
-    for (uint32_t i = 0; i < n; ++i)
-      visit(recno + i, std::string_view(block).substr(size_t{i} * length, length));
+    visit(recno, block);
     recno += n;
   }
   return true;
+}
+
+bool Table::ForEachRecord(const std::function<void(uint32_t, std::string_view)>& visit,
+                          uint32_t first) const {
+  const size_t length = info_.structure.recordLength;
+  return ForEachBlock(
+      [&](uint32_t recno, std::string_view block) {
+        for (size_t at = 0; at < block.size(); at += length, ++recno)
+          visit(recno, block.substr(at, length));
+      },
+      first);
 }
 
 bool Table::PrepareWrite() {

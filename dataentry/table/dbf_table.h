@@ -69,6 +69,10 @@ class Table {
   // Every record from `first` on, in physical order, read in large blocks.
   bool ForEachRecord(const std::function<void(uint32_t, std::string_view)>& visit,
                      uint32_t first = 1) const;
+  // The same a block at a time: the first record's number, and the block's
+  // records side by side; for loops that would pay a call per record.
+  bool ForEachBlock(const std::function<void(uint32_t, std::string_view)>& visit,
+                    uint32_t first = 1) const;
   // Every record at once; false when the file is shorter than its header says.
   bool ReadWhole(WholeRecords& out) const;
   // Records first to first + count - 1 in one read; false when short.

@@ -135,7 +135,7 @@ bool Index::Flush() {
 
 bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
                   const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
-                  std::string& error) const {
+                  const LeafVisit& eachLeaf, std::string& error) const {
   if (page == 0 || page >= pages_.size()) {
     error = "points outside itself (page " + std::to_string(page) + " of " +
             std::to_string(pages_.size()) + ")";
@@ -164,15 +164,7 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
   const bool leaf = IsLeaf(page);
   bool sound = n == 0 || ((!lower || Compare(KeyAt(page, 0), *lower) >= 0) &&
                           (!upper || Compare(KeyAt(page, n - 1), *upper) <= 0));
-  for (size_t i = 0; sound && i < n; ++i) {
-    sound = leaf == (ChildAt(page, i) == 0);
-    if (sound && i > 0) {
-      const int c = leaf ? CompareEntry(KeyAt(page, i - 1), RecnoAt(page, i - 1), KeyAt(page, i),
-                                        RecnoAt(page, i))
-                         : Compare(KeyAt(page, i - 1), KeyAt(page, i));
-      sound = c < 0 || (!leaf && c == 0);
-    }
-  }
+  sound = sound && InOrder(page, n, leaf);
   for (size_t i = 0; !sound && i < n; ++i) {
     if (leaf != (ChildAt(page, i) == 0)) {
       error = "mixes leaf and branch items in " + where();
@@ -199,6 +191,7 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
       error = "has leaves at different depths";
       return false;
     }
+    if (eachLeaf) eachLeaf(*this, page);
     return true;
   }
   for (size_t i = 0; i <= n; ++i) {
@@ -206,12 +199,28 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
     const std::string_view above = i < n ? KeyAt(page, i) : std::string_view();
     const std::string_view* lo = i == 0 ? lower : &below;
     const std::string_view* hi = i < n ? &above : upper;
-    if (!Check(ChildAt(page, i), depth + 1, lo, hi, seen, leafDepth, error)) return false;
+    if (!Check(ChildAt(page, i), depth + 1, lo, hi, seen, leafDepth, eachLeaf, error)) return false;
   }
   return true;
 }
 
-Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
+bool Index::InOrder(uint32_t page, size_t n, bool leaf) const {
+  const uint8_t* item = Item(page, 0);
+  for (size_t i = 0; i < n; ++i, item += itemLength_) {
+    if (leaf != (Little32(item) == 0)) return false;
+    if (i == 0) continue;
+    const uint8_t* before = item - itemLength_;
+    const auto* a = reinterpret_cast<const char*>(before + 8);
+    const auto* b = reinterpret_cast<const char*>(item + 8);
+    const int c = numeric_ ? CompareKeys(true, {a, keyLength_}, {b, keyLength_})
+                           : CompareKeyBytes(a, b, keyLength_);
+    if (c > 0 || (c == 0 && leaf && Little32(before + 4) >= Little32(item + 4))) return false;
+  }
+  return true;
+}
+
+Result<Index> Index::Open(Env& env, std::string_view name, bool writable,
+                          const LeafVisit& eachLeaf) {
   const std::string n(name);
   auto fail = [&](const std::string& why) { return Result<Index>::Failure(n + " " + why); };
   std::unique_ptr<File> file = env.Open(name, writable);
@@ -264,7 +273,7 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable) {
   std::vector<bool> seen(pages, false);
   size_t leafDepth = 0;
   std::string error;
-  if (!index.Check(root, 1, nullptr, nullptr, seen, leafDepth, error)) return fail(error);
+  if (!index.Check(root, 1, nullptr, nullptr, seen, leafDepth, eachLeaf, error)) return fail(error);
   if (writable) index.file_ = std::move(file);
   return index;
 }
@@ -370,22 +379,29 @@ void Index::ForEachRecno(const std::function<void(uint32_t)>& visit) const {
   VisitRecnos(root_, 1, visit);
 }
 
+void Index::CollectLeaves(uint32_t page, size_t depth, std::vector<uint32_t>& out) const {
+  if (IsLeaf(page) || depth > kMaxDepth) {
+    out.push_back(page);
+    return;
+  }
+  const size_t n = KeyCount(page);
+  for (size_t i = 0; i <= n; ++i) CollectLeaves(ChildAt(page, i), depth + 1, out);
+}
+
+std::vector<uint32_t> Index::LeavesInOrder() const {
+  std::vector<uint32_t> leaves;
+  CollectLeaves(root_, 1, leaves);
+  return leaves;
+}
+
 std::vector<IndexEntry> Index::Entries() const {
   std::vector<IndexEntry> out;
   Collect(root_, out);
   return out;
 }
 
-size_t Index::KeyCount(uint32_t page) const {
-  return std::min<size_t>(GetU32(pages_[page].data()), keysPerPage_);
-}
-
 bool Index::IsLeaf(uint32_t page) const {
   return GetU32(pages_[page].data() + 4) == 0;
-}
-
-uint32_t Index::RecnoAt(uint32_t page, size_t i) const {
-  return GetU32(Item(page, i) + 4);
 }
 
 uint32_t Index::ChildAt(uint32_t page, size_t i) const {

@@ -37,6 +37,7 @@
 // page per level that splits, plus the header when the tree grows.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -64,8 +65,13 @@ struct IndexEntry {
 
 class Index {
  public:
+  // A leaf page of an index being opened, the leaves given in key order.
+  using LeafVisit = std::function<void(const Index&, uint32_t)>;
   // Reads and checks the whole tree; the message names the file and the fault.
-  static Result<Index> Open(Env& env, std::string_view name, bool writable);
+  // `eachLeaf` sees each leaf as the check passes it, while it is at hand
+  // (IndexCheck's walk), but the tree is only sound once Open succeeds.
+  static Result<Index> Open(Env& env, std::string_view name, bool writable,
+                            const LeafVisit& eachLeaf = {});
   // A new index of the entries (any order), written under the temporary name,
   // flushed, and then put in place of `name` by a rename.
   static Result<Index> Build(Env& env, std::string_view name, const KeyExpression& key,
@@ -146,6 +152,17 @@ class Index {
   // Whether the index holds exactly this entry.
   bool Contains(std::string_view key, uint32_t recno) const;
 
+  // The leaf pages in key order; with the three below, a walk of every entry
+  // in place, a page at a time, without a cursor's path.
+  std::vector<uint32_t> LeavesInOrder() const;
+  size_t KeyCount(uint32_t page) const {
+    return std::min<size_t>(Little32(pages_[page].data()), keysPerPage_);
+  }
+  std::string_view KeyAt(uint32_t page, size_t i) const {
+    return {reinterpret_cast<const char*>(Item(page, i) + 8), keyLength_};
+  }
+  uint32_t RecnoAt(uint32_t page, size_t i) const { return Little32(Item(page, i) + 4); }
+
  private:
   struct Node {
     bool leaf = true;
@@ -180,12 +197,11 @@ class Index {
   const uint8_t* Item(uint32_t page, size_t i) const {
     return pages_[page].data() + 4 + i * itemLength_;
   }
-  size_t KeyCount(uint32_t page) const;
-  bool IsLeaf(uint32_t page) const;
-  std::string_view KeyAt(uint32_t page, size_t i) const {
-    return {reinterpret_cast<const char*>(Item(page, i) + 8), keyLength_};
+  static uint32_t Little32(const uint8_t* p) {
+    return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
   }
-  uint32_t RecnoAt(uint32_t page, size_t i) const;
+  bool IsLeaf(uint32_t page) const;
+  void CollectLeaves(uint32_t page, size_t depth, std::vector<uint32_t>& out) const;
   uint32_t ChildAt(uint32_t page, size_t i) const;
   // Path into `path`, reusing its storage.
   void FindPathInto(std::string_view key, uint32_t recno, Path& path) const;
@@ -213,9 +229,13 @@ class Index {
   std::optional<IndexEntry> StepBack(Path path) const;
   void Collect(uint32_t page, std::vector<IndexEntry>& out) const;
   void VisitRecnos(uint32_t page, size_t depth, const std::function<void(uint32_t)>& visit) const;
+  // Whether the page's n items lie in order (a leaf's by key and record
+  // number, a branch's keys not descending), each a leaf's or a branch's as
+  // the page is: the sound page's whole check but for its bounds.
+  bool InOrder(uint32_t page, size_t n, bool leaf) const;
   bool Check(uint32_t page, size_t depth, const std::string_view* lower,
              const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
-             std::string& error) const;
+             const LeafVisit& eachLeaf, std::string& error) const;
 
   std::unique_ptr<File> file_;
   Pages pages_;

@@ -402,6 +402,12 @@ TEST_P(IndexCheckTest, StreamingCheckGivesTheVerdictOfTheSortingOne) {
 
   const std::optional<std::string> streamed = IndexDisagreement(*index, *table, *key);
   const std::optional<std::string> sorted = SortingDisagreement(*index, *table, *key);
+  // The open's check, fed the leaves as Index::Open's own check passes them.
+  IndexCheck atOpen(*key, table->RecordCount());
+  Result<Index> opened = Index::Open(env, "COURTS.NDX", false,
+                                     [&](const Index& i, uint32_t leaf) { atOpen.Leaf(i, leaf); });
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(atOpen.Verdict(*opened, *table), streamed);
   EXPECT_EQ(streamed.has_value(), sorted.has_value()) << (streamed ? *streamed : *sorted);
   if (!c.message) return;
   ASSERT_TRUE(streamed);
