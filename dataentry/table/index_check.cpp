@@ -22,6 +22,10 @@ void CopyKey(char* to, const char* from, size_t n) {
   }
 }
 
+uint32_t ReadU32(const uint8_t* p) {
+  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
 }  // namespace
 
 IndexCheck::IndexCheck(const KeyExpression& key, uint32_t recordCount)
@@ -34,29 +38,52 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
   const size_t length = key_.keyLength;
   if (index.numeric() != key_.numeric || index.keyLength() != length) return;  // the verdict's
   const size_t n = index.KeyCount(page);
-  for (size_t i = 0; i < n; ++i) {
-    ++held_;
-    const uint32_t recno = index.RecnoAt(page, i);
-    if (recno < 1 || recno > count_) {
+  if (n == 0) return;
+  held_ += n;
+  // Locals, the items read through one pointer: a key's bytes stored could
+  // otherwise be any member's or the index's, each read again after it.
+  const uint32_t count = count_;
+  uint8_t* const covered = covered_.data();
+  char* const indexed = indexed_.get();
+  const size_t itemLength = index.itemLength();
+  const auto* item = reinterpret_cast<const uint8_t*>(index.KeyAt(page, 0).data()) - 8;
+  // Open checked the order within each page: only a step from one page to
+  // the next (or over an entry beyond the table) needs a comparison.
+  bool step = true;
+  size_t last = n;  // the last entry within the table's records, on this page
+  uint32_t lastRecno = 0;
+  for (size_t i = 0; i < n; ++i, item += itemLength) {
+    const uint32_t recno = ReadU32(item + 4);
+    if (recno < 1 || recno > count) {
       if (!beyond_) beyond_ = recno;
+      step = true;
       continue;
     }
-    const std::string_view key = index.KeyAt(page, i);
-    // Open checked the order within each page: only a step from one page to
-    // the next (or over an entry beyond the table) needs a comparison.
-    if (previousRecno_ != 0 && !outOfOrder_ && !(previousLeaf_ == page && previousSlot_ + 1 == i)) {
-      const int c = CompareKeys(key_.numeric, index.KeyAt(previousLeaf_, previousSlot_), key);
-      if (c > 0 || (c == 0 && previousRecno_ >= recno)) outOfOrder_ = recno;
+    const auto* key = reinterpret_cast<const char*>(item + 8);
+    if (step) {
+      step = false;
+      const bool onPage = last < n;
+      const uint32_t before = onPage ? lastRecno : previousRecno_;
+      if (before != 0 && !outOfOrder_) {
+        const std::string_view previous =
+            onPage ? index.KeyAt(page, last) : index.KeyAt(previousLeaf_, previousSlot_);
+        const int c = CompareKeys(key_.numeric, previous, {key, length});
+        if (c > 0 || (c == 0 && before >= recno)) outOfOrder_ = recno;
+      }
     }
-    previousLeaf_ = page;
-    previousSlot_ = i;
-    previousRecno_ = recno;
-    if (covered_[recno]) {
+    last = i;
+    lastRecno = recno;
+    if (covered[recno]) {
       if (!twice_) twice_ = recno;
     } else {
-      covered_[recno] = 1;
-      CopyKey(&indexed_[size_t{recno - 1} * length], key.data(), length);
+      covered[recno] = 1;
+      CopyKey(indexed + size_t{recno - 1} * length, key, length);
     }
+  }
+  if (last < n) {
+    previousLeaf_ = page;
+    previousSlot_ = last;
+    previousRecno_ = lastRecno;
   }
 }
 
