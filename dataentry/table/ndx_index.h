@@ -211,7 +211,7 @@ class Index {
   void EncodeHeaderInto(uint8_t* page, uint32_t pageCount) const;
   bool Flush();
   std::string Padded(std::string_view key) const;
-  int Compare(std::string_view a, std::string_view b) const {
+  [[gnu::always_inline]] int Compare(std::string_view a, std::string_view b) const {
     // Character keys of the key length, the most of all: bytes compared in
     // place, without the call.
     if (!numeric_ && a.size() == keyLength_ && b.size() == keyLength_)
