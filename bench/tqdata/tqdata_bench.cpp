@@ -66,9 +66,11 @@ std::map<std::string, Totals> RunSession(tq::table::Env& env, const Script& scri
 // The same on the terminal console over a pseudo-terminal: each key is typed
 // when the program asks for it. The session runs twice: timed as the programs
 // run, then once more counting what curses sends (the bytes per label, in
-// `bytes`; the same script sends the same bytes).
+// `bytes`; the same script sends the same bytes). `present` gets the time of
+// each label spent in the console's Present (curses' update and its write).
 std::map<std::string, Totals> RunOnTerminal(tq::table::Env& env, const Script& script,
-                                            bool countBytes, std::map<std::string, Totals>& bytes) {
+                                            bool countBytes, std::map<std::string, Totals>& bytes,
+                                            std::map<std::string, Totals>& present) {
   Pty pty;
   std::unique_ptr<tq::TerminalConsole> terminal = OpenTerminal(pty, countBytes);
   RecordingConsole console(
@@ -83,14 +85,16 @@ std::map<std::string, Totals> RunOnTerminal(tq::table::Env& env, const Script& s
     Fail("the session on the terminal read " + std::to_string(console.Reads()) +
          " keys, the script has " + std::to_string(script.keys().size()));
   bytes = BytesByLabel(script, console);
+  present = PresentSecondsByLabel(script, console);
   return SecondsByLabel(script, console);
 }
 
 std::map<std::string, Totals> RunSessionOnTerminal(tq::table::Env& env, const Script& script,
-                                                   std::map<std::string, Totals>& bytes) {
-  std::map<std::string, Totals> uncounted;
-  std::map<std::string, Totals> seconds = RunOnTerminal(env, script, false, uncounted);
-  RunOnTerminal(env, script, true, bytes);
+                                                   std::map<std::string, Totals>& bytes,
+                                                   std::map<std::string, Totals>& present) {
+  std::map<std::string, Totals> uncounted, countedPresent;
+  std::map<std::string, Totals> seconds = RunOnTerminal(env, script, false, uncounted, present);
+  RunOnTerminal(env, script, true, bytes, countedPresent);
   return seconds;
 }
 
@@ -397,7 +401,7 @@ int main(int argc, char** argv) {
   }
   tq::table::HostEnv env(folder / std::to_string(kLarge));
 
-  Samples session, engine, terminal, terminalWrite;
+  Samples session, engine, terminal, terminalPresent, terminalWrite;
   const Script courts = CourtsScript(kLarge, kMoves, kJumps);
   const Script courtsOnTerminal = CourtsScript(kLarge, kMoves / 4, kJumps);
   const Script browse = BrowseScript(kMoves, 200, kJumps);
@@ -405,8 +409,9 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     AddRound(session, RunSession(env, courts));
     AddRound(engine, CourtsEngine(env, kLarge, kMoves, kJumps));
-    std::map<std::string, Totals> bytes;
-    AddRound(terminal, RunSessionOnTerminal(env, courtsOnTerminal, bytes));
+    std::map<std::string, Totals> bytes, present;
+    AddRound(terminal, RunSessionOnTerminal(env, courtsOnTerminal, bytes, present));
+    AddRound(terminalPresent, present);
     std::map<std::string, Totals> writes;
     for (const char* label : {"N", "P", "G Bottom", "G Top", "go-to: Enter"}) {
       // G and a letter are two keys, two writes.
@@ -461,6 +466,29 @@ int main(int argc, char** argv) {
   withWrite("G Bottom / Bottom + 2 writes", "G Bottom");
   withWrite("G Top / Top + 2 writes", "G Top");
   withWrite("go-to, Enter / Goto + write", "go-to: Enter");
+  // Where the time on the terminal goes: the console's update of the screen
+  // (curses working out and sending the changes) against the rest (the
+  // program's own work and the engine's move), and the update against the
+  // write of its bytes alone.
+  std::printf("  %-46s %9s %9s %8s\n", "... the screen update (Present) / the rest", "update",
+              "rest", "ratio");
+  auto update = [&](const char* what, const std::string& label) {
+    const double p = Median(terminalPresent, label);
+    PrintRatio(what, p, Median(terminal, label) - p);
+  };
+  update("N", "N");
+  update("G Bottom", "G Bottom");
+  update("G Top", "G Top");
+  update("go-to, Enter", "go-to: Enter");
+  std::printf("  %-46s %9s %9s %8s\n", "... the screen update / writing its bytes", "update",
+              "write", "ratio");
+  auto updateWrite = [&](const char* what, const std::string& label) {
+    PrintRatio(what, Median(terminalPresent, label), Median(terminalWrite, label));
+  };
+  updateWrite("N", "N");
+  updateWrite("G Bottom", "G Bottom");
+  updateWrite("G Top", "G Top");
+  updateWrite("go-to, Enter", "go-to: Enter");
   std::printf("  %-46s %9s %9s %8s\n", "forms browse", "tqdata", "engine", "ratio");
   pair("Down at the last row / Next", "Down at the last row", "Down at the last row");
   pair("PgDn / 19 Next", "PgDn", "PgDn");

@@ -169,19 +169,25 @@ class RecordingConsole final : public Console {
   void EnterFullScreen() override { inner_.EnterFullScreen(); }
   void LeaveFullScreen() override { inner_.LeaveFullScreen(); }
   bool InFullScreen() const override { return inner_.InFullScreen(); }
-  void Present() override { inner_.Present(); }
+  void Present() override {
+    const Clock::time_point start = Clock::now();
+    inner_.Present();
+    presentSeconds_ += SecondsBetween(start, Clock::now());
+  }
   void ClearTerminal() override { inner_.ClearTerminal(); }
   void ConsoleWrite(std::string_view bytes) override { inner_.ConsoleWrite(bytes); }
   void ReleaseTerminal() override { inner_.ReleaseTerminal(); }
   void ReclaimTerminal() override { inner_.ReclaimTerminal(); }
   KeyRecord ReadKey() override {
     readStart_.push_back(Clock::now());
+    presentAtStart_.push_back(presentSeconds_);
     bytesAtStart_.push_back(bytes_ ? bytes_() : 0);
     writesAtStart_.push_back(writes_ ? writes_() : 0);
     if (beforeRead_) beforeRead_(readStart_.size() - 1);
     KeyRecord k = inner_.ReadKey();
     writesAtReturn_.push_back(writes_ ? writes_() : 0);
     bytesAtReturn_.push_back(bytes_ ? bytes_() : 0);
+    presentAtReturn_.push_back(presentSeconds_);
     readReturn_.push_back(Clock::now());
     return k;
   }
@@ -193,6 +199,13 @@ class RecordingConsole final : public Console {
     double total = 0;
     for (size_t k = first; k < first + count && k + 1 < readStart_.size(); ++k)
       total += SecondsBetween(readReturn_[k], readStart_[k + 1]);
+    return total;
+  }
+  // Of that, the time spent in Present: the console's update of the screen.
+  double PresentSecondsFor(size_t first, size_t count) const {
+    double total = 0;
+    for (size_t k = first; k < first + count && k + 1 < readStart_.size(); ++k)
+      total += presentAtStart_[k + 1] - presentAtReturn_[k];
     return total;
   }
   uint64_t BytesFor(size_t first, size_t count) const {
@@ -216,6 +229,8 @@ class RecordingConsole final : public Console {
   std::vector<Clock::time_point> readStart_, readReturn_;
   std::vector<uint64_t> bytesAtStart_, bytesAtReturn_;
   std::vector<uint64_t> writesAtStart_, writesAtReturn_;
+  double presentSeconds_ = 0;
+  std::vector<double> presentAtStart_, presentAtReturn_;
 };
 
 // Per label: the sum over its actions and their number.
@@ -231,6 +246,17 @@ inline std::map<std::string, Totals> SecondsByLabel(const Script& script,
   for (const Script::Action& a : script.actions()) {
     Totals& t = out[a.label];
     t.sum += c.SecondsFor(a.firstKey, a.keyCount);
+    ++t.count;
+  }
+  return out;
+}
+
+inline std::map<std::string, Totals> PresentSecondsByLabel(const Script& script,
+                                                           const RecordingConsole& c) {
+  std::map<std::string, Totals> out;
+  for (const Script::Action& a : script.actions()) {
+    Totals& t = out[a.label];
+    t.sum += c.PresentSecondsFor(a.firstKey, a.keyCount);
     ++t.count;
   }
   return out;
