@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "platform/forwarding_file_system.h"
 #include "table_fixtures.h"
 
 namespace tq::table {
@@ -154,54 +155,26 @@ INSTANTIATE_TEST_SUITE_P(PackAndAppend, FaultTest,
                                   (std::get<1>(info.param) ? "Crash" : "FullDisk");
                          });
 
-// Passes everything to a base file system; the wrappers below change what
-// they need.
-class ForwardingFiles : public FileSystem {
- public:
-  explicit ForwardingFiles(FileSystem& base) : base_(base) {}
-  Result<std::unique_ptr<File>> Open(std::string_view name, OpenMode mode) override {
-    return base_.Open(name, mode);
-  }
-  Result<std::unique_ptr<File>> Create(std::string_view name) override {
-    return base_.Create(name);
-  }
-  Result<std::unique_ptr<PendingFile>> Replace(std::string_view name) override {
-    return base_.Replace(name);
-  }
-  Result<std::vector<DirEntry>> Find(std::string_view pattern, uint8_t mask,
-                                     bool firstOnly) override {
-    return base_.Find(pattern, mask, firstOnly);
-  }
-  Status Rename(std::string_view from, std::string_view to) override {
-    return base_.Rename(from, to);
-  }
-  Status Remove(std::string_view name) override { return base_.Remove(name); }
-  Status MakeDirectory(std::string_view name) override { return base_.MakeDirectory(name); }
-  Result<std::unique_ptr<FileLock>> Lock(std::string_view name, LockKind kind) override {
-    return base_.Lock(name, kind);
-  }
-  Date Today() override { return base_.Today(); }
-
- protected:
-  FileSystem& base_;
-};
-
 // Writes down, in order, each write ("W NAME OFFSET SIZE"), flush ("S NAME")
 // and rename ("R FROM TO"): the fault environment loses writes only in
 // program order, so a flush left out would go unseen there; the order itself
 // must be asserted.
-class RecordingFiles : public ForwardingFiles {
+class RecordingFiles : public ForwardingFileSystem {
  public:
-  using ForwardingFiles::ForwardingFiles;
+  using ForwardingFileSystem::ForwardingFileSystem;
   Result<std::unique_ptr<File>> Open(std::string_view name, OpenMode mode) override {
-    return Recorded(base_.Open(name, mode), name);
+    return Recorded(base().Open(name, mode), name);
   }
   Result<std::unique_ptr<File>> Create(std::string_view name) override {
-    return Recorded(base_.Create(name), name);
+    return Recorded(base().Create(name), name);
   }
   Status Rename(std::string_view from, std::string_view to) override {
     log_.push_back({'R', std::string(from), 0, 0, std::string(to)});
-    return base_.Rename(from, to);
+    return base().Rename(from, to);
+  }
+  Status RenameNoSync(std::string_view from, std::string_view to) override {
+    log_.push_back({'R', std::string(from), 0, 0, std::string(to)});
+    return base().RenameNoSync(from, to);
   }
 
   struct Step {
@@ -358,11 +331,11 @@ TEST(PackArchive, AnArchiveThatCannotBeWrittenStopsThePack) {
 // A disk that says yes to every write to the pack's copy but stores its header
 // (the last write, which carries the count) wrong: the copy's count, read
 // back against the live records, tells.
-class SilentlyWrongFiles : public ForwardingFiles {
+class SilentlyWrongFiles : public ForwardingFileSystem {
  public:
-  using ForwardingFiles::ForwardingFiles;
+  using ForwardingFileSystem::ForwardingFileSystem;
   Result<std::unique_ptr<File>> Create(std::string_view name) override {
-    Result<std::unique_ptr<File>> file = base_.Create(name);
+    Result<std::unique_ptr<File>> file = base().Create(name);
     if (!file || name != "COURTS$.DBF") return file;
     return std::unique_ptr<File>(std::make_unique<WrongFile>(std::move(*file)));
   }
