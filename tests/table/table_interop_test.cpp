@@ -1,9 +1,10 @@
 // Other dBASE readers and writers against ours: Python's dbfread must read
-// every table tqtable writes with the same values, and a table written by
+// every table tqtable writes (import, pack, repair) with the same values, and a table written by
 // python3-dbf must open, index and dump correctly here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "command_runner.h"
@@ -72,6 +73,17 @@ TEST_F(InteropTest, DbfreadReadsEveryTableTqtableWritesWithTheSameValues) {
   }
   // A pack rewrites the whole file: read that too.
   ASSERT_EQ(Tq("pack " + Path("FORMS.DBF")).status, 0);
+  // A repair rewrites the header of a table whose count leaves a record out:
+  // another reader then sees both records again.
+  {
+    std::fstream courts(office_ / "COURTS.DBF", std::ios::in | std::ios::out | std::ios::binary);
+    courts.seekp(4);
+    courts.write("\x01\x00\x00\x00", 4);
+  }
+  ASSERT_NE(Tq("check " + Path("COURTS.DBF")).status, 0);
+  ASSERT_EQ(Tq("repair " + Path("COURTS.DBF") + " --yes").status, 0);
+  const std::string repaired = Tq("dump " + Path("COURTS.DBF")).out;
+  EXPECT_EQ(std::count(repaired.begin(), repaired.end(), '\n'), 3) << repaired;
   for (const db::TableLayout* layout : db::kAllTables) {
     const std::string table(layout->fileName);
     SCOPED_TRACE(table);
