@@ -61,10 +61,18 @@ void RadixSort(Slot* first, Slot* last, int shift) {
 // Below this many items a range is sorted by insertion.
 constexpr size_t kInsertionItems = 24;
 
-void SwapItems(char* a, char* b, char* held, size_t width) {
-  std::memcpy(held, a, width);
-  std::memcpy(a, b, width);
-  std::memcpy(b, held, width);
+// Eight bytes at a time in line: a call to copy a few dozen bytes would cost
+// more than the copy.
+void SwapItems(char* a, char* b, size_t width) {
+  size_t i = 0;
+  for (; i + 8 <= width; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    std::memcpy(a + i, &y, 8);
+    std::memcpy(b + i, &x, 8);
+  }
+  for (; i < width; ++i) std::swap(a[i], b[i]);
 }
 
 // Sorts the `n` items of `width` bytes at `first` where they lie by their
@@ -73,10 +81,12 @@ void SwapItems(char* a, char* b, char* held, size_t width) {
 // its digit's bucket, and each bucket goes on with the next digit. A range
 // that shares its digit goes straight on to the next, and a short one is
 // sorted by insertion. The items are read and moved in order, so that a range
-// sorts within the cache once it fits there.
+// sorts within the cache once it fits there. Digits below `bytewise` are the
+// item's own bytes: a range that shares one skips in one pass past all the
+// bytes it shares (names share long beginnings).
 template <typename Digit, typename Less>
-void FlagSort(char* first, size_t n, size_t width, size_t depths, const Digit& digit,
-              const Less& less) {
+void FlagSort(char* first, size_t n, size_t width, size_t depths, size_t bytewise,
+              const Digit& digit, const Less& less) {
   struct Range {
     char* first;
     size_t n;
@@ -106,6 +116,14 @@ void FlagSort(char* first, size_t n, size_t width, size_t depths, const Digit& d
       std::fill(std::begin(count), std::end(count), size_t{0});
       for (const char* p = r.first; p != end; p += width) ++count[digit(p, r.depth)];
       if (count[digit(r.first, r.depth)] != r.n) break;
+      if (r.depth + 1 < bytewise) {
+        size_t shared = bytewise;
+        for (const char* p = r.first + width; p != end && shared > r.depth + 1; p += width)
+          shared = static_cast<size_t>(
+              std::mismatch(r.first + r.depth + 1, r.first + shared, p + r.depth + 1).first -
+              r.first);
+        r.depth = shared - 1;
+      }
     }
     if (r.depth == depths) continue;  // equal throughout
     size_t at = 0;
@@ -119,7 +137,7 @@ void FlagSort(char* first, size_t n, size_t width, size_t depths, const Digit& d
       while (head[b] != bucketEnd) {
         char* here = r.first + head[b] * width;
         for (size_t d = digit(here, r.depth); d != b; d = digit(here, r.depth))
-          SwapItems(here, r.first + head[d]++ * width, held, width);
+          SwapItems(here, r.first + head[d]++ * width, width);
         ++head[b];
       }
     }
@@ -306,7 +324,7 @@ void KeySorter::SortInPlace() {
   const size_t n = keys_.size() / stride_;
   if (numeric_) {
     FlagSort(
-        keys_.data(), n, stride_, keyDigits + 4,
+        keys_.data(), n, stride_, keyDigits + 4, 0,
         [&](const char* item, size_t depth) {
           return depth < 8 ? static_cast<size_t>((Prefix(item) >> (56 - 8 * depth)) & 0xFF)
                            : recnoDigit(item, depth);
@@ -314,7 +332,7 @@ void KeySorter::SortInPlace() {
         less);
   } else {
     FlagSort(
-        keys_.data(), n, stride_, keyDigits + 4,
+        keys_.data(), n, stride_, keyDigits + 4, keyDigits,
         [&](const char* item, size_t depth) {
           return depth < keyDigits ? static_cast<size_t>(static_cast<uint8_t>(item[depth]))
                                    : recnoDigit(item, depth);
