@@ -26,8 +26,9 @@
 
 namespace tq::table {
 
-// Large enough for a pack of a table of a hundred thousand courts at once,
-// small enough that a million-record job stays within a few tens of MB.
+// Large enough for a pack of a table of a hundred thousand courts, or the
+// index of a million, at once; small enough that a million-record job stays
+// within a few tens of MB.
 inline constexpr size_t kSortBudget = 40u << 20;
 
 class KeySorter {
