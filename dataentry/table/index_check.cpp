@@ -1,10 +1,16 @@
 #include "dataentry/table/index_check.h"
 
+#include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace tq::table {
 
 namespace {
+
+constexpr size_t kBlockBytes = 256 << 10;
+// How far ahead an entry is fetched before its record is compared.
+constexpr uint32_t kAhead = 32;
 
 // A key of n bytes, eight at a time in place (the last word overlapping the
 // one before it): a call to memcpy would cost as much as the copy.
@@ -28,11 +34,105 @@ uint32_t ReadU32(const uint8_t* p) {
 
 }  // namespace
 
-IndexCheck::IndexCheck(const KeyExpression& key, uint32_t recordCount)
-    : key_(key),
-      count_(recordCount),
-      indexed_(new char[size_t{recordCount} * key.keyLength]),
-      covered_(size_t{recordCount} + 1, 0) {}
+IndexCheck::IndexCheck(const KeyExpression& key, const Table& table, uint64_t readAlongsideFrom)
+    : key_(key), table_(table), count_(table.RecordCount()), places_(size_t{count_} + 1, 0) {
+  const uint64_t bytes = uint64_t{count_} * table.structure().recordLength;
+  // Below that a second thread costs more than it saves.
+  if (bytes < readAlongsideFrom || !table.ReadsFromAnyThread()) return;
+  keys_.reset(new char[size_t{count_} * key.keyLength]);
+  try {
+    reader_ = std::thread([this] { ReadTable(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the table is read in Verdict instead.
+  }
+}
+
+IndexCheck::~IndexCheck() {
+  stop_ = true;
+  placesReady_.store(true, std::memory_order_release);
+  if (reader_.joinable()) reader_.join();
+}
+
+bool IndexCheck::Wrong(uint32_t recno, const char* key) const {
+  const size_t length = key_.keyLength;
+  const uint64_t place = places_[recno];
+  const char* indexed = index_->KeyAt(static_cast<uint32_t>(place >> 8), place & 0xFF).data();
+  return key_.numeric ? CompareKeys(true, {indexed, length}, {key, length}) != 0
+                      : CompareKeyBytes(indexed, key, length) != 0;
+}
+
+void IndexCheck::CompareBlock(uint32_t first, std::string_view block, std::string& scratch,
+                              std::optional<uint32_t>& wrong) const {
+  if (!compare_ || wrong) return;
+  const Structure& structure = table_.structure();
+  const size_t recordLength = structure.recordLength;
+  const size_t length = key_.keyLength;
+  const uint32_t n = static_cast<uint32_t>(block.size() / recordLength);
+  std::string padded;
+  for (uint32_t i = 0; i < n; ++i) {
+    // Entries lie anywhere in the index: fetch them early.
+    if (i + kAhead < n) {
+      const uint64_t ahead = places_[first + i + kAhead];
+      __builtin_prefetch(index_->KeyAt(static_cast<uint32_t>(ahead >> 8), ahead & 0xFF).data());
+    }
+    std::string_view key =
+        key_.KeyOf(block.substr(i * recordLength, recordLength), structure, scratch);
+    if (key.size() != length) {  // not from a well-formed expression: padded as the index pads
+      padded.assign(key.substr(0, length));
+      padded.resize(length, '\0');
+      key = padded;
+    }
+    if (Wrong(first + i, key.data())) {
+      wrong = first + i;
+      return;
+    }
+  }
+}
+
+void IndexCheck::ReadTable() {
+  const Structure& structure = table_.structure();
+  const size_t recordLength = structure.recordLength;
+  const size_t length = key_.keyLength;
+  const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, kBlockBytes / recordLength));
+  const bool alongside = keys_ != nullptr;
+  bool direct = !alongside;  // comparing as it reads, the keys kept so far handed over
+  auto handOver = [&](uint32_t kept) {
+    {
+      std::lock_guard<std::mutex> lock(handOver_);
+      kept_ = kept;
+      handed_ = true;
+    }
+    handedOver_.notify_one();
+  };
+  std::string block, scratch;
+  uint32_t first = 1;
+  for (; first <= count_; first += perBlock) {
+    if (stop_) break;
+    const uint32_t n = std::min(perBlock, count_ - first + 1);
+    if (!table_.ReadRange(first, n, block)) break;
+    if (!direct && placesReady_.load(std::memory_order_acquire)) {
+      direct = true;
+      handOver(first - 1);
+    }
+    if (direct) {
+      CompareBlock(first, block, scratch, readerWrong_);
+      continue;
+    }
+    char* to = &keys_[size_t{first - 1} * length];
+    for (size_t at = 0; at < block.size(); at += recordLength, to += length) {
+      const std::string_view key =
+          key_.KeyOf(std::string_view(block).substr(at, recordLength), structure, scratch);
+      if (key.size() == length) {
+        CopyKey(to, key.data(), length);
+      } else {  // not from a well-formed expression: padded as the index pads
+        std::memset(to, 0, length);
+        std::memcpy(to, key.data(), std::min(key.size(), length));
+      }
+    }
+  }
+  read_ = first > count_;
+  if (!direct) handOver(std::min(first - 1, count_));
+}
 
 void IndexCheck::Leaf(const Index& index, uint32_t page) {
   const size_t length = key_.keyLength;
@@ -40,13 +140,13 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
   const size_t n = index.KeyCount(page);
   if (n == 0) return;
   held_ += n;
-  // Locals, the items read through one pointer: a key's bytes stored could
+  // Locals, the items read through one pointer: a place stored could
   // otherwise be any member's or the index's, each read again after it.
   const uint32_t count = count_;
-  uint8_t* const covered = covered_.data();
-  char* const indexed = indexed_.get();
+  uint64_t* const places = places_.data();
   const size_t itemLength = index.itemLength();
   const auto* item = reinterpret_cast<const uint8_t*>(index.KeyAt(page, 0).data()) - 8;
+  const uint64_t pageBase = uint64_t{page} << 8;
   // Open checked the order within each page: only a step from one page to
   // the next (or over an entry beyond the table) needs a comparison.
   bool step = true;
@@ -59,7 +159,6 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
       step = true;
       continue;
     }
-    const auto* key = reinterpret_cast<const char*>(item + 8);
     if (step) {
       step = false;
       const bool onPage = last < n;
@@ -67,17 +166,17 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
       if (before != 0 && !outOfOrder_) {
         const std::string_view previous =
             onPage ? index.KeyAt(page, last) : index.KeyAt(previousLeaf_, previousSlot_);
+        const auto* key = reinterpret_cast<const char*>(item + 8);
         const int c = CompareKeys(key_.numeric, previous, {key, length});
         if (c > 0 || (c == 0 && before >= recno)) outOfOrder_ = recno;
       }
     }
     last = i;
     lastRecno = recno;
-    if (covered[recno]) {
+    if (places[recno] != 0) {
       if (!twice_) twice_ = recno;
     } else {
-      covered[recno] = 1;
-      CopyKey(indexed + size_t{recno - 1} * length, key, length);
+      places[recno] = pageBase | i;  // a page holds at most 42 entries
     }
   }
   if (last < n) {
@@ -87,30 +186,38 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
   }
 }
 
-std::optional<std::string> IndexCheck::Verdict(const Index& index, const Table& table) const {
-  if (index.numeric() != key_.numeric || index.keyLength() != key_.keyLength)
-    return "its keys are not those of \"" + key_.text + "\"";
-  const size_t length = key_.keyLength;
-  // With every record covered once, a record whose key is the one kept for
-  // it is held by the index.
-  const bool settled = beyond_ || outOfOrder_ || twice_ || held_ != count_;
+std::optional<std::string> IndexCheck::Verdict(const Index& index) {
+  const bool sameKind = index.numeric() == key_.numeric && index.keyLength() == key_.keyLength;
+  index_ = &index;
+  compare_ = sameKind && !beyond_ && !outOfOrder_ && !twice_ && held_ == count_;
+  placesReady_.store(true, std::memory_order_release);
   std::optional<uint32_t> wrong;
-  std::string scratch;
-  const size_t recordLength = table.structure().recordLength;
-  const bool read = table.ForEachBlock([&](uint32_t first, std::string_view block) {
-    if (wrong || settled) return;  // the verdict is already known
-    const char* indexed = &indexed_[size_t{first - 1} * length];
-    for (size_t at = 0; at < block.size(); at += recordLength, indexed += length) {
-      const std::string_view recordKey =
-          key_.KeyOf(block.substr(at, recordLength), table.structure(), scratch);
-      if (key_.numeric ? CompareKeys(true, {indexed, length}, recordKey) != 0
-                       : CompareKeyBytes(indexed, recordKey.data(), length) != 0) {
-        wrong = first + static_cast<uint32_t>(at / recordLength);
-        return;
+  if (reader_.joinable()) {
+    uint32_t kept;
+    {
+      std::unique_lock<std::mutex> lock(handOver_);
+      handedOver_.wait(lock, [&] { return handed_; });
+      kept = kept_;
+    }
+    // The records read before the hand-over, while the reader goes on.
+    const char* key = keys_.get();
+    for (uint32_t recno = 1; compare_ && recno <= kept; ++recno, key += key_.keyLength) {
+      if (recno + kAhead <= kept) {
+        const uint64_t ahead = places_[recno + kAhead];
+        __builtin_prefetch(index.KeyAt(static_cast<uint32_t>(ahead >> 8), ahead & 0xFF).data());
+      }
+      if (Wrong(recno, key)) {
+        wrong = recno;
+        break;
       }
     }
-  });
-  if (!read) return "the table cannot be read";
+    reader_.join();
+  } else {
+    ReadTable();
+  }
+  if (!wrong) wrong = readerWrong_;
+  if (!sameKind) return "its keys are not those of \"" + key_.text + "\"";
+  if (!read_) return "the table cannot be read";
   if (beyond_)
     return "it has an entry for record " + std::to_string(*beyond_) + ", beyond the table's " +
            std::to_string(count_) + " records";
@@ -124,9 +231,9 @@ std::optional<std::string> IndexCheck::Verdict(const Index& index, const Table& 
 
 std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
                                              const KeyExpression& key) {
-  IndexCheck check(key, table.RecordCount());
+  IndexCheck check(key, table);
   for (const uint32_t leaf : index.LeavesInOrder()) check.Leaf(index, leaf);
-  return check.Verdict(index, table);
+  return check.Verdict(index);
 }
 
 }  // namespace tq::table
