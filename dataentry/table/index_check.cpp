@@ -9,8 +9,6 @@ namespace tq::table {
 namespace {
 
 constexpr size_t kBlockBytes = 256 << 10;
-// How far ahead an entry is fetched before its record is compared.
-constexpr uint32_t kAhead = 32;
 
 // A key of n bytes, eight at a time in place (the last word overlapping the
 // one before it): a call to memcpy would cost as much as the copy.
@@ -34,31 +32,48 @@ uint32_t ReadU32(const uint8_t* p) {
 
 }  // namespace
 
-IndexCheck::IndexCheck(const KeyExpression& key, const Table& table, uint64_t readAlongsideFrom)
-    : key_(key), table_(table), count_(table.RecordCount()), places_(size_t{count_} + 1, 0) {
+IndexCheck::IndexCheck(const KeyExpression& key, const Table& table, uint64_t readAlongsideFrom,
+                       uint64_t keptBytes)
+    : key_(key),
+      table_(table),
+      count_(table.RecordCount()),
+      indexed_(new char[size_t{count_} * key.keyLength]),
+      covered_(size_t{count_} + 1, 0) {
   const uint64_t bytes = uint64_t{count_} * table.structure().recordLength;
   // Below that a second thread costs more than it saves.
   if (bytes < readAlongsideFrom || !table.ReadsFromAnyThread()) return;
-  keys_.reset(new char[size_t{count_} * key.keyLength]);
+  keepable_ = static_cast<uint32_t>(std::min<uint64_t>(count_, keptBytes / key.keyLength));
+  kept_.reset(new char[size_t{keepable_} * key.keyLength]);
   try {
     reader_ = std::thread([this] { ReadTable(); });
   } catch (const std::system_error&) {
     // No thread to be had: the table is read in Verdict instead.
+    kept_.reset();
   }
 }
 
 IndexCheck::~IndexCheck() {
+  if (!reader_.joinable()) return;
   stop_ = true;
-  placesReady_.store(true, std::memory_order_release);
-  if (reader_.joinable()) reader_.join();
+  {
+    std::lock_guard<std::mutex> lock(handOver_);
+    leavesGiven_ = true;
+  }
+  handedOver_.notify_all();
+  reader_.join();
 }
 
-bool IndexCheck::Wrong(uint32_t recno, const char* key) const {
+std::optional<uint32_t> IndexCheck::FirstWrong(uint32_t first, uint32_t n, const char* keys) const {
   const size_t length = key_.keyLength;
-  const uint64_t place = places_[recno];
-  const char* indexed = index_->KeyAt(static_cast<uint32_t>(place >> 8), place & 0xFF).data();
-  return key_.numeric ? CompareKeys(true, {indexed, length}, {key, length}) != 0
-                      : CompareKeyBytes(indexed, key, length) != 0;
+  const char* indexed = &indexed_[size_t{first - 1} * length];
+  // Character keys agree when their bytes do: one comparison of the run,
+  // and a search of it only when it fails.
+  if (!key_.numeric && std::memcmp(indexed, keys, size_t{n} * length) == 0) return std::nullopt;
+  for (uint32_t i = 0; i < n; ++i, indexed += length, keys += length)
+    if (key_.numeric ? CompareKeys(true, {indexed, length}, {keys, length}) != 0
+                     : CompareKeyBytes(indexed, keys, length) != 0)
+      return first + i;
+  return std::nullopt;
 }
 
 void IndexCheck::CompareBlock(uint32_t first, std::string_view block, std::string& scratch,
@@ -67,23 +82,15 @@ void IndexCheck::CompareBlock(uint32_t first, std::string_view block, std::strin
   const Structure& structure = table_.structure();
   const size_t recordLength = structure.recordLength;
   const size_t length = key_.keyLength;
-  const uint32_t n = static_cast<uint32_t>(block.size() / recordLength);
-  std::string padded;
-  for (uint32_t i = 0; i < n; ++i) {
-    // Entries lie anywhere in the index: fetch them early.
-    if (i + kAhead < n) {
-      const uint64_t ahead = places_[first + i + kAhead];
-      __builtin_prefetch(index_->KeyAt(static_cast<uint32_t>(ahead >> 8), ahead & 0xFF).data());
-    }
-    std::string_view key =
-        key_.KeyOf(block.substr(i * recordLength, recordLength), structure, scratch);
-    if (key.size() != length) {  // not from a well-formed expression: padded as the index pads
-      padded.assign(key.substr(0, length));
-      padded.resize(length, '\0');
-      key = padded;
-    }
-    if (Wrong(first + i, key.data())) {
-      wrong = first + i;
+  const char* indexed = &indexed_[size_t{first - 1} * length];
+  for (size_t at = 0; at < block.size(); at += recordLength, indexed += length) {
+    const std::string_view recordKey =
+        key_.KeyOf(block.substr(at, recordLength), structure, scratch);
+    const bool differs = recordKey.size() != length ||
+                         (key_.numeric ? CompareKeys(true, {indexed, length}, recordKey) != 0
+                                       : CompareKeyBytes(indexed, recordKey.data(), length) != 0);
+    if (differs) {
+      wrong = first + static_cast<uint32_t>(at / recordLength);
       return;
     }
   }
@@ -94,44 +101,47 @@ void IndexCheck::ReadTable() {
   const size_t recordLength = structure.recordLength;
   const size_t length = key_.keyLength;
   const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, kBlockBytes / recordLength));
-  const bool alongside = keys_ != nullptr;
-  bool direct = !alongside;  // comparing as it reads, the keys kept so far handed over
-  auto handOver = [&](uint32_t kept) {
-    {
-      std::lock_guard<std::mutex> lock(handOver_);
-      kept_ = kept;
-      handed_ = true;
-    }
-    handedOver_.notify_one();
-  };
+  bool direct = kept_ == nullptr;  // comparing as it reads, the keys kept handed over
   std::string block, scratch;
   uint32_t first = 1;
   for (; first <= count_; first += perBlock) {
     if (stop_) break;
     const uint32_t n = std::min(perBlock, count_ - first + 1);
     if (!table_.ReadRange(first, n, block)) break;
-    if (!direct && placesReady_.load(std::memory_order_acquire)) {
+    if (!direct &&
+        (leavesGiven_.load(std::memory_order_acquire) || uint64_t{first} - 1 + n > keepable_)) {
+      // Hand over what is kept; with no room for this block, wait for the
+      // leaves first.
+      std::unique_lock<std::mutex> lock(handOver_);
+      handed_ = true;
+      keptCount_ = first - 1;
+      handedOver_.notify_all();
+      handedOver_.wait(lock, [&] { return leavesGiven_.load(); });
       direct = true;
-      handOver(first - 1);
     }
     if (direct) {
       CompareBlock(first, block, scratch, readerWrong_);
       continue;
     }
-    char* to = &keys_[size_t{first - 1} * length];
+    char* to = &kept_[size_t{first - 1} * length];
     for (size_t at = 0; at < block.size(); at += recordLength, to += length) {
       const std::string_view key =
           key_.KeyOf(std::string_view(block).substr(at, recordLength), structure, scratch);
       if (key.size() == length) {
         CopyKey(to, key.data(), length);
-      } else {  // not from a well-formed expression: padded as the index pads
-        std::memset(to, 0, length);
-        std::memcpy(to, key.data(), std::min(key.size(), length));
+      } else {  // not from a well-formed expression; can match no index key
+        std::memset(to, 0xFF, length);
+        if (!readerWrong_) readerWrong_ = first + static_cast<uint32_t>(at / recordLength);
       }
     }
   }
   read_ = first > count_;
-  if (!direct) handOver(std::min(first - 1, count_));
+  if (!direct) {
+    std::lock_guard<std::mutex> lock(handOver_);
+    handed_ = true;
+    keptCount_ = std::min(first - 1, count_);
+  }
+  handedOver_.notify_all();
 }
 
 void IndexCheck::Leaf(const Index& index, uint32_t page) {
@@ -140,13 +150,13 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
   const size_t n = index.KeyCount(page);
   if (n == 0) return;
   held_ += n;
-  // Locals, the items read through one pointer: a place stored could
+  // Locals, the items read through one pointer: a key's bytes stored could
   // otherwise be any member's or the index's, each read again after it.
   const uint32_t count = count_;
-  uint64_t* const places = places_.data();
+  uint8_t* const covered = covered_.data();
+  char* const indexed = indexed_.get();
   const size_t itemLength = index.itemLength();
   const auto* item = reinterpret_cast<const uint8_t*>(index.KeyAt(page, 0).data()) - 8;
-  const uint64_t pageBase = uint64_t{page} << 8;
   // Open checked the order within each page: only a step from one page to
   // the next (or over an entry beyond the table) needs a comparison.
   bool step = true;
@@ -159,6 +169,7 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
       step = true;
       continue;
     }
+    const auto* key = reinterpret_cast<const char*>(item + 8);
     if (step) {
       step = false;
       const bool onPage = last < n;
@@ -166,17 +177,17 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
       if (before != 0 && !outOfOrder_) {
         const std::string_view previous =
             onPage ? index.KeyAt(page, last) : index.KeyAt(previousLeaf_, previousSlot_);
-        const auto* key = reinterpret_cast<const char*>(item + 8);
         const int c = CompareKeys(key_.numeric, previous, {key, length});
         if (c > 0 || (c == 0 && before >= recno)) outOfOrder_ = recno;
       }
     }
     last = i;
     lastRecno = recno;
-    if (places[recno] != 0) {
+    if (covered[recno]) {
       if (!twice_) twice_ = recno;
     } else {
-      places[recno] = pageBase | i;  // a page holds at most 42 entries
+      covered[recno] = 1;
+      CopyKey(indexed + size_t{recno - 1} * length, key, length);
     }
   }
   if (last < n) {
@@ -188,34 +199,27 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
 
 std::optional<std::string> IndexCheck::Verdict(const Index& index) {
   const bool sameKind = index.numeric() == key_.numeric && index.keyLength() == key_.keyLength;
-  index_ = &index;
+  // With every record covered once, a record whose key is the one kept for
+  // it is held by the index.
   compare_ = sameKind && !beyond_ && !outOfOrder_ && !twice_ && held_ == count_;
-  placesReady_.store(true, std::memory_order_release);
   std::optional<uint32_t> wrong;
   if (reader_.joinable()) {
     uint32_t kept;
     {
       std::unique_lock<std::mutex> lock(handOver_);
+      leavesGiven_ = true;
+      handedOver_.notify_all();
       handedOver_.wait(lock, [&] { return handed_; });
-      kept = kept_;
+      kept = keptCount_;
     }
     // The records read before the hand-over, while the reader goes on.
-    const char* key = keys_.get();
-    for (uint32_t recno = 1; compare_ && recno <= kept; ++recno, key += key_.keyLength) {
-      if (recno + kAhead <= kept) {
-        const uint64_t ahead = places_[recno + kAhead];
-        __builtin_prefetch(index.KeyAt(static_cast<uint32_t>(ahead >> 8), ahead & 0xFF).data());
-      }
-      if (Wrong(recno, key)) {
-        wrong = recno;
-        break;
-      }
-    }
+    if (compare_) wrong = FirstWrong(1, kept, kept_.get());
     reader_.join();
   } else {
+    leavesGiven_ = true;
     ReadTable();
   }
-  if (!wrong) wrong = readerWrong_;
+  if (!wrong && compare_) wrong = readerWrong_;
   if (!sameKind) return "its keys are not those of \"" + key_.text + "\"";
   if (!read_) return "the table cannot be read";
   if (beyond_)

@@ -1,13 +1,14 @@
 // Whether an index holds exactly its table's keys in order: the check made
 // at every open. The index's leaves are taken in key order, as Index::Open
-// checks them (or afterwards); each record's place in the index is kept
-// under its number, with the first fault of each kind. The table is then
-// read once in blocks and each record's key compared with the index's entry
-// for it, in the table's order: no search, and nothing kept but a place a
-// record. On a host file of some size the table is read on a second thread
-// from the start, while the index is read and walked: the records read
-// before the walk ends have their keys kept, and are compared by the first
-// thread while the second compares the rest as it reads them.
+// checks them (or afterwards); each record's key as the index holds it is
+// kept under the record's number, with the first fault of each kind. The
+// table is read once in blocks and each record's key compared with the kept
+// one, in the table's order: no search, and neither side is read out of
+// order. On a host file of some size the table is read on a second thread
+// from the start, while the index is read and walked: the keys of the
+// records read before the walk ends are kept too (up to a bound, after which
+// the reader waits) and compared by the first thread, while the second
+// compares the rest as it reads them.
 #pragma once
 
 #include <atomic>
@@ -30,11 +31,14 @@ class IndexCheck {
  public:
   // Tables of fewer bytes of records than this are read in Verdict.
   static constexpr uint64_t kReadAlongsideFrom = 4 << 20;
+  // The most that keys kept for the hand-over may take.
+  static constexpr uint64_t kKeptBytes = 32 << 20;
   // `key` and `table` must outlive the check; the table is not to be
   // changed while it lasts. From `readAlongsideFrom` bytes of records on, a
-  // table whose file allows it is read on a second thread from now on.
+  // table whose file allows it is read on a second thread from now on,
+  // keeping at most `keptBytes` of keys for the hand-over.
   IndexCheck(const KeyExpression& key, const Table& table,
-             uint64_t readAlongsideFrom = kReadAlongsideFrom);
+             uint64_t readAlongsideFrom = kReadAlongsideFrom, uint64_t keptBytes = kKeptBytes);
   ~IndexCheck();
   IndexCheck(const IndexCheck&) = delete;
   IndexCheck& operator=(const IndexCheck&) = delete;
@@ -47,31 +51,32 @@ class IndexCheck {
 
  private:
   void ReadTable();
-  // Whether record `recno`'s key is not its entry's.
-  bool Wrong(uint32_t recno, const char* key) const;
-  // Records `first` on, side by side in `block`; the first wrong one noted.
+  // Records `first` on, side by side in `block`, against the index's keys;
+  // the first wrong one noted.
   void CompareBlock(uint32_t first, std::string_view block, std::string& scratch,
                     std::optional<uint32_t>& wrong) const;
+  // Records first to first + n - 1, their keys side by side in `keys`.
+  std::optional<uint32_t> FirstWrong(uint32_t first, uint32_t n, const char* keys) const;
 
   const KeyExpression& key_;
   const Table& table_;
   uint32_t count_;
-  // Record n's entry: its page << 8 | its slot; 0 when the index has none.
-  std::vector<uint64_t> places_;
+  std::unique_ptr<char[]> indexed_;  // record n's key at (n - 1) x the key length
+  std::vector<uint8_t> covered_;     // by record number
   std::thread reader_;
   std::atomic<bool> stop_{false};
-  // Set once the leaves are all given (release), with what the reader needs.
-  std::atomic<bool> placesReady_{false};
-  const Index* index_ = nullptr;
-  bool compare_ = false;  // every record is covered once: compare the keys
-  // The reader's side, up to the hand-over: the keys of the records read
-  // before the leaves were all given (record n's at (n - 1) x the key length).
-  std::unique_ptr<char[]> keys_;
+  // The reader's side of the hand-over: set once the leaves are all given,
+  // with what the reader then needs.
   std::mutex handOver_;
   std::condition_variable handedOver_;
+  std::atomic<bool> leavesGiven_{false};
+  bool compare_ = false;  // every record is covered once: compare the keys
+  // The keys of the records read before the hand-over, as indexed_ holds them.
+  std::unique_ptr<char[]> kept_;
+  uint32_t keepable_ = 0;  // records kept_ has room for
   bool handed_ = false;
-  uint32_t kept_ = 0;  // records 1 to kept_ have their keys in keys_
-  // Its results, read once it is joined.
+  uint32_t keptCount_ = 0;  // records 1 to keptCount_ are in kept_
+  // The reader's results, read once it is joined.
   bool read_ = false;  // the whole table was read
   std::optional<uint32_t> readerWrong_;
   uint64_t held_ = 0;

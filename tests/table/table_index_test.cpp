@@ -443,7 +443,8 @@ TEST_P(IndexCheckTest, StreamingCheckGivesTheVerdictOfTheSortingOne) {
 
 // A host table of many blocks, checked as an open checks it: the records read
 // before the index is walked are compared by one thread and the rest by the
-// other, wherever the hand-over falls; the first wrong record is named.
+// other, wherever the hand-over falls and whether or not the reader had to
+// wait for it; the first wrong record is named.
 TEST(IndexCheckAlongside, NamesTheFirstWrongRecordWhereverItLies) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tq_check_alongside_" + std::to_string(getpid()));
@@ -475,8 +476,12 @@ TEST(IndexCheckAlongside, NamesTheFirstWrongRecordWhereverItLies) {
     std::vector<IndexEntry> entries = sound;
     for (const uint32_t recno : c.wrong) entries[recno - 1].key = testing::Pad("Not a court", 30);
     ASSERT_TRUE(Index::Build(host, "COURTS.NDX", *key, entries));
-    for (const uint64_t from : {uint64_t{0}, IndexCheck::kReadAlongsideFrom}) {
-      IndexCheck check(*key, *table, from);
+    // On a second thread keeping all it reads first, or 1 MB and then
+    // waiting, or nothing; and on this thread.
+    const std::pair<uint64_t, uint64_t> ways[] = {
+        {0, IndexCheck::kKeptBytes}, {0, 1 << 20}, {0, 0}, {~uint64_t{0}, 0}};
+    for (const auto& [from, keep] : ways) {
+      IndexCheck check(*key, *table, from, keep);
       Result<Index> index = Index::Open(
           host, "COURTS.NDX", false, [&](const Index& i, uint32_t leaf) { check.Leaf(i, leaf); });
       ASSERT_TRUE(index);
