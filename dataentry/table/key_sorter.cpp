@@ -290,7 +290,8 @@ bool KeySorter::Add(std::string_view key, uint32_t recno, std::string_view paylo
   const size_t at = keys_.size();
   keys_.resize(at + stride_);
   char* entry = keys_.data() + at;
-  std::memcpy(entry, key.data(), std::min(key.size(), keyLength_));
+  // An empty key may have no bytes at all to copy from.
+  if (!key.empty()) std::memcpy(entry, key.data(), std::min(key.size(), keyLength_));
   std::memcpy(entry + keyLength_, &recno, 4);
   const size_t given = std::min(payload.size(), payloadLength_);
   if (inPlace()) {
