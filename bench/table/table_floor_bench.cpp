@@ -41,6 +41,7 @@
 #include "database/layouts.h"
 #include "dataentry/table/database.h"
 #include "dataentry/table/index_build.h"
+#include "dataentry/table/index_check.h"
 
 extern char** environ;
 
@@ -336,9 +337,13 @@ int main(int argc, char** argv) {
   Restore(small / "COURTS.NDX", small / "MASTER.NDX");
   HostEnv smallEnv(small);
 
-  // 1. Open with the index checked, against a walk of the index and a read.
+  // 1. Open with the index checked, against a walk of the index and a read;
+  // the files just written sent to disk first, so that neither is timed
+  // beside their writeback. The same check made on one thread, turn about
+  // with them, shows what the second thread brings.
   {
-    std::vector<double> ours, floor;
+    ::sync();
+    std::vector<double> ours, single, floor;
     uint64_t sink = 0;
     for (int r = 0; r < rounds; ++r) {
       auto start = Clock::now();
@@ -349,12 +354,26 @@ int main(int argc, char** argv) {
       }
       ours.push_back(Seconds(start));
       start = Clock::now();
+      {
+        Result<Table> table = Table::Open(smallEnv, "COURTS.DBF", false);
+        if (!table) Fail("cannot open the table");
+        Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+        IndexCheck check(*key, *table, ~uint64_t{0});
+        Result<Index> index =
+            Index::Open(smallEnv, "COURTS.NDX", false,
+                        [&](const Index& opening, uint32_t leaf) { check.Leaf(opening, leaf); });
+        if (!index || check.Verdict(*index)) Fail("the index disagrees");
+      }
+      single.push_back(Seconds(start));
+      start = Clock::now();
       sink += WalkAndRead(small / "COURTS.NDX", small / "COURTS.DBF");
       floor.push_back(Seconds(start));
     }
     if (sink == 0) Fail("the walk read nothing");
     Report("open + index check, 100,000 records", Median(ours), Median(floor),
            "index walk + table read", 1.5);
+    std::printf("  the same check on one thread: %.4f s, ratio %.2f\n", Median(single),
+                Median(single) / Median(floor));
   }
   if (openOnly) {
     if (removeAfter) fs::remove_all(folder);
