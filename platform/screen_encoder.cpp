@@ -1,0 +1,293 @@
+#include "platform/screen_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
+
+// Only for tiparm: no curses macros.
+#define NCURSES_NOMACROS 1
+#include <ncursesw/curses.h>
+
+namespace tq {
+
+namespace {
+
+// PC colour numbers 0-7 as ANSI colours (PC 1 is blue, ANSI 1 is red).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A parameterised terminfo string with its parameters filled in; empty when
+// the terminal lacks the capability.
+std::string FillIn(const std::string& capability, int a, int b = 0) {
+  if (capability.empty()) return {};
+  const char* s = tiparm(capability.c_str(), a, b);
+  return s ? std::string(s) : std::string();
+}
+
+}  // namespace
+
+std::array<std::string, 256> ScreenEncoder::Utf8Glyphs() {
+  std::array<std::string, 256> glyphs;
+  for (int code = 0; code < 256; ++code) {
+    char32_t cp = Cp437ToUnicode(static_cast<uint8_t>(code));
+    if (cp == 0) cp = U' ';
+    if (wcwidth(static_cast<wchar_t>(cp)) != 1) cp = U'?';
+    AppendUtf8(glyphs[static_cast<size_t>(code)], cp);
+  }
+  return glyphs;
+}
+
+ScreenEncoder::Style ScreenEncoder::StyleOf(uint8_t a, TerminalPalette palette) {
+  Style s;
+  switch (palette) {
+    case TerminalPalette::kSixteen:
+      s.foreground = static_cast<int8_t>(a & 0x0F);
+      s.background = static_cast<int8_t>((a >> 4) & 7);
+      break;
+    case TerminalPalette::kEight:
+      // Grey on black is the terminal's own colours, the cheapest to set.
+      if ((a & 0x77) != 0x07) {
+        s.foreground = static_cast<int8_t>(a & 7);
+        s.background = static_cast<int8_t>((a >> 4) & 7);
+      }
+      if (a & 0x08) s.modes |= kBold;
+      break;
+    case TerminalPalette::kMono:
+      // The monochrome adapter: 70h reverse, foreground 1 underlined, bit 3
+      // bright (00h and 08h show nothing: see Hidden).
+      if ((a & 0x77) == 0x70) {
+        s.modes |= kReverse;
+      } else if ((a & 0x07) == 0x01) {
+        s.modes |= kUnderline;
+      }
+      if (a & 0x08) s.modes |= kBold;
+      break;
+  }
+  if (a & 0x80) s.modes |= kBlink;
+  return s;
+}
+
+bool ScreenEncoder::Hidden(uint8_t a, TerminalPalette palette) {
+  return palette == TerminalPalette::kMono && (a & 0x77) == 0x00;
+}
+
+uint32_t ScreenEncoder::StyleIndex(const Style& style) {
+  auto at = std::find(styles_.begin(), styles_.end(), style);
+  if (at != styles_.end()) return static_cast<uint32_t>(at - styles_.begin());
+  styles_.push_back(style);
+  return static_cast<uint32_t>(styles_.size() - 1);
+}
+
+ScreenEncoder::ScreenEncoder(TerminalStrings strings, TerminalPalette palette)
+    : strings_(std::move(strings)), palette_(palette), glyphs_(Utf8Glyphs()) {
+  styles_.push_back(Style{});  // index 0: plain
+  for (int a = 0; a < 256; ++a) {
+    const uint8_t attribute = static_cast<uint8_t>(a);
+    styleOf_[attribute] = StyleIndex(StyleOf(attribute, palette_));
+    hidden_[attribute] = Hidden(attribute, palette_);
+  }
+  noticeStyle_ = StyleIndex(Style{kReverse, -1, -1});
+  for (const Style& s : styles_) {
+    foregroundOf_.push_back(s.foreground < 0 ? std::string()
+                                             : Colour(strings_.foreground, s.foreground));
+    backgroundOf_.push_back(s.background < 0 ? std::string()
+                                             : Colour(strings_.background, s.background));
+    std::string& full = fromPlainOf_.emplace_back(strings_.plain);
+    AppendModes(s.modes, full);
+    full += foregroundOf_.back();
+    full += backgroundOf_.back();
+  }
+  addresses_.resize(kScreenRows * kScreenColumns);
+  columnAddresses_.resize(kScreenColumns);
+  rowAddresses_.resize(kScreenRows);
+  rights_.resize(kScreenColumns + 1);
+  Cleared();
+  Forget();
+}
+
+std::string ScreenEncoder::Colour(const std::string& capability, int pc) const {
+  if (strings_.pcColourNumbers) return FillIn(capability, pc);
+  return FillIn(capability, kAnsiColour[pc & 7] + (pc & 8));
+}
+
+void ScreenEncoder::SetTerminalSize(int rows, int columns) {
+  terminalRows_ = rows;
+  terminalColumns_ = columns;
+}
+
+void ScreenEncoder::Cleared() {
+  shown_.fill(CellLook{' '});
+  cursorRow_ = 0;
+  cursorColumn_ = 0;
+  style_ = 0;
+}
+
+void ScreenEncoder::Forget() {
+  cursorRow_ = cursorColumn_ = kUnknown;
+  style_ = kUnknown;
+  updatedRows_ = updatedColumns_ = 0;
+}
+
+const std::string& ScreenEncoder::CursorAddress(int row, int column) {
+  if (row < kScreenRows && column < kScreenColumns) {
+    std::string& cached = addresses_[static_cast<size_t>(row * kScreenColumns + column)];
+    if (cached.empty()) cached = FillIn(strings_.cursorAddress, row, column);
+    return cached;
+  }
+  farAddress_ = FillIn(strings_.cursorAddress, row, column);
+  return farAddress_;
+}
+
+void ScreenEncoder::AppendModes(uint8_t modes, std::string& out) const {
+  if (modes & kBold) out += strings_.bold;
+  if (modes & kUnderline) out += strings_.underline;
+  if (modes & kReverse) out += strings_.reverse;
+  if (modes & kBlink) out += strings_.blink;
+}
+
+void ScreenEncoder::SetStyle(uint32_t to, std::string& out) {
+  if (style_ == to) return;
+  if (style_ == kUnknown) {
+    out += strings_.plain;
+    style_ = 0;
+    if (to == 0) return;
+  }
+  const Style& t = styles_[to];
+  const Style& f = styles_[static_cast<size_t>(style_)];
+  const std::string& fromPlain = fromPlainOf_[to];
+  // Only what differs, where nothing has to be turned off, when that is
+  // shorter than starting from plain.
+  const bool toDefaultColour =
+      (t.foreground < 0 && f.foreground >= 0) || (t.background < 0 && f.background >= 0);
+  if ((f.modes & ~t.modes) == 0 && (!toDefaultColour || !strings_.defaultColours.empty())) {
+    std::string& delta = delta_;
+    delta.clear();
+    AppendModes(static_cast<uint8_t>(t.modes & ~f.modes), delta);
+    if (toDefaultColour) {
+      delta += strings_.defaultColours;
+      delta += foregroundOf_[to];
+      delta += backgroundOf_[to];
+    } else {
+      if (t.foreground != f.foreground) delta += foregroundOf_[to];
+      if (t.background != f.background) delta += backgroundOf_[to];
+    }
+    if (delta.size() < fromPlain.size()) {
+      out += delta;
+      style_ = to;
+      return;
+    }
+  }
+  out += fromPlain;
+  style_ = to;
+}
+
+void ScreenEncoder::Plain(std::string& out) {
+  SetStyle(0, out);
+}
+
+const std::string& ScreenEncoder::Filled(std::vector<std::string>& cache,
+                                         const std::string& capability, int n) {
+  if (n < 0 || static_cast<size_t>(n) >= cache.size()) {
+    scratch_ = FillIn(capability, n);
+    return scratch_;
+  }
+  std::string& cached = cache[static_cast<size_t>(n)];
+  if (cached.empty()) cached = FillIn(capability, n);
+  return cached;
+}
+
+void ScreenEncoder::MoveWithin(int row, int column, std::string& out) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  const std::string* best = &CursorAddress(row, column);
+  auto consider = [&best](const std::string& s) {
+    if (!s.empty() && s.size() < best->size()) best = &s;
+  };
+  bool literal = false;
+  if (row == cursorRow_) {
+    if (column == 0) consider(strings_.carriageReturn);
+    consider(Filled(columnAddresses_, strings_.columnAddress, column));
+    if (column > cursorColumn_) {
+      consider(Filled(rights_, strings_.cursorRight, column - cursorColumn_));
+      // The cells in between written again, when they are in the attributes
+      // already set: often shorter than any move.
+      if (row < updatedRows_ && column <= updatedColumns_) {
+        const CellLook* cells = &shown_[static_cast<size_t>(row * kScreenColumns)];
+        literal_.clear();
+        bool usable = true;
+        for (int c = cursorColumn_; c < column && usable; ++c) {
+          literal_ += glyphs_[cells[c] & 0xFF];
+          usable = (cells[c] >> 8) == style_ && literal_.size() < best->size();
+        }
+        if (usable) {
+          best = &literal_;
+          literal = true;
+        }
+      }
+    }
+  } else if (column == cursorColumn_) {
+    consider(Filled(rowAddresses_, strings_.rowAddress, row));
+  }
+  // Some terminals draw a move in the current attributes.
+  if (!literal && !strings_.movesInAttributes && style_ != 0) SetStyle(0, out);
+  out += *best;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void ScreenEncoder::MoveTo(int row, int column, std::string& out) {
+  MoveWithin(row, column, out);
+}
+
+void ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
+  MoveWithin(row, column, out);
+  const bool lastCell = row == terminalRows_ - 1 && column == terminalColumns_ - 1;
+  if (lastCell && strings_.autoMargins && !strings_.wrapIsDeferred) {
+    // Writing the bottom-right cell would scroll the terminal. Without a way
+    // to turn the wrap off, the cell is left as it is.
+    if (strings_.autoMarginsOff.empty() || strings_.autoMarginsOn.empty()) return;
+    out += strings_.autoMarginsOff;
+    SetStyle(look >> 8, out);
+    out += glyphs_[look & 0xFF];
+    out += strings_.autoMarginsOn;
+    cursorRow_ = cursorColumn_ = kUnknown;
+    return;
+  }
+  SetStyle(look >> 8, out);
+  out += glyphs_[look & 0xFF];
+  // At the last column the cursor waits to wrap: where it is depends on the
+  // terminal, so the next move is an absolute one.
+  if (++cursorColumn_ >= terminalColumns_) cursorRow_ = cursorColumn_ = kUnknown;
+}
+
+void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, std::string& out) {
+  rows = std::clamp(rows, 0, kScreenRows);
+  columns = std::clamp(columns, 0, kScreenColumns);
+  updatedRows_ = rows;
+  updatedColumns_ = columns;
+  for (int row = 0; row < rows; ++row) {
+    CellLook* shownRow = &shown_[static_cast<size_t>(row * kScreenColumns)];
+    const Cell* cells = &screen.At(0, row);
+    CellLook now[kScreenColumns];
+    bool changed = false;
+    for (int c = 0; c < columns; ++c) {
+      now[c] = LookOf(cells[c]);
+      changed |= now[c] != shownRow[c];
+    }
+    if (!changed) continue;
+    for (int c = 0; c < columns; ++c) {
+      if (now[c] == shownRow[c]) continue;
+      Put(row, c, now[c], out);
+      shownRow[c] = now[c];
+    }
+  }
+}
+
+void ScreenEncoder::Notice(int row, std::string_view text, std::string& out) {
+  const int n = std::min(static_cast<int>(text.size()), terminalColumns_);
+  for (int i = 0; i < n; ++i) {
+    Put(row, i, static_cast<uint8_t>(text[static_cast<size_t>(i)]) | noticeStyle_ << 8, out);
+  }
+}
+
+}  // namespace tq
