@@ -14,6 +14,9 @@ namespace tq {
 
 namespace {
 
+// What erasing a run of blanks is reckoned to cost in the move after it.
+constexpr size_t kEraseMoveCost = 4;
+
 // PC colour numbers 0-7 as ANSI colours (PC 1 is blue, ANSI 1 is red).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -102,6 +105,7 @@ ScreenEncoder::ScreenEncoder(TerminalStrings strings, TerminalPalette palette)
   columnAddresses_.resize(kScreenColumns);
   rowAddresses_.resize(kScreenRows);
   rights_.resize(kScreenColumns + 1);
+  erasures_.resize(kScreenColumns + 1);
   Cleared();
   Forget();
 }
@@ -118,6 +122,8 @@ void ScreenEncoder::SetTerminalSize(int rows, int columns) {
 
 void ScreenEncoder::Cleared() {
   shown_.fill(CellLook{' '});
+  updatedRows_ = std::min(terminalRows_, kScreenRows);
+  updatedColumns_ = std::min(terminalColumns_, kScreenColumns);
   cursorRow_ = 0;
   cursorColumn_ = 0;
   style_ = 0;
@@ -240,12 +246,12 @@ void ScreenEncoder::MoveTo(int row, int column, std::string& out) {
 }
 
 void ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
-  MoveWithin(row, column, out);
   const bool lastCell = row == terminalRows_ - 1 && column == terminalColumns_ - 1;
   if (lastCell && strings_.autoMargins && !strings_.wrapIsDeferred) {
     // Writing the bottom-right cell would scroll the terminal. Without a way
     // to turn the wrap off, the cell is left as it is.
     if (strings_.autoMarginsOff.empty() || strings_.autoMarginsOn.empty()) return;
+    MoveWithin(row, column, out);
     out += strings_.autoMarginsOff;
     SetStyle(look >> 8, out);
     out += glyphs_[look & 0xFF];
@@ -253,6 +259,7 @@ void ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
     cursorRow_ = cursorColumn_ = kUnknown;
     return;
   }
+  MoveWithin(row, column, out);
   SetStyle(look >> 8, out);
   out += glyphs_[look & 0xFF];
   // At the last column the cursor waits to wrap: where it is depends on the
@@ -260,27 +267,151 @@ void ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
   if (++cursorColumn_ >= terminalColumns_) cursorRow_ = cursorColumn_ = kUnknown;
 }
 
+bool ScreenEncoder::Erasable(CellLook look) const {
+  if ((look & 0xFF) != ' ') return false;
+  const Style& s = styles_[look >> 8];
+  return (s.modes & (kUnderline | kReverse)) == 0 &&
+         (s.background < 0 || strings_.erasesInBackground);
+}
+
+void ScreenEncoder::DrawRow(int row, const CellLook* now, int columns, std::string& out) {
+  CellLook* shownRow = &shown_[static_cast<size_t>(row * kScreenColumns)];
+  for (int c = 0; c < columns; ++c) {
+    if (now[c] == shownRow[c]) continue;
+    if (Erasable(now[c])) {
+      // A run of blanks: erased where that is shorter than writing them.
+      int end = c + 1;
+      while (end < columns && now[end] == now[c]) ++end;
+      const int n = end - c;
+      // Past the 80 columns a wider terminal shows plain blanks.
+      const bool toLineEnd = end == columns && (columns == terminalColumns_ ||
+                                                styles_[now[c] >> 8].background < 0);
+      const std::string* erase = nullptr;
+      if (toLineEnd && !strings_.clearToLineEnd.empty() &&
+          static_cast<int>(strings_.clearToLineEnd.size()) < n) {
+        erase = &strings_.clearToLineEnd;
+      } else if (!strings_.eraseCharacters.empty()) {
+        const std::string& e = Filled(erasures_, strings_.eraseCharacters, n);
+        // ... where writing them would take the cursor past them, erasing
+        // leaves it at their start: a move more, unless nothing follows.
+        int next = end;
+        while (next < columns && now[next] == shownRow[next]) ++next;
+        const size_t move = next == columns ? 0 : kEraseMoveCost;
+        if (static_cast<int>(e.size() + move) < n) erase = &e;
+      }
+      if (erase) {
+        MoveWithin(row, c, out);
+        SetStyle(now[c] >> 8, out);
+        out += *erase;
+        std::fill(shownRow + c, shownRow + end, now[c]);
+        c = end - 1;
+        continue;
+      }
+    }
+    Put(row, c, now[c], out);
+    shownRow[c] = now[c];
+  }
+}
+
+void ScreenEncoder::Scroll(const CellLook* now, int rows, int columns, std::string& out) {
+  if (strings_.scrollRegion.empty() || rows < 3) return;
+  const size_t rowBytes = sizeof(CellLook) * static_cast<size_t>(columns);
+  auto nowRow = [&](int r) { return now + r * kScreenColumns; };
+  auto shownRow = [&](int r) { return &shown_[static_cast<size_t>(r * kScreenColumns)]; };
+  auto same = [&](const CellLook* a, const CellLook* b) {
+    return std::memcmp(a, b, rowBytes) == 0;
+  };
+  // The cells a scroll would save drawing: those of rows that differ now and
+  // would be right after it.
+  auto differing = [&](int r) {
+    int n = 0;
+    for (int c = 0; c < columns; ++c) n += nowRow(r)[c] != shownRow(r)[c];
+    return n;
+  };
+  constexpr int kLargestShift = 3;
+  int bestGain = 0, bestShift = 0, bestFirst = 0, bestLast = 0;
+  for (int shift = -kLargestShift; shift <= kLargestShift; ++shift) {
+    // shift > 0: row r now shows what row r + shift showed (all moved up).
+    if (shift == 0) continue;
+    const std::string& line = shift > 0 ? strings_.scrollForward : strings_.scrollReverse;
+    if (line.empty()) continue;
+    int first = -1, gain = 0;
+    for (int r = 0; r <= rows; ++r) {
+      const int from = r + shift;
+      const bool match = r < rows && from >= 0 && from < rows && !same(nowRow(r), shownRow(r)) &&
+                         same(nowRow(r), shownRow(from));
+      // Rows that are right already may lie inside the region too.
+      const bool keep = r < rows && from >= 0 && from < rows && same(nowRow(r), shownRow(from));
+      if (match || (keep && first >= 0)) {
+        if (first < 0) first = r, gain = 0;
+        if (match) gain += differing(r);
+        if (gain > bestGain) {
+          bestGain = gain;
+          bestShift = shift;
+          bestFirst = first;
+          bestLast = r;
+        }
+      } else {
+        first = -1;
+      }
+    }
+  }
+  // A scroll costs about two region settings, a move and the lines.
+  const int cost = static_cast<int>(2 * FillIn(strings_.scrollRegion, 0, rows - 1).size() +
+                                    CursorAddress(rows - 1, 0).size()) +
+                   std::abs(bestShift) * 2;
+  if (bestShift == 0 || bestGain <= 2 * cost) return;
+  const int k = std::abs(bestShift);
+  const int top = bestShift > 0 ? bestFirst : bestFirst - k;
+  const int bottom = bestShift > 0 ? bestLast + k : bestLast;
+  // The rows the scroll blanks are drawn again: a loss where they were right.
+  int loss = 0;
+  const int firstBlanked = bestShift > 0 ? bottom - k + 1 : top;
+  for (int r = firstBlanked; r < firstBlanked + k; ++r) {
+    if (!same(nowRow(r), shownRow(r))) continue;
+    for (int c = 0; c < columns; ++c) loss += nowRow(r)[c] != CellLook{' '};
+  }
+  if (bestGain - loss <= 2 * cost) return;
+  // The lines brought in are blank in plain attributes.
+  SetStyle(0, out);
+  out += FillIn(strings_.scrollRegion, top, bottom);
+  cursorRow_ = cursorColumn_ = kUnknown;  // setting the region may home it
+  MoveWithin(bestShift > 0 ? bottom : top, 0, out);
+  for (int i = 0; i < k; ++i) out += bestShift > 0 ? strings_.scrollForward : strings_.scrollReverse;
+  out += FillIn(strings_.scrollRegion, 0, terminalRows_ - 1);
+  cursorRow_ = cursorColumn_ = kUnknown;
+  const size_t stride = kScreenColumns;
+  CellLook* base = shown_.data();
+  if (bestShift > 0) {
+    for (int r = top; r + k <= bottom; ++r)
+      std::copy_n(base + (r + k) * stride, stride, base + r * stride);
+    std::fill(base + (bottom - k + 1) * stride, base + (bottom + 1) * stride, CellLook{' '});
+  } else {
+    for (int r = bottom; r - k >= top; --r)
+      std::copy_n(base + (r - k) * stride, stride, base + r * stride);
+    std::fill(base + top * stride, base + (top + k) * stride, CellLook{' '});
+  }
+}
+
 void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, std::string& out) {
   rows = std::clamp(rows, 0, kScreenRows);
   columns = std::clamp(columns, 0, kScreenColumns);
   updatedRows_ = rows;
   updatedColumns_ = columns;
+  CellLook now[kScreenRows * kScreenColumns];
+  bool changed = false;
   for (int row = 0; row < rows; ++row) {
-    CellLook* shownRow = &shown_[static_cast<size_t>(row * kScreenColumns)];
     const Cell* cells = &screen.At(0, row);
-    CellLook now[kScreenColumns];
-    bool changed = false;
+    CellLook* looks = now + row * kScreenColumns;
+    const CellLook* shownRow = &shown_[static_cast<size_t>(row * kScreenColumns)];
     for (int c = 0; c < columns; ++c) {
-      now[c] = LookOf(cells[c]);
-      changed |= now[c] != shownRow[c];
-    }
-    if (!changed) continue;
-    for (int c = 0; c < columns; ++c) {
-      if (now[c] == shownRow[c]) continue;
-      Put(row, c, now[c], out);
-      shownRow[c] = now[c];
+      looks[c] = LookOf(cells[c]);
+      changed |= looks[c] != shownRow[c];
     }
   }
+  if (!changed) return;
+  Scroll(now, rows, columns, out);
+  for (int row = 0; row < rows; ++row) DrawRow(row, now + row * kScreenColumns, columns, out);
 }
 
 void ScreenEncoder::Notice(int row, std::string_view text, std::string& out) {

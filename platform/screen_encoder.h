@@ -38,6 +38,12 @@ struct TerminalStrings {
   bool pcColourNumbers = false;        // setf and setb instead: PC colour numbers
   std::string defaultColours;          // op
   std::string autoMarginsOff, autoMarginsOn;
+  std::string eraseCharacters;    // ech: count (the cursor stays)
+  std::string clearToLineEnd;     // el
+  std::string scrollRegion;       // csr: top row, bottom row
+  std::string scrollForward;      // ind: at the region's bottom, all up a row
+  std::string scrollReverse;      // ri: at the region's top, all down a row
+  bool erasesInBackground = false;  // bce: erased cells take the current background
   bool autoMargins = false;      // am: writing the last column wraps
   bool wrapIsDeferred = false;   // xenl: ... only at the next character
   bool movesInAttributes = true;  // msgr: cursor moves keep attributes safe
@@ -98,6 +104,12 @@ class ScreenEncoder {
   }
 
   void Put(int row, int column, CellLook look, std::string& out);
+  // A blank that erasing gives in its style.
+  bool Erasable(CellLook look) const;
+  // Rows that moved up or down by a few are scrolled into place when that
+  // saves drawing them.
+  void Scroll(const CellLook* now, int rows, int columns, std::string& out);
+  void DrawRow(int row, const CellLook* now, int columns, std::string& out);
   void SetStyle(uint32_t style, std::string& out);
   void AppendModes(uint8_t modes, std::string& out) const;
   // The cheapest way from where the cursor is to (row, column).
@@ -118,7 +130,7 @@ class ScreenEncoder {
   // Per style: its colours, and all of it from plain attributes.
   std::vector<std::string> foregroundOf_, backgroundOf_, fromPlainOf_;
   // Moves, filled in when first used.
-  std::vector<std::string> addresses_, columnAddresses_, rowAddresses_, rights_;
+  std::vector<std::string> addresses_, columnAddresses_, rowAddresses_, rights_, erasures_;
   std::string scratch_, literal_, farAddress_, delta_;
   int terminalRows_ = kScreenRows, terminalColumns_ = kScreenColumns;
   std::array<CellLook, kScreenColumns * kScreenRows> shown_{};

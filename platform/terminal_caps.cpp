@@ -124,6 +124,12 @@ std::optional<TerminalCaps> ReadTerminalCaps(const std::string& terminalType, in
     d.defaultColours = text("op");
     d.autoMarginsOff = text("rmam");
     d.autoMarginsOn = text("smam");
+    d.eraseCharacters = text("ech");
+    d.clearToLineEnd = text("el");
+    d.scrollRegion = text("csr");
+    d.scrollForward = text("ind");
+    d.scrollReverse = text("ri");
+    d.erasesInBackground = tigetflag("bce") > 0;
     d.autoMargins = tigetflag("am") > 0;
     d.wrapIsDeferred = tigetflag("xenl") > 0;
     d.movesInAttributes = tigetflag("msgr") > 0;

@@ -206,10 +206,16 @@ void TerminalConsole::TakeTerminal() {
   ForgetTerminal();
 }
 
+void TerminalConsole::BackFromStop() {
+  // Whatever ran meanwhile may have drawn on the terminal and hidden the cursor.
+  if (!suspendHandler_.TakeResumed()) return;
+  ForgetTerminal();
+  cursorVisible_ = -1;
+}
+
 void TerminalConsole::ForgetTerminal() {
   shownValid_ = false;
   sizeUnknown_ = true;
-  cursorVisible_ = -1;
   encoder_.Forget();
 }
 
@@ -221,6 +227,7 @@ void TerminalConsole::GiveTerminalBack() {
   // goes on with the shell's lines.
   if (rows_ > 0) encoder_.MoveTo(rows_ - 1, 0, out_);
   if (cursorVisible_ != 1) out_ += caps_.cursorShown;
+  cursorVisible_ = 1;  // as a child or the shell expects it
   out_ += caps_.keypadOff;
   out_ += caps_.leaveScreen;
   Flush();
@@ -262,8 +269,7 @@ bool TerminalConsole::CheckSize(bool ask) {
 
 void TerminalConsole::Present() {
   if (!fullScreen_ || released_) return;
-  // Back from a stop, the terminal may have been drawn on meanwhile.
-  if (suspendHandler_.TakeResumed()) ForgetTerminal();
+  BackFromStop();
   CheckSize();
   const bool small = rows_ < kScreenRows || columns_ < kScreenColumns;
   int drawRows = std::min(rows_, kScreenRows);
@@ -397,7 +403,7 @@ KeyRecord TerminalConsole::WaitForKey() {
   while (true) {
     if (auto key = decoder_.Next()) return *key;
     if (fullScreen_ && !released_) {
-      if (suspendHandler_.TakeResumed()) ForgetTerminal();
+      BackFromStop();
       if (CheckSize() || !shownValid_) Present();
     }
     pollfd p{options_.inFd, POLLIN, 0};

@@ -83,6 +83,7 @@ class TerminalConsole final : public Console {
   void GiveTerminalBack();
   // Nothing is known of what the terminal shows: everything is drawn anew.
   void ForgetTerminal();
+  void BackFromStop();  // after a Ctrl-Z and the continue
   // True when the size changed (everything is redrawn). The size is asked of
   // the terminal only after a SIGWINCH, or always when `ask` is set.
   bool CheckSize(bool ask = false);
