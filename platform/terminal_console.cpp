@@ -101,12 +101,14 @@ void MakeRaw(termios& t) {
 }
 
 // Full-screen mode's terminal: cbreak, no echo, no carriage-return
-// translation either way (Enter is 13, and a line feed is never sent); or raw.
+// translation of the keys (Enter is 13); or raw. Output is sent as it is:
+// every byte the encoder writes means what it says (a line feed only scrolls),
+// and the driver does not look at each one on the way.
 termios FullScreenModes(termios t, bool raw) {
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
   t.c_lflag |= ISIG;
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
-  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (raw) MakeRaw(t);
