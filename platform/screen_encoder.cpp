@@ -284,8 +284,8 @@ void ScreenEncoder::DrawRow(int row, const CellLook* now, int columns, std::stri
       while (end < columns && now[end] == now[c]) ++end;
       const int n = end - c;
       // Past the 80 columns a wider terminal shows plain blanks.
-      const bool toLineEnd = end == columns && (columns == terminalColumns_ ||
-                                                styles_[now[c] >> 8].background < 0);
+      const bool toLineEnd =
+          end == columns && (columns == terminalColumns_ || styles_[now[c] >> 8].background < 0);
       const std::string* erase = nullptr;
       if (toLineEnd && !strings_.clearToLineEnd.empty() &&
           static_cast<int>(strings_.clearToLineEnd.size()) < n) {
@@ -377,7 +377,8 @@ void ScreenEncoder::Scroll(const CellLook* now, int rows, int columns, std::stri
   out += FillIn(strings_.scrollRegion, top, bottom);
   cursorRow_ = cursorColumn_ = kUnknown;  // setting the region may home it
   MoveWithin(bestShift > 0 ? bottom : top, 0, out);
-  for (int i = 0; i < k; ++i) out += bestShift > 0 ? strings_.scrollForward : strings_.scrollReverse;
+  for (int i = 0; i < k; ++i)
+    out += bestShift > 0 ? strings_.scrollForward : strings_.scrollReverse;
   out += FillIn(strings_.scrollRegion, 0, terminalRows_ - 1);
   cursorRow_ = cursorColumn_ = kUnknown;
   const size_t stride = kScreenColumns;

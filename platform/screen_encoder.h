@@ -38,15 +38,15 @@ struct TerminalStrings {
   bool pcColourNumbers = false;        // setf and setb instead: PC colour numbers
   std::string defaultColours;          // op
   std::string autoMarginsOff, autoMarginsOn;
-  std::string eraseCharacters;    // ech: count (the cursor stays)
-  std::string clearToLineEnd;     // el
-  std::string scrollRegion;       // csr: top row, bottom row
-  std::string scrollForward;      // ind: at the region's bottom, all up a row
-  std::string scrollReverse;      // ri: at the region's top, all down a row
+  std::string eraseCharacters;      // ech: count (the cursor stays)
+  std::string clearToLineEnd;       // el
+  std::string scrollRegion;         // csr: top row, bottom row
+  std::string scrollForward;        // ind: at the region's bottom, all up a row
+  std::string scrollReverse;        // ri: at the region's top, all down a row
   bool erasesInBackground = false;  // bce: erased cells take the current background
-  bool autoMargins = false;      // am: writing the last column wraps
-  bool wrapIsDeferred = false;   // xenl: ... only at the next character
-  bool movesInAttributes = true;  // msgr: cursor moves keep attributes safe
+  bool autoMargins = false;         // am: writing the last column wraps
+  bool wrapIsDeferred = false;      // xenl: ... only at the next character
+  bool movesInAttributes = true;    // msgr: cursor moves keep attributes safe
 };
 
 // How one cell looks on the terminal: the glyph's CP437 code and an index
@@ -87,7 +87,7 @@ class ScreenEncoder {
 
  private:
   struct Style {
-    uint8_t modes = 0;  // kBold | kUnderline | kReverse | kBlink
+    uint8_t modes = 0;       // kBold | kUnderline | kReverse | kBlink
     int8_t foreground = -1;  // -1: the terminal's default
     int8_t background = -1;
     friend bool operator==(const Style&, const Style&) = default;
@@ -116,13 +116,12 @@ class ScreenEncoder {
   void MoveWithin(int row, int column, std::string& out);
   const std::string& CursorAddress(int row, int column);
   // `capability` filled with `n`, cached in `cache` by `n`.
-  const std::string& Filled(std::vector<std::string>& cache, const std::string& capability,
-                            int n);
+  const std::string& Filled(std::vector<std::string>& cache, const std::string& capability, int n);
   std::string Colour(const std::string& capability, int pc) const;
 
   TerminalStrings strings_;
   TerminalPalette palette_;
-  std::vector<Style> styles_;  // 0: plain
+  std::vector<Style> styles_;            // 0: plain
   std::array<uint32_t, 256> styleOf_{};  // per attribute
   std::array<bool, 256> hidden_{};       // per attribute: shown as a blank
   uint32_t noticeStyle_ = 0;

@@ -24,7 +24,7 @@ struct TerminalCaps {
   int colours = 0;  // 0 or -1: none
   int colourPairs = 0;
   int defaultRows = 24, defaultColumns = 80;  // the size when the terminal does not tell
-  std::string clear;             // clear and home, padding removed
+  std::string clear;                          // clear and home, padding removed
   std::string reset;  // leave the alternate screen, plain attributes, cursor on, keypad off
   // Full-screen mode: the alternate screen and keypad mode, and back.
   std::string enterScreen, leaveScreen;

@@ -256,7 +256,8 @@ bool TerminalConsole::CheckSize(bool ask) {
   if (!ask && !sizeUnknown_ && resizesCounted && signalled == resizesSeen_) return false;
   resizesSeen_ = signalled;
   sizeUnknown_ = false;
-  int rows = rows_ > 0 ? rows_ : caps_.defaultRows, columns = columns_ > 0 ? columns_ : caps_.defaultColumns;
+  int rows = rows_ > 0 ? rows_ : caps_.defaultRows,
+      columns = columns_ > 0 ? columns_ : caps_.defaultColumns;
   winsize ws{};
   if (ioctl(options_.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;

@@ -109,8 +109,8 @@ class TerminalConsole final : public Console {
   bool released_ = false;  // a child has the terminal
   bool started_ = false;
   bool haveModes_ = false;
-  termios shellModes_{};    // as the terminal was before full-screen mode
-  termios programModes_{};  // as full-screen mode has it
+  termios shellModes_{};        // as the terminal was before full-screen mode
+  termios programModes_{};      // as full-screen mode has it
   int rows_ = 0, columns_ = 0;  // the size last drawn for
   unsigned resizesSeen_ = 0;    // SIGWINCHs when the size was last asked
   bool sizeUnknown_ = true;     // ask at the next CheckSize whatever the signals say

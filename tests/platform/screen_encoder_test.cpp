@@ -37,6 +37,24 @@ void Put(ScreenMemory& s, int column, int row, std::string_view text, uint8_t at
   for (char c : text) s.At(column++, row) = Cell{static_cast<uint8_t>(c), attribute};
 }
 
+// ... with the sequences that erase and scroll.
+void WithErasing(TerminalStrings& t) {
+  t.eraseCharacters = "\x1b[%p1%dX";
+  t.clearToLineEnd = "\x1b[K";
+  t.scrollRegion = "\x1b[%i%p1%d;%p2%dr";
+  t.scrollForward = "\n";
+  t.scrollReverse = "\x1bM";
+  t.erasesInBackground = true;
+}
+
+// Twenty cells of one letter per row, different on every row.
+std::string RowText(int row) {
+  return std::string(20, static_cast<char>('a' + row));
+}
+void DistinctRows(ScreenMemory& s) {
+  for (int r = 3; r <= 12; ++r) Put(s, 0, r, RowText(r), 0x07);
+}
+
 struct Case {
   const char* name;
   TerminalPalette palette;
@@ -58,12 +76,13 @@ TEST_F(ScreenEncoderTest, SendsWhatChangedInTheShortestForm) {
       {"nothing changed", TerminalPalette::kSixteen,
        [](ScreenMemory& s) { Put(s, 3, 4, "abc", 0x1F); }, blank, ""},
       {"one cell", TerminalPalette::kSixteen, blank,
-       [](ScreenMemory& s) { s.At(10, 5) = Cell{0x01, 0x07}; },
+       [](ScreenMemory& s) {
+         s.At(10, 5) = Cell{0x01, 0x07};
+       },
        "\x1b[6;11H\x1b[37m\x1b[40m\xE2\x98\xBA"},
       {"a run from the cursor", TerminalPalette::kSixteen, blank,
        [](ScreenMemory& s) { Put(s, 0, 0, "ABC", 0x07); }, "\x1b[37m\x1b[40mABC"},
-      {"attribute change mid-run: only the colours that differ", TerminalPalette::kSixteen,
-       blank,
+      {"attribute change mid-run: only the colours that differ", TerminalPalette::kSixteen, blank,
        [](ScreenMemory& s) {
          Put(s, 0, 0, "AB", 0x07);
          Put(s, 2, 0, "C", 0x1F);
@@ -92,8 +111,7 @@ TEST_F(ScreenEncoderTest, SendsWhatChangedInTheShortestForm) {
          Put(s, 1, 7, "C", 0x07);
        },
        "\x1b[2;5H\x1b[37m\x1b[40mA\x1b[4;1HB\x1b[8dC"},
-      {"the last cell of the screen, then an absolute move", TerminalPalette::kSixteen,
-       blank,
+      {"the last cell of the screen, then an absolute move", TerminalPalette::kSixteen, blank,
        [](ScreenMemory& s) {
          Put(s, 79, 24, "Z", 0x07);
          Put(s, 79, 23, "Y", 0x07);
@@ -103,8 +121,8 @@ TEST_F(ScreenEncoderTest, SendsWhatChangedInTheShortestForm) {
        [](ScreenMemory& s) { Put(s, 79, 24, "Z", 0x07); },
        "\x1b[25;80H\x1b[?7l\x1b[37m\x1b[40mZ\x1b[?7h",
        [](TerminalStrings& t) { t.wrapIsDeferred = false; }},
-      {"... and where the wrap cannot be turned off: left alone", TerminalPalette::kSixteen,
-       blank, [](ScreenMemory& s) { Put(s, 79, 24, "Z", 0x07); }, "",
+      {"... and where the wrap cannot be turned off: left alone", TerminalPalette::kSixteen, blank,
+       [](ScreenMemory& s) { Put(s, 79, 24, "Z", 0x07); }, "",
        [](TerminalStrings& t) {
          t.wrapIsDeferred = false;
          t.autoMarginsOff.clear();
@@ -115,8 +133,8 @@ TEST_F(ScreenEncoderTest, SendsWhatChangedInTheShortestForm) {
          Put(s, 1, 0, "b", 0x3E);  // yellow on cyan
        },
        "\x1b[5m\x1b[31m\x1b[40ma\x1b[m\x1b[93m\x1b[46mb"},
-      {"8 colours: bold for bright, grey on black as the terminal's own",
-       TerminalPalette::kEight, blank,
+      {"8 colours: bold for bright, grey on black as the terminal's own", TerminalPalette::kEight,
+       blank,
        [](ScreenMemory& s) {
          Put(s, 0, 0, "a", 0x1E);
          Put(s, 1, 0, "b", 0x07);
@@ -145,6 +163,49 @@ TEST_F(ScreenEncoderTest, SendsWhatChangedInTheShortestForm) {
        },
        "\x1b[97m\x1b[44ma\x1b[m\x1b[2;1H\x1b[97m\x1b[44mb",
        [](TerminalStrings& t) { t.movesInAttributes = false; }},
+      {"a run of blanks erased, then a move past it", TerminalPalette::kSixteen,
+       [](ScreenMemory& s) {
+         Put(s, 0, 2, "abcdefghijkl", 0x07);
+         Put(s, 20, 2, "Z", 0x07);
+       },
+       [](ScreenMemory& s) {
+         Put(s, 0, 2, "            ", 0x07);
+         Put(s, 20, 2, "Y", 0x07);
+       },
+       "\x1b[3d\x1b[37m\x1b[40m\x1b[20X\x1b[21GY", WithErasing},
+      {"blanks to the end of the line cleared", TerminalPalette::kSixteen,
+       [](ScreenMemory& s) { Put(s, 70, 1, "abc", 0x1F); },
+       [](ScreenMemory& s) { Put(s, 70, 1, "   ", 0x07); }, "\x1b[2;71H\x1b[37m\x1b[40m\x1b[K",
+       WithErasing},
+      {"... written where erasing loses the background colour", TerminalPalette::kSixteen,
+       [](ScreenMemory& s) { Put(s, 70, 1, "abc", 0x1F); },
+       [](ScreenMemory& s) { Put(s, 70, 1, "   ", 0x07); }, "\x1b[2;71H\x1b[37m\x1b[40m   ",
+       [](TerminalStrings& t) {
+         WithErasing(t);
+         t.erasesInBackground = false;
+       }},
+      {"rows moved up are scrolled into place", TerminalPalette::kSixteen, DistinctRows,
+       [](ScreenMemory& s) {
+         for (int r = 3; r < 12; ++r) Put(s, 0, r, RowText(r + 1), 0x07);
+         Put(s, 0, 12, "new" + std::string(17, ' '), 0x07);
+       },
+       "\x1b[4;13r\x1b[13;1H\n\x1b[1;25r\x1b[13;1H\x1b[37m\x1b[40mnew\x1b[K", WithErasing},
+      {"rows moved down are scrolled into place", TerminalPalette::kSixteen, DistinctRows,
+       [](ScreenMemory& s) {
+         for (int r = 4; r <= 12; ++r) Put(s, 0, r, RowText(r - 1), 0x07);
+         Put(s, 0, 3, "new" + std::string(17, ' '), 0x07);
+       },
+       "\x1b[4;13r\x1b[4;1H\x1bM\x1b[1;25r\x1b[4;1H\x1b[37m\x1b[40mnew\x1b[K", WithErasing},
+      {"a row that moved is drawn where scrolling costs more", TerminalPalette::kSixteen,
+       [](ScreenMemory& s) {
+         Put(s, 0, 3, "ab", 0x07);
+         Put(s, 0, 4, "cd", 0x07);
+       },
+       [](ScreenMemory& s) {
+         Put(s, 0, 3, "cd", 0x07);
+         Put(s, 0, 4, "  ", 0x07);
+       },
+       "\x1b[4d\x1b[37m\x1b[40mcd\x1b[5;1H\x1b[K", WithErasing},
   };
   for (const Case& c : kCases) {
     TerminalStrings strings = Xterm();
@@ -184,12 +245,12 @@ TEST_F(ScreenEncoderTest, CursorPlacementTakesTheCheapestMove) {
     int row, column;
     const char* bytes;
   } const kMoves[] = {
-      {0, 0, ""},                 // there already
-      {3, 7, "\x1b[4;8H"},        // anywhere: the address
-      {3, 0, "\r"},               // the row's start
-      {3, 12, "\x1b[13G"},        // along the row
-      {9, 12, "\x1b[10d"},        // down the column
-      {24, 79, "\x1b[25;80H"},    // the last cell
+      {0, 0, ""},               // there already
+      {3, 7, "\x1b[4;8H"},      // anywhere: the address
+      {3, 0, "\r"},             // the row's start
+      {3, 12, "\x1b[13G"},      // along the row
+      {9, 12, "\x1b[10d"},      // down the column
+      {24, 79, "\x1b[25;80H"},  // the last cell
   };
   for (const Move& m : kMoves) {
     std::string out;
