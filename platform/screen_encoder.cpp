@@ -101,6 +101,7 @@ ScreenEncoder::ScreenEncoder(TerminalStrings strings, TerminalPalette palette)
     full += foregroundOf_.back();
     full += backgroundOf_.back();
   }
+  SetTerminalSize(kScreenRows, kScreenColumns);
   addresses_.resize(kScreenRows * kScreenColumns);
   columnAddresses_.resize(kScreenColumns);
   rowAddresses_.resize(kScreenRows);
@@ -118,10 +119,16 @@ std::string ScreenEncoder::Colour(const std::string& capability, int pc) const {
 void ScreenEncoder::SetTerminalSize(int rows, int columns) {
   terminalRows_ = rows;
   terminalColumns_ = columns;
+  // About two region settings and a move.
+  if (!strings_.scrollRegion.empty() && rows > 0) {
+    scrollCost_ = static_cast<int>(2 * FillIn(strings_.scrollRegion, 0, rows - 1).size() +
+                                   FillIn(strings_.cursorAddress, rows - 1, 0).size());
+  }
 }
 
 void ScreenEncoder::Cleared() {
   shown_.fill(CellLook{' '});
+  lastCellsValid_ = false;
   updatedRows_ = std::min(terminalRows_, kScreenRows);
   updatedColumns_ = std::min(terminalColumns_, kScreenColumns);
   cursorRow_ = 0;
@@ -313,22 +320,21 @@ void ScreenEncoder::DrawRow(int row, const CellLook* now, int columns, std::stri
   }
 }
 
-void ScreenEncoder::Scroll(const CellLook* now, int rows, int columns, std::string& out) {
-  if (strings_.scrollRegion.empty() || rows < 3) return;
+bool ScreenEncoder::Scroll(const CellLook* now, const int* changed, int rows, int columns,
+                           std::string& out) {
+  if (strings_.scrollRegion.empty() || rows < 3) return false;
+  int total = 0;
+  for (int r = 0; r < rows; ++r) total += changed[r];
+  if (total <= 2 * scrollCost_) return false;
   const size_t rowBytes = sizeof(CellLook) * static_cast<size_t>(columns);
   auto nowRow = [&](int r) { return now + r * kScreenColumns; };
   auto shownRow = [&](int r) { return &shown_[static_cast<size_t>(r * kScreenColumns)]; };
   auto same = [&](const CellLook* a, const CellLook* b) {
     return std::memcmp(a, b, rowBytes) == 0;
   };
-  // The cells a scroll would save drawing: those of rows that differ now and
-  // would be right after it.
-  auto differing = [&](int r) {
-    int n = 0;
-    for (int c = 0; c < columns; ++c) n += nowRow(r)[c] != shownRow(r)[c];
-    return n;
-  };
   constexpr int kLargestShift = 3;
+  // The cells a scroll saves drawing: those of the rows that differ now and
+  // are right after it.
   int bestGain = 0, bestShift = 0, bestFirst = 0, bestLast = 0;
   for (int shift = -kLargestShift; shift <= kLargestShift; ++shift) {
     // shift > 0: row r now shows what row r + shift showed (all moved up).
@@ -336,31 +342,25 @@ void ScreenEncoder::Scroll(const CellLook* now, int rows, int columns, std::stri
     const std::string& line = shift > 0 ? strings_.scrollForward : strings_.scrollReverse;
     if (line.empty()) continue;
     int first = -1, gain = 0;
-    for (int r = 0; r <= rows; ++r) {
+    for (int r = 0; r < rows; ++r) {
       const int from = r + shift;
-      const bool match = r < rows && from >= 0 && from < rows && !same(nowRow(r), shownRow(r)) &&
-                         same(nowRow(r), shownRow(from));
       // Rows that are right already may lie inside the region too.
-      const bool keep = r < rows && from >= 0 && from < rows && same(nowRow(r), shownRow(from));
-      if (match || (keep && first >= 0)) {
-        if (first < 0) first = r, gain = 0;
-        if (match) gain += differing(r);
-        if (gain > bestGain) {
-          bestGain = gain;
-          bestShift = shift;
-          bestFirst = first;
-          bestLast = r;
-        }
-      } else {
+      if (from < 0 || from >= rows || !same(nowRow(r), shownRow(from))) {
         first = -1;
+        continue;
+      }
+      if (changed[r] == 0 && first < 0) continue;
+      if (first < 0) first = r, gain = 0;
+      gain += changed[r];
+      if (gain > bestGain) {
+        bestGain = gain;
+        bestShift = shift;
+        bestFirst = first;
+        bestLast = r;
       }
     }
   }
-  // A scroll costs about two region settings, a move and the lines.
-  const int cost = static_cast<int>(2 * FillIn(strings_.scrollRegion, 0, rows - 1).size() +
-                                    CursorAddress(rows - 1, 0).size()) +
-                   std::abs(bestShift) * 2;
-  if (bestShift == 0 || bestGain <= 2 * cost) return;
+  if (bestShift == 0) return false;
   const int k = std::abs(bestShift);
   const int top = bestShift > 0 ? bestFirst : bestFirst - k;
   const int bottom = bestShift > 0 ? bestLast + k : bestLast;
@@ -368,10 +368,10 @@ void ScreenEncoder::Scroll(const CellLook* now, int rows, int columns, std::stri
   int loss = 0;
   const int firstBlanked = bestShift > 0 ? bottom - k + 1 : top;
   for (int r = firstBlanked; r < firstBlanked + k; ++r) {
-    if (!same(nowRow(r), shownRow(r))) continue;
+    if (changed[r] != 0) continue;
     for (int c = 0; c < columns; ++c) loss += nowRow(r)[c] != CellLook{' '};
   }
-  if (bestGain - loss <= 2 * cost) return;
+  if (bestGain - loss <= 2 * (scrollCost_ + 2 * k)) return false;
   // The lines brought in are blank in plain attributes.
   SetStyle(0, out);
   out += FillIn(strings_.scrollRegion, top, bottom);
@@ -392,6 +392,7 @@ void ScreenEncoder::Scroll(const CellLook* now, int rows, int columns, std::stri
       std::copy_n(base + (r - k) * stride, stride, base + r * stride);
     std::fill(base + top * stride, base + (top + k) * stride, CellLook{' '});
   }
+  return true;
 }
 
 void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, std::string& out) {
@@ -399,20 +400,38 @@ void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, st
   columns = std::clamp(columns, 0, kScreenColumns);
   updatedRows_ = rows;
   updatedColumns_ = columns;
+  // Rows whose cells are those of the last update look as shown: most keys
+  // change a few rows, and the others are passed over with one comparison.
+  const bool sameCells = lastCellsValid_ && rows == lastRows_ && columns == lastColumns_;
+  const size_t rowCells = static_cast<size_t>(columns);
   CellLook now[kScreenRows * kScreenColumns];
-  bool changed = false;
+  int changed[kScreenRows];
+  bool any = false;
   for (int row = 0; row < rows; ++row) {
     const Cell* cells = &screen.At(0, row);
+    Cell* last = &lastCells_[static_cast<size_t>(row * kScreenColumns)];
     CellLook* looks = now + row * kScreenColumns;
     const CellLook* shownRow = &shown_[static_cast<size_t>(row * kScreenColumns)];
+    changed[row] = 0;
+    if (sameCells && std::memcmp(cells, last, rowCells * sizeof(Cell)) == 0) {
+      std::copy_n(shownRow, rowCells, looks);
+      continue;
+    }
+    std::copy_n(cells, rowCells, last);
     for (int c = 0; c < columns; ++c) {
       looks[c] = LookOf(cells[c]);
-      changed |= looks[c] != shownRow[c];
+      changed[row] += looks[c] != shownRow[c];
     }
+    any |= changed[row] != 0;
   }
-  if (!changed) return;
-  Scroll(now, rows, columns, out);
-  for (int row = 0; row < rows; ++row) DrawRow(row, now + row * kScreenColumns, columns, out);
+  lastCellsValid_ = true;
+  lastRows_ = rows;
+  lastColumns_ = columns;
+  if (!any) return;
+  const bool scrolled = Scroll(now, changed, rows, columns, out);
+  for (int row = 0; row < rows; ++row) {
+    if (scrolled || changed[row] != 0) DrawRow(row, now + row * kScreenColumns, columns, out);
+  }
 }
 
 void ScreenEncoder::Notice(int row, std::string_view text, std::string& out) {

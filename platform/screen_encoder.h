@@ -108,7 +108,9 @@ class ScreenEncoder {
   bool Erasable(CellLook look) const;
   // Rows that moved up or down by a few are scrolled into place when that
   // saves drawing them.
-  void Scroll(const CellLook* now, int rows, int columns, std::string& out);
+  // `changed`: per row, the cells that differ from what is shown. True when
+  // it scrolled (every row is to be looked at again).
+  bool Scroll(const CellLook* now, const int* changed, int rows, int columns, std::string& out);
   void DrawRow(int row, const CellLook* now, int columns, std::string& out);
   void SetStyle(uint32_t style, std::string& out);
   void AppendModes(uint8_t modes, std::string& out) const;
@@ -134,6 +136,11 @@ class ScreenEncoder {
   int terminalRows_ = kScreenRows, terminalColumns_ = kScreenColumns;
   std::array<CellLook, kScreenColumns * kScreenRows> shown_{};
   int updatedRows_ = 0, updatedColumns_ = 0;  // the cells shown_ holds for sure
+  // The cells of the last update, which shown_ shows.
+  std::array<Cell, kScreenColumns * kScreenRows> lastCells_{};
+  bool lastCellsValid_ = false;
+  int lastRows_ = 0, lastColumns_ = 0;
+  int scrollCost_ = 0;
   int cursorRow_ = kUnknown, cursorColumn_ = kUnknown;
   int64_t style_ = kUnknown;  // the attributes set on the terminal
 };
