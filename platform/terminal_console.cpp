@@ -241,6 +241,10 @@ void TerminalConsole::GiveTerminalBack() {
 void TerminalConsole::EnterFullScreen() {
   if (fullScreen_) return;
   if (!started_) Start();
+  if (released_) {
+    fullScreen_ = true;  // taken when the child gives the terminal back
+    return;
+  }
   TakeTerminal();
   Present();  // draws everything
 }
@@ -380,14 +384,14 @@ void TerminalConsole::ConsoleWrite(std::string_view bytes) {
 
 void TerminalConsole::ReleaseTerminal() {
   if (fullScreen_ && !released_) GiveTerminalBack();
-  released_ = fullScreen_;
+  released_ = true;
   breakHandler_.SetTerminalOwned(false);
 }
 
 void TerminalConsole::ReclaimTerminal() {
   breakHandler_.SetTerminalOwned(true);
+  released_ = false;
   if (fullScreen_) {
-    released_ = false;
     TakeTerminal();
     Present();  // everything drawn again
   } else if (breakHandler_.HasSaneModes()) {

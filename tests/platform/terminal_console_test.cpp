@@ -753,6 +753,21 @@ TEST(TerminalConsole, ReleaseAndReclaimAroundAChild) {
   const std::string back = pty.Take();
   EXPECT_TRUE(Contains(back, "\x1b[?1049h"));
   EXPECT_TRUE(Contains(back, "Z"));
+
+  // Full-screen mode left and entered again while the child has the
+  // terminal: nothing is sent to the child's screen, and the terminal is
+  // taken and drawn once the child is done.
+  console->ReleaseTerminal();
+  pty.Take();
+  console->LeaveFullScreen();
+  console->Screen().At(6, 6) = Cell{'W', 0x07};
+  console->EnterFullScreen();
+  console->Present();
+  EXPECT_EQ(pty.Take(), "");
+  console->ReclaimTerminal();
+  const std::string after = pty.Take();
+  EXPECT_TRUE(Contains(after, "\x1b[?1049h")) << after;
+  EXPECT_TRUE(Contains(after, "W")) << after;
 }
 
 TEST(TerminalConsole, ConsoleWriteInFullScreenIsTeletypeOutput) {
