@@ -65,6 +65,10 @@ class File {
   virtual void StartFlush(uint64_t /*offset*/, uint64_t /*n*/) {}
   virtual std::optional<uint64_t> Size() = 0;
   virtual Status Truncate(uint64_t size) = 0;
+  // Whether ReadAt may run on another thread while the rest of the file
+  // system is used: only where a read touches nothing shared (the host's
+  // pread), not where a model or a wrapper keeps state.
+  virtual bool ReadsFromAnyThread() const { return false; }
 };
 
 // Held while a file is locked; released when destroyed.

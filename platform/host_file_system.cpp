@@ -32,6 +32,7 @@ class HostFile : public File {
     }
     return done;
   }
+  bool ReadsFromAnyThread() const override { return true; }
   Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {
     size_t done = 0;
     const char* in = static_cast<const char*>(buffer);

@@ -89,7 +89,7 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
     reason = "";
   } else {
     // The check walks the leaves as the open's own check passes them.
-    IndexCheck check(*key, db.table().RecordCount());
+    IndexCheck check(*key, db.table());
     Result<Index> index =
         Index::Open(env, indexDef->name, writable,
                     [&](const Index& opening, uint32_t leaf) { check.Leaf(opening, leaf); });
@@ -98,7 +98,7 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
     } else if (!SameKeyExpression(index->expression(), key->text)) {
       reason = indexDef->name + " is keyed on \"" + index->expression() + "\", not \"" + key->text +
                "\"";
-    } else if (std::optional<std::string> why = check.Verdict(*index, db.table())) {
+    } else if (std::optional<std::string> why = check.Verdict(*index)) {
       reason = indexDef->name + " disagrees with its table: " + *why;
     } else {
       db.SetIndex(std::move(*index));

@@ -117,9 +117,12 @@ bool Table::ReadRecord(uint32_t recno, std::string& record) const {
 }
 
 bool Table::ReadRange(uint32_t first, uint32_t count, std::string& out) const {
-  out.clear();
-  if (count == 0) return true;
+  if (count == 0) {
+    out.clear();
+    return true;
+  }
   if (first < 1 || uint64_t{first} + count - 1 > info_.recordCount) return false;
+  // Resized, not cleared: a buffer read into again is not zeroed each time.
   out.resize(size_t{count} * info_.structure.recordLength);
   return file_->ReadAt(RecordOffset(first), out.data(), out.size()) == out.size();
 }

@@ -73,6 +73,8 @@ class Table {
   // records side by side; for loops that would pay a call per record.
   bool ForEachBlock(const std::function<void(uint32_t, std::string_view)>& visit,
                     uint32_t first = 1) const;
+  // Whether ForEachBlock may run on another thread (see File).
+  bool ReadsFromAnyThread() const { return file_->ReadsFromAnyThread(); }
   // Every record at once; false when the file is shorter than its header says.
   bool ReadWhole(WholeRecords& out) const;
   // Records first to first + count - 1 in one read; false when short.

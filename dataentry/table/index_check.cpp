@@ -1,10 +1,14 @@
 #include "dataentry/table/index_check.h"
 
+#include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace tq::table {
 
 namespace {
+
+constexpr size_t kBlockBytes = 256 << 10;
 
 // A key of n bytes, eight at a time in place (the last word overlapping the
 // one before it): a call to memcpy would cost as much as the copy.
@@ -28,11 +32,117 @@ uint32_t ReadU32(const uint8_t* p) {
 
 }  // namespace
 
-IndexCheck::IndexCheck(const KeyExpression& key, uint32_t recordCount)
+IndexCheck::IndexCheck(const KeyExpression& key, const Table& table, uint64_t readAlongsideFrom,
+                       uint64_t keptBytes)
     : key_(key),
-      count_(recordCount),
-      indexed_(new char[size_t{recordCount} * key.keyLength]),
-      covered_(size_t{recordCount} + 1, 0) {}
+      table_(table),
+      count_(table.RecordCount()),
+      indexed_(new char[size_t{count_} * key.keyLength]),
+      covered_(size_t{count_} + 1, 0) {
+  const uint64_t bytes = uint64_t{count_} * table.structure().recordLength;
+  // Below that a second thread costs more than it saves.
+  if (bytes < readAlongsideFrom || !table.ReadsFromAnyThread()) return;
+  keepable_ = static_cast<uint32_t>(std::min<uint64_t>(count_, keptBytes / key.keyLength));
+  kept_.reset(new char[size_t{keepable_} * key.keyLength]);
+  try {
+    reader_ = std::thread([this] { ReadTable(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the table is read in Verdict instead.
+    kept_.reset();
+  }
+}
+
+IndexCheck::~IndexCheck() {
+  if (!reader_.joinable()) return;
+  stop_ = true;
+  {
+    std::lock_guard<std::mutex> lock(handOver_);
+    leavesGiven_ = true;
+  }
+  handedOver_.notify_all();
+  reader_.join();
+}
+
+std::optional<uint32_t> IndexCheck::FirstWrong(uint32_t first, uint32_t n, const char* keys) const {
+  const size_t length = key_.keyLength;
+  const char* indexed = &indexed_[size_t{first - 1} * length];
+  // Character keys agree when their bytes do: one comparison of the run,
+  // and a search of it only when it fails.
+  if (!key_.numeric && std::memcmp(indexed, keys, size_t{n} * length) == 0) return std::nullopt;
+  for (uint32_t i = 0; i < n; ++i, indexed += length, keys += length)
+    if (key_.numeric ? CompareKeys(true, {indexed, length}, {keys, length}) != 0
+                     : CompareKeyBytes(indexed, keys, length) != 0)
+      return first + i;
+  return std::nullopt;
+}
+
+void IndexCheck::CompareBlock(uint32_t first, std::string_view block, std::string& scratch,
+                              std::optional<uint32_t>& wrong) const {
+  if (!compare_ || wrong) return;
+  const Structure& structure = table_.structure();
+  const size_t recordLength = structure.recordLength;
+  const size_t length = key_.keyLength;
+  const char* indexed = &indexed_[size_t{first - 1} * length];
+  for (size_t at = 0; at < block.size(); at += recordLength, indexed += length) {
+    const std::string_view recordKey =
+        key_.KeyOf(block.substr(at, recordLength), structure, scratch);
+    const bool differs = recordKey.size() != length ||
+                         (key_.numeric ? CompareKeys(true, {indexed, length}, recordKey) != 0
+                                       : CompareKeyBytes(indexed, recordKey.data(), length) != 0);
+    if (differs) {
+      wrong = first + static_cast<uint32_t>(at / recordLength);
+      return;
+    }
+  }
+}
+
+void IndexCheck::ReadTable() {
+  const Structure& structure = table_.structure();
+  const size_t recordLength = structure.recordLength;
+  const size_t length = key_.keyLength;
+  const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(1, kBlockBytes / recordLength));
+  bool direct = kept_ == nullptr;  // comparing as it reads, the keys kept handed over
+  std::string block, scratch;
+  uint32_t first = 1;
+  for (; first <= count_; first += perBlock) {
+    if (stop_) break;
+    const uint32_t n = std::min(perBlock, count_ - first + 1);
+    if (!table_.ReadRange(first, n, block)) break;
+    if (!direct &&
+        (leavesGiven_.load(std::memory_order_acquire) || uint64_t{first} - 1 + n > keepable_)) {
+      // Hand over what is kept; with no room for this block, wait for the
+      // leaves first.
+      std::unique_lock<std::mutex> lock(handOver_);
+      handed_ = true;
+      keptCount_ = first - 1;
+      handedOver_.notify_all();
+      handedOver_.wait(lock, [&] { return leavesGiven_.load(); });
+      direct = true;
+    }
+    if (direct) {
+      CompareBlock(first, block, scratch, readerWrong_);
+      continue;
+    }
+    char* to = &kept_[size_t{first - 1} * length];
+    for (size_t at = 0; at < block.size(); at += recordLength, to += length) {
+      const std::string_view key =
+          key_.KeyOf(std::string_view(block).substr(at, recordLength), structure, scratch);
+      if (key.size() == length) {
+        CopyKey(to, key.data(), length);
+      } else {  // not from a well-formed expression; can match no index key
+        std::memset(to, 0xFF, length);
+        if (!readerWrong_) readerWrong_ = first + static_cast<uint32_t>(at / recordLength);
+      }
+    }
+  }
+  read_ = first > count_;
+  if (!direct) {
+    std::lock_guard<std::mutex> lock(handOver_);
+    handed_ = true;
+    keptCount_ = std::min(first - 1, count_);
+  }
+  handedOver_.notify_all();
+}
 
 void IndexCheck::Leaf(const Index& index, uint32_t page) {
   const size_t length = key_.keyLength;
@@ -87,30 +197,31 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
   }
 }
 
-std::optional<std::string> IndexCheck::Verdict(const Index& index, const Table& table) const {
-  if (index.numeric() != key_.numeric || index.keyLength() != key_.keyLength)
-    return "its keys are not those of \"" + key_.text + "\"";
-  const size_t length = key_.keyLength;
+std::optional<std::string> IndexCheck::Verdict(const Index& index) {
+  const bool sameKind = index.numeric() == key_.numeric && index.keyLength() == key_.keyLength;
   // With every record covered once, a record whose key is the one kept for
   // it is held by the index.
-  const bool settled = beyond_ || outOfOrder_ || twice_ || held_ != count_;
+  compare_ = sameKind && !beyond_ && !outOfOrder_ && !twice_ && held_ == count_;
   std::optional<uint32_t> wrong;
-  std::string scratch;
-  const size_t recordLength = table.structure().recordLength;
-  const bool read = table.ForEachBlock([&](uint32_t first, std::string_view block) {
-    if (wrong || settled) return;  // the verdict is already known
-    const char* indexed = &indexed_[size_t{first - 1} * length];
-    for (size_t at = 0; at < block.size(); at += recordLength, indexed += length) {
-      const std::string_view recordKey =
-          key_.KeyOf(block.substr(at, recordLength), table.structure(), scratch);
-      if (key_.numeric ? CompareKeys(true, {indexed, length}, recordKey) != 0
-                       : CompareKeyBytes(indexed, recordKey.data(), length) != 0) {
-        wrong = first + static_cast<uint32_t>(at / recordLength);
-        return;
-      }
+  if (reader_.joinable()) {
+    uint32_t kept;
+    {
+      std::unique_lock<std::mutex> lock(handOver_);
+      leavesGiven_ = true;
+      handedOver_.notify_all();
+      handedOver_.wait(lock, [&] { return handed_; });
+      kept = keptCount_;
     }
-  });
-  if (!read) return "the table cannot be read";
+    // The records read before the hand-over, while the reader goes on.
+    if (compare_) wrong = FirstWrong(1, kept, kept_.get());
+    reader_.join();
+  } else {
+    leavesGiven_ = true;
+    ReadTable();
+  }
+  if (!wrong && compare_) wrong = readerWrong_;
+  if (!sameKind) return "its keys are not those of \"" + key_.text + "\"";
+  if (!read_) return "the table cannot be read";
   if (beyond_)
     return "it has an entry for record " + std::to_string(*beyond_) + ", beyond the table's " +
            std::to_string(count_) + " records";
@@ -124,9 +235,9 @@ std::optional<std::string> IndexCheck::Verdict(const Index& index, const Table& 
 
 std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
                                              const KeyExpression& key) {
-  IndexCheck check(key, table.RecordCount());
+  IndexCheck check(key, table);
   for (const uint32_t leaf : index.LeavesInOrder()) check.Leaf(index, leaf);
-  return check.Verdict(index, table);
+  return check.Verdict(index);
 }
 
 }  // namespace tq::table

@@ -2,6 +2,10 @@
 // the four key expressions, and damaged index files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -403,11 +407,31 @@ TEST_P(IndexCheckTest, StreamingCheckGivesTheVerdictOfTheSortingOne) {
   const std::optional<std::string> streamed = IndexDisagreement(*index, *table, *key);
   const std::optional<std::string> sorted = SortingDisagreement(*index, *table, *key);
   // The open's check, fed the leaves as Index::Open's own check passes them.
-  IndexCheck atOpen(*key, table->RecordCount());
+  IndexCheck atOpen(*key, *table);
   Result<Index> opened = Index::Open(env, "COURTS.NDX", false,
                                      [&](const Index& i, uint32_t leaf) { atOpen.Leaf(i, leaf); });
   ASSERT_TRUE(opened);
-  EXPECT_EQ(atOpen.Verdict(*opened, *table), streamed);
+  EXPECT_EQ(atOpen.Verdict(*opened), streamed);
+  {
+    // The same files on the host, the table read on a second thread while
+    // the index is walked; and a check given up before its verdict.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tq_index_check_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "COURTS.DBF", std::ios::binary) << *env.FileBytes("COURTS.DBF");
+    std::ofstream(folder / "COURTS.NDX", std::ios::binary) << bytes;
+    HostEnv host(folder);
+    Result<Table> hostTable = Table::Open(host, "COURTS.DBF", false);
+    ASSERT_TRUE(hostTable && hostTable->ReadsFromAnyThread());
+    { IndexCheck abandoned(*key, *hostTable, 0); }
+    IndexCheck alongside(*key, *hostTable, 0);
+    Result<Index> hostIndex = Index::Open(
+        host, "COURTS.NDX", false, [&](const Index& i, uint32_t leaf) { alongside.Leaf(i, leaf); });
+    ASSERT_TRUE(hostIndex);
+    EXPECT_EQ(alongside.Verdict(*hostIndex), streamed);
+    std::filesystem::remove_all(folder);
+  }
   EXPECT_EQ(streamed.has_value(), sorted.has_value()) << (streamed ? *streamed : *sorted);
   if (!c.message) return;
   ASSERT_TRUE(streamed);
@@ -415,6 +439,56 @@ TEST_P(IndexCheckTest, StreamingCheckGivesTheVerdictOfTheSortingOne) {
   if (c.sameMessage) {
     EXPECT_EQ(streamed, sorted);
   }
+}
+
+// A host table of many blocks, checked as an open checks it: the records read
+// before the index is walked are compared by one thread and the rest by the
+// other, wherever the hand-over falls and whether or not the reader had to
+// wait for it; the first wrong record is named.
+TEST(IndexCheckAlongside, NamesTheFirstWrongRecordWhereverItLies) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tq_check_alongside_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  constexpr uint32_t kCount = 16000;  // about 5.7 MB of records
+  MemoryEnv memory;
+  std::vector<std::string> courts;
+  for (uint32_t i = 0; i < kCount; ++i)
+    courts.push_back(Court("Court " + std::to_string(i * 7919 % kCount)));
+  WriteTable(memory, db::kCourts, courts);
+  std::ofstream(folder / "COURTS.DBF", std::ios::binary) << *memory.FileBytes("COURTS.DBF");
+  HostEnv host(folder);
+  Result<Table> table = Table::Open(host, "COURTS.DBF", false);
+  ASSERT_TRUE(table);
+  Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+  ASSERT_TRUE(key);
+  const std::vector<IndexEntry> sound = TableKeys(*table, *key);
+  const struct {
+    std::vector<uint32_t> wrong;  // records whose entry gets another key
+    std::optional<std::string> verdict;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{3}, "the key of record 3 is missing or wrong"},
+      {{kCount - 2}, "the key of record 15998 is missing or wrong"},
+      {{kCount - 2, 5}, "the key of record 5 is missing or wrong"},
+  };
+  for (const auto& c : cases) {
+    std::vector<IndexEntry> entries = sound;
+    for (const uint32_t recno : c.wrong) entries[recno - 1].key = testing::Pad("Not a court", 30);
+    ASSERT_TRUE(Index::Build(host, "COURTS.NDX", *key, entries));
+    // On a second thread keeping all it reads first, or 1 MB and then
+    // waiting, or nothing; and on this thread.
+    const std::pair<uint64_t, uint64_t> ways[] = {
+        {0, IndexCheck::kKeptBytes}, {0, 1 << 20}, {0, 0}, {~uint64_t{0}, 0}};
+    for (const auto& [from, keep] : ways) {
+      IndexCheck check(*key, *table, from, keep);
+      Result<Index> index = Index::Open(
+          host, "COURTS.NDX", false, [&](const Index& i, uint32_t leaf) { check.Leaf(i, leaf); });
+      ASSERT_TRUE(index);
+      EXPECT_EQ(check.Verdict(*index), c.verdict);
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // The byte offset of the leaf item that holds `recno`.
