@@ -57,8 +57,6 @@ class ScreenEncoder {
  public:
   ScreenEncoder(TerminalStrings strings, TerminalPalette palette);
 
-  TerminalPalette palette() const { return palette_; }
-
   // The terminal's size: what wraps at its last column and where its
   // bottom-right cell is.
   void SetTerminalSize(int rows, int columns);
@@ -67,7 +65,8 @@ class ScreenEncoder {
   // plain blank and the cursor is home.
   void Cleared();
   // Something else wrote to the terminal: neither the cursor position nor the
-  // attributes are known any more, nor what the cells show.
+  // attributes are known any more. What the cells show is known again once
+  // the terminal is cleared.
   void Forget();
 
   // Appends what turns the terminal's top-left `rows` x `columns` cells into
@@ -107,9 +106,8 @@ class ScreenEncoder {
   // A blank that erasing gives in its style.
   bool Erasable(CellLook look) const;
   // Rows that moved up or down by a few are scrolled into place when that
-  // saves drawing them.
-  // `changed`: per row, the cells that differ from what is shown. True when
-  // it scrolled (every row is to be looked at again).
+  // saves drawing them; `changed` holds, per row, the cells that differ from
+  // what is shown. True when it scrolled (every row is to be looked at again).
   bool Scroll(const CellLook* now, const int* changed, int rows, int columns, std::string& out);
   void DrawRow(int row, const CellLook* now, int columns, std::string& out);
   void SetStyle(uint32_t style, std::string& out);

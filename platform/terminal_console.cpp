@@ -194,7 +194,7 @@ void TerminalConsole::Start() {
   if (haveModes_) programModes_ = FullScreenModes(shellModes_, options_.raw);
   std::string enter = caps_.enterScreen + caps_.keypadOn;
   if (modifyOtherKeys_) enter += kModifyOtherKeysOn;
-  suspendHandler_.SetResume(programModes_, enter);
+  suspendHandler_.SetResume(haveModes_ ? &programModes_ : nullptr, enter);
 }
 
 void TerminalConsole::TakeTerminal() {
@@ -293,8 +293,8 @@ void TerminalConsole::Present() {
   if (redraw) {
     encoder_.Plain(out_);
     out_ += caps_.clear;
-    encoder_.Cleared();
     encoder_.SetTerminalSize(rows_, columns_);
+    encoder_.Cleared();
   }
   encoder_.Update(screen_, drawRows, drawColumns, out_);
   if (small && redraw) encoder_.Notice(rows_ - 1, kSmallTerminalNotice, out_);

@@ -48,9 +48,9 @@ SuspendHandler::~SuspendHandler() {
   activeHandler.store(previous_);
 }
 
-void SuspendHandler::SetResume(const termios& modes, std::string_view bytes) {
-  modes_ = modes;
-  haveModes_ = true;
+void SuspendHandler::SetResume(const termios* modes, std::string_view bytes) {
+  if (modes) modes_ = *modes;
+  haveModes_ = modes != nullptr;
   enterLength_ = std::min(bytes.size(), enter_.size() - 1);
   std::copy_n(bytes.begin(), enterLength_, enter_.begin());
 }

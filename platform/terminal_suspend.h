@@ -28,9 +28,9 @@ class SuspendHandler {
   SuspendHandler(const SuspendHandler&) = delete;
   SuspendHandler& operator=(const SuspendHandler&) = delete;
 
-  // What taking the terminal again means: its modes, and the bytes that
-  // enter full-screen mode (cut at 255 bytes).
-  void SetResume(const termios& modes, std::string_view bytes);
+  // What taking the terminal again means: its modes (none: left as they
+  // are), and the bytes that enter full-screen mode (cut at 255 bytes).
+  void SetResume(const termios* modes, std::string_view bytes);
   // Full-screen mode on and the terminal this program's: a stop gives it back.
   void SetFullScreen(bool on) { fullScreen_.store(on); }
   // True once after each continue that took the terminal again.
