@@ -84,6 +84,12 @@ uint32_t ScreenEncoder::StyleIndex(const Style& style) {
 
 ScreenEncoder::ScreenEncoder(TerminalStrings strings, TerminalPalette palette)
     : strings_(std::move(strings)), palette_(palette), glyphs_(Utf8Glyphs()) {
+  for (size_t code = 0; code < glyphs_.size(); ++code) {
+    Glyph& packed = packedGlyphs_[code];
+    packed.size = static_cast<uint8_t>(std::min(glyphs_[code].size(), sizeof packed.bytes));
+    std::copy_n(glyphs_[code].begin(), packed.size, packed.bytes);
+  }
+  lastCellScrolls_ = strings_.autoMargins && !strings_.wrapIsDeferred;
   styles_.push_back(Style{});  // index 0: plain
   for (int a = 0; a < 256; ++a) {
     const uint8_t attribute = static_cast<uint8_t>(a);
@@ -254,7 +260,7 @@ void ScreenEncoder::MoveTo(int row, int column, std::string& out) {
 
 void ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
   const bool lastCell = row == terminalRows_ - 1 && column == terminalColumns_ - 1;
-  if (lastCell && strings_.autoMargins && !strings_.wrapIsDeferred) {
+  if (lastCellScrolls_ && lastCell) {
     // Writing the bottom-right cell would scroll the terminal. Without a way
     // to turn the wrap off, the cell is left as it is.
     if (strings_.autoMarginsOff.empty() || strings_.autoMarginsOn.empty()) return;
@@ -266,9 +272,12 @@ void ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
     cursorRow_ = cursorColumn_ = kUnknown;
     return;
   }
-  MoveWithin(row, column, out);
-  SetStyle(look >> 8, out);
-  out += glyphs_[look & 0xFF];
+  // Along a run the cursor is in place and the attributes are set: only the
+  // glyph is appended.
+  if (row != cursorRow_ || column != cursorColumn_) MoveWithin(row, column, out);
+  if ((look >> 8) != style_) SetStyle(look >> 8, out);
+  const Glyph& glyph = packedGlyphs_[look & 0xFF];
+  out.append(glyph.bytes, glyph.size);
   // At the last column the cursor waits to wrap: where it is depends on the
   // terminal, so the next move is an absolute one.
   if (++cursorColumn_ >= terminalColumns_) cursorRow_ = cursorColumn_ = kUnknown;
@@ -343,13 +352,14 @@ bool ScreenEncoder::Scroll(const CellLook* now, const int* changed, int rows, in
     if (line.empty()) continue;
     int first = -1, gain = 0;
     for (int r = 0; r < rows; ++r) {
+      // A region starts at a row that changed; rows that are right already
+      // may lie inside it too.
+      if (changed[r] == 0 && first < 0) continue;
       const int from = r + shift;
-      // Rows that are right already may lie inside the region too.
       if (from < 0 || from >= rows || !same(nowRow(r), shownRow(from))) {
         first = -1;
         continue;
       }
-      if (changed[r] == 0 && first < 0) continue;
       if (first < 0) first = r, gain = 0;
       gain += changed[r];
       if (gain > bestGain) {

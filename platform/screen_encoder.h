@@ -126,6 +126,12 @@ class ScreenEncoder {
   std::array<bool, 256> hidden_{};       // per attribute: shown as a blank
   uint32_t noticeStyle_ = 0;
   std::array<std::string, 256> glyphs_;
+  struct Glyph {
+    char bytes[4];
+    uint8_t size;
+  };
+  std::array<Glyph, 256> packedGlyphs_{};  // the same, appended without a string
+  bool lastCellScrolls_ = false;           // writing the bottom-right cell scrolls the terminal
   // Per style: its colours, and all of it from plain attributes.
   std::vector<std::string> foregroundOf_, backgroundOf_, fromPlainOf_;
   // Moves, filled in when first used.
