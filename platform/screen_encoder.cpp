@@ -329,15 +329,18 @@ void ScreenEncoder::DrawRow(int row, const CellLook* now, int columns, std::stri
   }
 }
 
-bool ScreenEncoder::Scroll(const CellLook* now, const int* changed, int rows, int columns,
+bool ScreenEncoder::Scroll(CellLook* now, const int* changed, int rows, int columns,
                            std::string& out) {
   if (strings_.scrollRegion.empty() || rows < 3) return false;
   int total = 0;
   for (int r = 0; r < rows; ++r) total += changed[r];
   if (total <= 2 * scrollCost_) return false;
   const size_t rowBytes = sizeof(CellLook) * static_cast<size_t>(columns);
-  auto nowRow = [&](int r) { return now + r * kScreenColumns; };
   auto shownRow = [&](int r) { return &shown_[static_cast<size_t>(r * kScreenColumns)]; };
+  // Rows without a change look as shown; only the others are in `now`.
+  auto nowRow = [&](int r) -> const CellLook* {
+    return changed[r] != 0 ? now + r * kScreenColumns : shownRow(r);
+  };
   auto same = [&](const CellLook* a, const CellLook* b) {
     return std::memcmp(a, b, rowBytes) == 0;
   };
@@ -382,6 +385,10 @@ bool ScreenEncoder::Scroll(const CellLook* now, const int* changed, int rows, in
     for (int c = 0; c < columns; ++c) loss += nowRow(r)[c] != CellLook{' '};
   }
   if (bestGain - loss <= 2 * (scrollCost_ + 2 * k)) return false;
+  // Every row into `now` before what is shown moves.
+  for (int r = 0; r < rows; ++r) {
+    if (changed[r] == 0) std::copy_n(shownRow(r), columns, now + r * kScreenColumns);
+  }
   // The lines brought in are blank in plain attributes.
   SetStyle(0, out);
   out += FillIn(strings_.scrollRegion, top, bottom);
@@ -423,10 +430,7 @@ void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, st
     CellLook* looks = now + row * kScreenColumns;
     const CellLook* shownRow = &shown_[static_cast<size_t>(row * kScreenColumns)];
     changed[row] = 0;
-    if (sameCells && std::memcmp(cells, last, rowCells * sizeof(Cell)) == 0) {
-      std::copy_n(shownRow, rowCells, looks);
-      continue;
-    }
+    if (sameCells && std::memcmp(cells, last, rowCells * sizeof(Cell)) == 0) continue;
     std::copy_n(cells, rowCells, last);
     for (int c = 0; c < columns; ++c) {
       looks[c] = LookOf(cells[c]);

@@ -108,7 +108,9 @@ class ScreenEncoder {
   // Rows that moved up or down by a few are scrolled into place when that
   // saves drawing them; `changed` holds, per row, the cells that differ from
   // what is shown. True when it scrolled (every row is to be looked at again).
-  bool Scroll(const CellLook* now, const int* changed, int rows, int columns, std::string& out);
+  // Rows without a change need not be in `now`: they are copied there when
+  // it scrolls.
+  bool Scroll(CellLook* now, const int* changed, int rows, int columns, std::string& out);
   void DrawRow(int row, const CellLook* now, int columns, std::string& out);
   void SetStyle(uint32_t style, std::string& out);
   void AppendModes(uint8_t modes, std::string& out) const;
