@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The terminal console on a pty: the slave is the terminal, a thread drains
-// the master so that curses never blocks, and the test reads what was sent.
+// the master so that the console never blocks, and the test reads what was sent.
 class PtyTerminal {
  public:
   PtyTerminal(int rows, int columns) {
@@ -560,7 +560,7 @@ TEST(TerminalConsole, RawModeHandsTheDriversKeysToTheProgram) {
     auto console = OpenOn(pty, "xterm-256color", false, -1, true);
     ASSERT_NE(console, nullptr);
     console->EnterFullScreen();
-    // And again after a spell in line mode: curses goes back to raw, not cbreak.
+    // And again after a spell in line mode: back to raw, not cbreak.
     console->LeaveFullScreen();
     console->EnterFullScreen();
     termios during{};
