@@ -142,6 +142,27 @@ void ScreenEncoder::Cleared() {
   style_ = 0;
 }
 
+void ScreenEncoder::Clear(const std::string& clear, const ScreenMemory& screen, std::string& out) {
+  CellLook blank = ' ';
+  if (strings_.erasesInBackground && terminalRows_ == kScreenRows &&
+      terminalColumns_ == kScreenColumns) {
+    // The most frequent erasable blank, where it saves more than setting it.
+    std::vector<int> counts(styles_.size());
+    for (const Cell& cell : screen.cells) {
+      const CellLook look = LookOf(cell);
+      if (Erasable(look)) ++counts[look >> 8];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end());
+    const uint32_t style = static_cast<uint32_t>(most - counts.begin());
+    if (*most > static_cast<int>(fromPlainOf_[style].size())) blank = ' ' | style << 8;
+  }
+  SetStyle(blank >> 8, out);
+  out += clear;
+  Cleared();
+  shown_.fill(blank);
+  style_ = blank >> 8;
+}
+
 void ScreenEncoder::Forget() {
   cursorRow_ = cursorColumn_ = kUnknown;
   style_ = kUnknown;

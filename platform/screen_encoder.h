@@ -64,6 +64,11 @@ class ScreenEncoder {
   // The terminal has just been cleared (in plain attributes): every cell is a
   // plain blank and the cursor is home.
   void Cleared();
+  // Clears the terminal with `clear` (the clear-screen sequence), before
+  // `screen` is drawn on it. Where the terminal erases in the current
+  // background and the screen fills it exactly, it is cleared in the blanks
+  // most of the screen shows, which then need not be drawn.
+  void Clear(const std::string& clear, const ScreenMemory& screen, std::string& out);
   // Something else wrote to the terminal: neither the cursor position nor the
   // attributes are known any more. What the cells show is known again once
   // the terminal is cleared.

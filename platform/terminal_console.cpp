@@ -291,10 +291,8 @@ void TerminalConsole::Present() {
   }
   const bool redraw = !shownValid_;
   if (redraw) {
-    encoder_.Plain(out_);
-    out_ += caps_.clear;
     encoder_.SetTerminalSize(rows_, columns_);
-    encoder_.Cleared();
+    encoder_.Clear(caps_.clear, screen_, out_);
   }
   encoder_.Update(screen_, drawRows, drawColumns, out_);
   if (small && redraw) encoder_.Notice(rows_ - 1, kSmallTerminalNotice, out_);

@@ -238,6 +238,46 @@ TEST_F(ScreenEncoderTest, SendsWhatChangedInTheShortestForm) {
   }
 }
 
+// A full redraw on a cleared terminal: cleared in the blank most cells show
+// where erasing takes the background, so that only the rest is drawn.
+TEST_F(ScreenEncoderTest, ClearsInTheCommonestBlank) {
+  ScreenMemory screen;
+  for (Cell& cell : screen.cells) cell = Cell{' ', 0x1F};
+  Put(screen, 0, 0, "ab", 0x70);
+  Put(screen, 78, 24, "z ", 0x1F);
+  struct Terminal {
+    const char* name;
+    bool erasesInBackground;
+    int rows, columns;
+    const char* cleared;  // what Clear sends
+  } const kTerminals[] = {
+      {"background erase", true, 25, 80, "\x1b[m\x1b[97m\x1b[44m\x1b[H\x1b[2J"},
+      {"no background erase", false, 25, 80, "\x1b[m\x1b[H\x1b[2J"},
+      {"a larger terminal: the cells past the screen stay plain", true, 30, 100,
+       "\x1b[m\x1b[H\x1b[2J"},
+  };
+  for (const Terminal& t : kTerminals) {
+    TerminalStrings strings = Xterm();
+    WithErasing(strings);
+    strings.erasesInBackground = t.erasesInBackground;
+    ScreenEncoder encoder(strings, TerminalPalette::kSixteen);
+    encoder.SetTerminalSize(t.rows, t.columns);
+    std::string out;
+    encoder.Clear("\x1b[H\x1b[2J", screen, out);
+    EXPECT_EQ(out, t.cleared) << t.name;
+    std::string drawn;
+    encoder.Update(screen, kScreenRows, kScreenColumns, drawn);
+    if (t.erasesInBackground && t.rows == 25) {
+      EXPECT_EQ(drawn, "\x1b[30m\x1b[47mab\x1b[25;79H\x1b[97m\x1b[44mz") << t.name;
+    } else {
+      EXPECT_GT(drawn.size(), 25u * 3) << t.name << ": every row's blanks drawn or erased";
+    }
+    std::string again;
+    encoder.Update(screen, kScreenRows, kScreenColumns, again);
+    EXPECT_EQ(again, "") << t.name;
+  }
+}
+
 TEST_F(ScreenEncoderTest, CursorPlacementTakesTheCheapestMove) {
   ScreenEncoder encoder(Xterm(), TerminalPalette::kSixteen);
   encoder.Cleared();
