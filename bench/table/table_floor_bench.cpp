@@ -18,6 +18,9 @@
 // FOLDER: a scratch folder on the disk to measure; by default one under the
 // system's temporary directory, removed afterwards).
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -245,6 +248,17 @@ uint64_t WalkAndRead(const fs::path& index, const fs::path& table) {
   return sum;
 }
 
+// The heap tidied after the reference's copy of the keys has gone, outside
+// both clocks: glibc holds each freed key apart until the next large
+// allocation merges them all, and after a million keys freed in sorted (so
+// scattered) order that merge takes a fifth of a second, which would land in
+// the next build's clock.
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 // Sorting the keys in memory and writing them once, flushed.
 double SortAndWrite(Env& env, std::vector<IndexEntry> keys) {
   const auto start = Clock::now();
@@ -394,6 +408,7 @@ int main(int argc, char** argv) {
       ours.push_back(BuildIndex(env));
       ::sync();
       floor.push_back(SortAndWrite(env, keys));
+      ReleaseFreedMemory();
     }
     build[size] = Median(ours);
     Report(size == 0 ? "index build, 100,000 records" : "index build, large", build[size],

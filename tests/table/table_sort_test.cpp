@@ -51,6 +51,8 @@ TEST(KeySorter, PastItsBudgetItMergesSpilledRunsIntoTheOrderOfAFullSort) {
   } cases[] = {
       {"character keys with records, in memory", false, 30, 20, kSortBudget, false},
       {"character keys with records, spilled", false, 30, 20, 4000, true},
+      {"character keys alone, in memory", false, 30, 0, kSortBudget, false},
+      {"character keys with a row number, spilled", false, 30, 4, 9000, true},
       {"keys shorter than eight bytes, spilled", false, 3, 0, 1000, true},
       {"keys of a multiple of eight bytes, spilled", false, 16, 0, 2000, true},
       {"numeric keys, in memory", true, 8, 0, kSortBudget, false},
