@@ -10,11 +10,11 @@
 //            action (a core dump where the system keeps them)
 //   exit()   restore when full-screen mode is still on
 //
-// The front end keeps curses in cbreak mode, so Ctrl-C raises SIGINT; the
+// The front end keeps the terminal in cbreak mode, so Ctrl-C raises SIGINT; the
 // data-entry program runs the terminal raw, where Ctrl-C is a key. A signal
 // handler cannot be given its data, so the one active handler is reached
 // through a static pointer; everything the handler does is async-signal-safe
-// (tcsetattr and write of data saved beforehand, never endwin).
+// (tcsetattr and write of data saved beforehand).
 #pragma once
 
 #include <termios.h>

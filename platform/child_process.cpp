@@ -139,8 +139,8 @@ uint16_t RunChildProgram(std::string_view dosName, Console& console, const Progr
   uint16_t result;
   {
     SignalDisposition interrupt(SIGINT, SIG_IGN);
-    // Curses stops itself on Ctrl-Z and redraws on return; while the child has
-    // the terminal, the front end only stops.
+    // The console gives the terminal back on Ctrl-Z and redraws on return;
+    // while the child has the terminal, the front end only stops.
     SignalDisposition suspend(SIGTSTP, SIG_DFL);
     result = Spawn(*program);
   }

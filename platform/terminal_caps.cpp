@@ -92,6 +92,47 @@ std::optional<TerminalCaps> ReadTerminalCaps(const std::string& terminalType, in
     for (const char* name : {"rmcup", "sgr0", "cnorm", "rmkx"}) {
       caps->reset += WithoutPadding(Capability(name));
     }
+    if (tigetnum("lines") > 0) caps->defaultRows = tigetnum("lines");
+    if (tigetnum("cols") > 0) caps->defaultColumns = tigetnum("cols");
+    auto text = [](const char* name) { return WithoutPadding(Capability(name)); };
+    caps->enterScreen = text("smcup");
+    caps->leaveScreen = text("rmcup");
+    caps->keypadOn = text("smkx");
+    caps->keypadOff = text("rmkx");
+    caps->cursorHidden = text("civis");
+    caps->cursorShown = text("cnorm");
+    caps->bellSound = text("bel");
+    if (caps->bellSound.empty()) caps->bellSound = "\a";
+    TerminalStrings& d = caps->drawing;
+    d.cursorAddress = text("cup");
+    d.columnAddress = text("hpa");
+    d.rowAddress = text("vpa");
+    d.cursorRight = text("cuf");
+    d.carriageReturn = text("cr");
+    d.plain = text("sgr0");
+    d.bold = text("bold");
+    d.underline = text("smul");
+    d.reverse = text("rev");
+    d.blink = text("blink");
+    d.foreground = text("setaf");
+    d.background = text("setab");
+    if (d.foreground.empty() || d.background.empty()) {
+      d.foreground = text("setf");
+      d.background = text("setb");
+      d.pcColourNumbers = true;
+    }
+    d.defaultColours = text("op");
+    d.autoMarginsOff = text("rmam");
+    d.autoMarginsOn = text("smam");
+    d.eraseCharacters = text("ech");
+    d.clearToLineEnd = text("el");
+    d.scrollRegion = text("csr");
+    d.scrollForward = text("ind");
+    d.scrollReverse = text("ri");
+    d.erasesInBackground = tigetflag("bce") > 0;
+    d.autoMargins = tigetflag("am") > 0;
+    d.wrapIsDeferred = tigetflag("xenl") > 0;
+    d.movesInAttributes = tigetflag("msgr") > 0;
     for (const KeyCapability& k : kKeyCapabilities) {
       std::string bytes = Capability(k.name);
       if (!bytes.empty()) caps->keys.push_back({bytes, k.key, k.modifiers});

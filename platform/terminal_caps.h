@@ -1,7 +1,7 @@
-// What the terminal's description (terminfo) says about it, read once before
-// curses starts: colours, the sequences that clear it and undo full-screen
-// mode, and the byte sequences of its keys. Kept apart from the console so
-// that terminfo's capability macros stay in one file.
+// What the terminal's description (terminfo) says about it, read once: colours,
+// the sequences that draw on it, clear it, enter and undo full-screen mode, and
+// the byte sequences of its keys. Kept apart from the console so that
+// terminfo's capability macros stay in one file.
 #pragma once
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/keymap.h"
+#include "platform/screen_encoder.h"
 
 namespace tq {
 
@@ -22,8 +23,15 @@ struct KeySequence {
 struct TerminalCaps {
   int colours = 0;  // 0 or -1: none
   int colourPairs = 0;
-  std::string clear;  // clear and home, padding removed
+  int defaultRows = 24, defaultColumns = 80;  // the size when the terminal does not tell
+  std::string clear;                          // clear and home, padding removed
   std::string reset;  // leave the alternate screen, plain attributes, cursor on, keypad off
+  // Full-screen mode: the alternate screen and keypad mode, and back.
+  std::string enterScreen, leaveScreen;
+  std::string keypadOn, keypadOff;
+  std::string cursorHidden, cursorShown;
+  std::string bellSound;
+  TerminalStrings drawing;
   std::vector<KeySequence> keys;
 };
 

@@ -18,16 +18,9 @@
 
 #include "platform/cp437.h"
 
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-
 namespace tq {
 
 namespace {
-
-// PC colour numbers 0-7 to curses colours (PC 1 is blue, curses 1 is red).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // How often a waiting ReadKey looks at the terminal size when no signal woke it.
 constexpr int kSizePollMs = 500;
@@ -42,7 +35,6 @@ void CountResize(int) {
   resizes = resizes + 1;
 }
 
-// Taken before curses starts, so that curses leaves SIGWINCH to us.
 void CountResizes() {
   static const bool installed = [] {
     struct sigaction old {};
@@ -85,8 +77,9 @@ bool SameTerminal(int a, int b) {
   return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
-// The programs speak UTF-8 to terminals; curses needs a UTF-8 LC_CTYPE to send
-// it. Only LC_CTYPE is touched, so number formatting stays as it was.
+// The programs speak UTF-8 to terminals; the glyphs' widths are asked of a
+// UTF-8 LC_CTYPE. Only LC_CTYPE is touched, so number formatting stays as it
+// was.
 void UseUtf8Characters() {
   auto isUtf8 = [] {
     const char* codeset = nl_langinfo(CODESET);
@@ -105,6 +98,28 @@ void MakeRaw(termios& t) {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+}
+
+// Full-screen mode's terminal: cbreak, no echo, no carriage-return
+// translation of the keys (Enter is 13); or raw. Output is sent as it is:
+// every byte the encoder writes means what it says (a line feed only scrolls),
+// and the driver does not look at each one on the way.
+termios FullScreenModes(termios t, bool raw) {
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  t.c_lflag |= ISIG;
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (raw) MakeRaw(t);
+  return t;
+}
+
+TerminalPalette PaletteOf(const TerminalCaps& caps, bool colour) {
+  if (!colour || caps.drawing.foreground.empty() || caps.drawing.background.empty())
+    return TerminalPalette::kMono;
+  if (caps.colours >= 16 && caps.colourPairs >= 129) return TerminalPalette::kSixteen;
+  return TerminalPalette::kEight;
 }
 
 // The terminal in cbreak (or raw) mode for a key read in line mode, put back
@@ -151,159 +166,93 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, TerminalCaps ca
     : options_(options),
       caps_(std::move(caps)),
       breakHandler_(options.outFd),
-      colour_(caps_.colours >= 8 && caps_.colourPairs >= 64 && !options.noColour) {
+      suspendHandler_(options.outFd, breakHandler_),
+      colour_(caps_.colours >= 8 && caps_.colourPairs >= 64 && !options.noColour),
+      encoder_(caps_.drawing, PaletteOf(caps_, colour_)) {
   modifyOtherKeys_ = UnderstandsModifyOtherKeys(options_.terminalType);
-  breakHandler_.SetResetSequence(modifyOtherKeys_ ? caps_.reset + std::string(kModifyOtherKeysOff)
-                                                  : caps_.reset);
+  std::string reset = caps_.reset;
+  if (modifyOtherKeys_) reset += kModifyOtherKeysOff;
+  breakHandler_.SetResetSequence(reset);
   for (const KeySequence& k : caps_.keys) decoder_.AddSequence(k.bytes, k.key, k.modifiers);
   stdoutIsTerminal_ = SameTerminal(options_.stdoutFd, options_.outFd);
-  if (options_.countCursesBytes) ioStats_ = open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
 }
 
 TerminalConsole::~TerminalConsole() {
-  if (curses_) {
-    set_term(curses_);
-    if (fullScreen_) {
-      if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
-      endwin();
-      breakHandler_.SetFullScreen(false);
-    }
-    delscreen(curses_);
-  }
-  if (cursesOut_) fclose(cursesOut_);
-  if (cursesIn_) fclose(cursesIn_);
-  if (ioStats_ >= 0) close(ioStats_);
+  if (fullScreen_ && !released_) GiveTerminalBack();
+  breakHandler_.SetFullScreen(false);
   if (options_.ownsFds) {
     close(options_.inFd);
     if (options_.outFd != options_.inFd) close(options_.outFd);
   }
 }
 
-uint64_t TerminalConsole::WrittenSoFar() const {
-  // Curses writes straight to its file descriptor, with no hook to count on;
-  // the kernel counts every byte this thread writes, and the only writes
-  // between two readings are curses' own.
-  if (ioStats_ < 0) return 0;
-  char text[512];
-  ssize_t n = pread(ioStats_, text, sizeof text - 1, 0);
-  if (n <= 0) return 0;
-  text[n] = '\0';
-  const char* at = std::strstr(text, "wchar:");
-  return at ? std::strtoull(at + 6, nullptr, 10) : 0;
-}
-
-void TerminalConsole::StartCurses() {
-  if (cursesFailed_) return;
-  int out = fcntl(options_.outFd, F_DUPFD_CLOEXEC, 0);
-  int in = fcntl(options_.inFd, F_DUPFD_CLOEXEC, 0);
-  cursesOut_ = out >= 0 ? fdopen(out, "w") : nullptr;
-  cursesIn_ = in >= 0 ? fdopen(in, "r") : nullptr;
-  const uint64_t before = WrittenSoFar();
+void TerminalConsole::Start() {
+  started_ = true;
   CountResizes();
-  if (cursesOut_ && cursesIn_)
-    curses_ = newterm(options_.terminalType.c_str(), cursesOut_, cursesIn_);
-  if (!curses_) {
-    // Stays in line mode for good; the screen memory is simply not shown.
-    cursesFailed_ = true;
-    if (cursesOut_) fclose(cursesOut_);
-    if (cursesIn_) fclose(cursesIn_);
-    if (!cursesOut_ && out >= 0) close(out);
-    if (!cursesIn_ && in >= 0) close(in);
-    cursesOut_ = cursesIn_ = nullptr;
-    return;
-  }
-  set_term(curses_);
-  // The front end wants Ctrl-C to raise SIGINT (cbreak); the data-entry
-  // program takes it as a key (raw).
-  if (options_.raw) {
-    raw();
-  } else {
-    cbreak();
-  }
-  noecho();
-  nonl();
-  if (options_.raw) {
-    // Curses' raw mode leaves some of it to the terminal's defaults; set all of
-    // it, then make it the mode curses goes back to after an endwin.
-    termios t{};
-    if (tcgetattr(options_.inFd, &t) == 0) {
-      MakeRaw(t);
-      tcsetattr(options_.inFd, TCSANOW, &t);
-    }
-    def_prog_mode();
-  }
-  // Curses would look for typed-ahead keys twice in every update, to cut the
-  // update short; the keys are read here, and an update is always sent whole.
-  typeahead(-1);
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);  // sends the keypad-mode sequence; the keys are decoded here
-  set_escdelay(KeyDecoder::kEscapeDelayMs);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  InitColours();
-  // Until its first endwin, curses takes itself for a program that only
-  // moves the cursor, and sends every cursor jump of an update in a write
-  // of its own (six writes for one record shown, each a packet over ssh).
-  // Suspended before anything is drawn, it sends each update in one write;
-  // the first Present resumes it.
-  endwin();
-  rows_ = LINES;
-  columns_ = COLS;
-  bytesSent_ += WrittenSoFar() - before;
+  // The modes to give back are those before the first full-screen mode.
+  haveModes_ = tcgetattr(options_.inFd, &shellModes_) == 0;
+  if (haveModes_) programModes_ = FullScreenModes(shellModes_, options_.raw);
+  std::string enter = caps_.enterScreen + caps_.keypadOn;
+  if (modifyOtherKeys_) enter += kModifyOtherKeysOn;
+  suspendHandler_.SetResume(haveModes_ ? &programModes_ : nullptr, enter);
 }
 
-void TerminalConsole::InitColours() {
-  palette_ = TerminalPalette::kMono;
-  if (!colour_ || !has_colors() || start_color() != OK) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    palette_ = TerminalPalette::kSixteen;
-    // Every PC colour has a pair of its own, so pair 0 (what curses goes back
-    // to after each update, and what lies outside the 80 x 25 cells) can be
-    // the terminal's own colours: the cheapest to go back to.
-    use_default_colors();
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        const short f = static_cast<short>(kCursesColour[fg & 7] + (fg & 8));
-        init_pair(static_cast<short>(1 + fg + 16 * bg), f, kCursesColour[bg]);
-      }
-    }
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    // 63 settable pairs for 64 combinations: grey on black is pair 0.
-    palette_ = TerminalPalette::kEight;
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int index = 0; index < 64; ++index) {
-      const int fg = index & 7, bg = index >> 3;
-      const int pair = index == 7 ? 0 : index == 0 ? 7 : index;
-      if (pair != 0) init_pair(static_cast<short>(pair), kCursesColour[fg], kCursesColour[bg]);
-    }
-  }
+void TerminalConsole::TakeTerminal() {
+  if (haveModes_) tcsetattr(options_.inFd, TCSANOW, &programModes_);
+  out_ += caps_.enterScreen;
+  out_ += caps_.keypadOn;
+  if (modifyOtherKeys_) out_ += kModifyOtherKeysOn;
+  fullScreen_ = true;
+  breakHandler_.SetFullScreen(true);
+  suspendHandler_.SetFullScreen(true);
+  ForgetTerminal();
+}
+
+void TerminalConsole::BackFromStop() {
+  // Whatever ran meanwhile may have drawn on the terminal and hidden the cursor.
+  if (!suspendHandler_.TakeResumed()) return;
+  ForgetTerminal();
+  cursorVisible_ = -1;
+}
+
+void TerminalConsole::ForgetTerminal() {
+  shownValid_ = false;
+  sizeUnknown_ = true;
+  encoder_.Forget();
+}
+
+void TerminalConsole::GiveTerminalBack() {
+  suspendHandler_.SetFullScreen(false);
+  if (modifyOtherKeys_) out_ += kModifyOtherKeysOff;
+  encoder_.Plain(out_);
+  // The bottom-left corner, where a terminal without an alternate screen
+  // goes on with the shell's lines.
+  if (rows_ > 0) encoder_.MoveTo(rows_ - 1, 0, out_);
+  if (cursorVisible_ != 1) out_ += caps_.cursorShown;
+  cursorVisible_ = 1;  // as a child or the shell expects it
+  out_ += caps_.keypadOff;
+  out_ += caps_.leaveScreen;
+  Flush();
+  encoder_.Forget();
+  if (haveModes_) tcsetattr(options_.inFd, TCSANOW, &shellModes_);
+  breakHandler_.SetFullScreen(false);
 }
 
 void TerminalConsole::EnterFullScreen() {
   if (fullScreen_) return;
-  if (!curses_) {
-    StartCurses();
-    if (!curses_) return;
+  if (!started_) Start();
+  if (released_) {
+    fullScreen_ = true;  // taken when the child gives the terminal back
+    return;
   }
-  set_term(curses_);
-  fullScreen_ = true;
-  breakHandler_.SetFullScreen(true);
-  shownValid_ = false;
-  sizeUnknown_ = true;
-  cursorVisible_ = -1;
-  Present();  // resumes curses after an endwin and draws everything
-  if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOn);
+  TakeTerminal();
+  Present();  // draws everything
 }
 
 void TerminalConsole::LeaveFullScreen() {
   if (!fullScreen_) return;
-  if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
-  const uint64_t before = WrittenSoFar();
-  set_term(curses_);
-  endwin();
-  bytesSent_ += WrittenSoFar() - before;
+  if (!released_) GiveTerminalBack();
   fullScreen_ = false;
-  breakHandler_.SetFullScreen(false);
 }
 
 bool TerminalConsole::CheckSize(bool ask) {
@@ -311,121 +260,57 @@ bool TerminalConsole::CheckSize(bool ask) {
   if (!ask && !sizeUnknown_ && resizesCounted && signalled == resizesSeen_) return false;
   resizesSeen_ = signalled;
   sizeUnknown_ = false;
-  int rows = LINES, columns = COLS;
+  int rows = rows_ > 0 ? rows_ : caps_.defaultRows,
+      columns = columns_ > 0 ? columns_ : caps_.defaultColumns;
   winsize ws{};
   if (ioctl(options_.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     rows = ws.ws_row;
     columns = ws.ws_col;
   }
-  if (rows == rows_ && columns == columns_ && rows == LINES && columns == COLS) return false;
-  resize_term(rows, columns);
-  rows_ = LINES;
-  columns_ = COLS;
-  werase(stdscr);
-  clearok(curscr, TRUE);
+  if (rows == rows_ && columns == columns_) return false;
+  rows_ = rows;
+  columns_ = columns;
   shownValid_ = false;
   return true;
 }
 
-namespace {
-
-cchar_t Glyph(const Cell& cell, TerminalPalette palette) {
-  const uint8_t a = cell.attribute;
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  char32_t cp = Cp437ToUnicode(cell.character);
-  switch (palette) {
-    case TerminalPalette::kSixteen:
-      pair = static_cast<short>(1 + (a & 0x0F) + 16 * ((a >> 4) & 7));
-      break;
-    case TerminalPalette::kEight: {
-      const int index = (a & 7) + 8 * ((a >> 4) & 7);
-      pair = static_cast<short>(index == 7 ? 0 : index == 0 ? 7 : index);
-      if (a & 0x08) attrs |= A_BOLD;
-      break;
-    }
-    case TerminalPalette::kMono:
-      // The monochrome adapter: 70h reverse, 00h and 08h invisible, foreground
-      // 1 underlined, bit 3 bright.
-      if ((a & 0x77) == 0x70) {
-        attrs |= A_REVERSE;
-      } else if ((a & 0x77) == 0x00) {
-        cp = ' ';
-      } else if ((a & 0x07) == 0x01) {
-        attrs |= A_UNDERLINE;
-      }
-      if (a & 0x08) attrs |= A_BOLD;
-      break;
-  }
-  if (a & 0x80) attrs |= A_BLINK;
-  if (cp == 0) cp = ' ';
-  wchar_t text[2] = {static_cast<wchar_t>(cp), L'\0'};
-  if (wcwidth(text[0]) != 1) text[0] = L'?';
-  cchar_t cc;
-  setcchar(&cc, text, attrs, pair, nullptr);
-  return cc;
-}
-
-}  // namespace
-
-void TerminalConsole::DrawCells(int row, int first, int count) {
-  cchar_t run[kScreenColumns];
-  for (int i = 0; i < count; ++i) run[i] = Glyph(screen_.At(first + i, row), palette_);
-  // Copied into the window as they are: no cursor movement, no wrap, and no
-  // scrolling at the bottom-right cell.
-  mvadd_wchnstr(row, first, run, count);
-}
-
-void TerminalConsole::DrawNotice() {
-  const int row = rows_ - 1;
-  std::string_view text = kSmallTerminalNotice;
-  move(row, 0);
-  clrtoeol();
-  attr_set(A_REVERSE, 0, nullptr);
-  const int n = std::min<int>(static_cast<int>(text.size()), columns_);
-  for (int i = 0; i < n; ++i) {
-    // Writing the last cell of the terminal reports ERR although it is drawn.
-    mvaddch(row, i, static_cast<chtype>(static_cast<unsigned char>(text[i])));
-  }
-  attr_set(A_NORMAL, 0, nullptr);
-}
-
 void TerminalConsole::Present() {
-  if (!fullScreen_ || !curses_) return;
-  const uint64_t before = WrittenSoFar();
-  set_term(curses_);
+  if (!fullScreen_ || released_) return;
+  BackFromStop();
   CheckSize();
   const bool small = rows_ < kScreenRows || columns_ < kScreenColumns;
   int drawRows = std::min(rows_, kScreenRows);
   if (small && rows_ - 1 < drawRows) drawRows = rows_ - 1;
   const int drawColumns = std::min(columns_, kScreenColumns);
-  static_assert(std::has_unique_object_representations_v<Cell>, "rows are compared bytewise");
-  for (int row = 0; row < drawRows; ++row) {
-    // Most keys change a few rows: the others are passed over whole.
-    if (shownValid_ && std::memcmp(&screen_.At(0, row), &shown_.At(0, row),
-                                   sizeof(Cell) * static_cast<size_t>(drawColumns)) == 0)
-      continue;
-    int first = 0, last = drawColumns - 1;
-    if (shownValid_) {
-      while (screen_.At(first, row) == shown_.At(first, row)) ++first;
-      while (screen_.At(last, row) == shown_.At(last, row)) --last;
-    }
-    DrawCells(row, first, last - first + 1);
-    std::copy(&screen_.At(first, row), &screen_.At(last, row) + 1, &shown_.At(first, row));
-  }
-  if (small && !shownValid_) DrawNotice();
-  shownValid_ = true;
-
   const bool cursorShown = screen_.cursorRow >= 0 && screen_.cursorRow < drawRows &&
                            screen_.cursorColumn >= 0 && screen_.cursorColumn < drawColumns;
-  if (cursorShown) move(screen_.cursorRow, screen_.cursorColumn);
-  if (cursorVisible_ != static_cast<int>(cursorShown)) {
-    curs_set(cursorShown ? 1 : 0);
-    cursorVisible_ = cursorShown;
+  // Hidden before the cells are drawn, shown once it is in place.
+  if (!cursorShown && cursorVisible_ != 0) {
+    out_ += caps_.cursorHidden;
+    cursorVisible_ = 0;
   }
-  leaveok(stdscr, cursorShown ? FALSE : TRUE);
-  refresh();
-  bytesSent_ += WrittenSoFar() - before;
+  const bool redraw = !shownValid_;
+  if (redraw) {
+    encoder_.SetTerminalSize(rows_, columns_);
+    encoder_.Clear(caps_.clear, screen_, out_);
+  }
+  encoder_.Update(screen_, drawRows, drawColumns, out_);
+  if (small && redraw) encoder_.Notice(rows_ - 1, kSmallTerminalNotice, out_);
+  shownValid_ = true;
+  if (cursorShown) {
+    encoder_.MoveTo(screen_.cursorRow, screen_.cursorColumn, out_);
+    if (cursorVisible_ != 1) {
+      out_ += caps_.cursorShown;
+      cursorVisible_ = 1;
+    }
+  }
+  Flush();
+}
+
+void TerminalConsole::Flush() {
+  if (out_.empty()) return;
+  bytesSent_ += WriteAll(options_.outFd, out_);
+  out_.clear();
 }
 
 void TerminalConsole::ClearTerminal() {
@@ -464,12 +349,9 @@ void TerminalConsole::Teletype(std::string_view bytes) {
   };
   for (unsigned char b : bytes) {
     switch (b) {
-      case 0x07: {
-        const uint64_t before = WrittenSoFar();
-        beep();
-        bytesSent_ += WrittenSoFar() - before;
+      case 0x07:
+        WriteToTerminal(caps_.bellSound);
         break;
-      }
       case 0x08:
         if (column > 0) --column;
         break;
@@ -499,26 +381,17 @@ void TerminalConsole::ConsoleWrite(std::string_view bytes) {
 }
 
 void TerminalConsole::ReleaseTerminal() {
-  if (fullScreen_ && curses_) {
-    if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOff);
-    const uint64_t before = WrittenSoFar();
-    set_term(curses_);
-    endwin();
-    bytesSent_ += WrittenSoFar() - before;
-    breakHandler_.SetFullScreen(false);
-  }
+  if (fullScreen_ && !released_) GiveTerminalBack();
+  released_ = true;
   breakHandler_.SetTerminalOwned(false);
 }
 
 void TerminalConsole::ReclaimTerminal() {
   breakHandler_.SetTerminalOwned(true);
-  if (fullScreen_ && curses_) {
-    breakHandler_.SetFullScreen(true);
-    shownValid_ = false;
-    sizeUnknown_ = true;
-    cursorVisible_ = -1;
-    Present();  // curses resumes and repaints the whole screen
-    if (modifyOtherKeys_) WriteToTerminal(kModifyOtherKeysOn);
+  released_ = false;
+  if (fullScreen_) {
+    TakeTerminal();
+    Present();  // everything drawn again
   } else if (breakHandler_.HasSaneModes()) {
     // A child that ended badly may have left the terminal raw.
     tcsetattr(options_.outFd, TCSANOW, &breakHandler_.SaneModes());
@@ -534,9 +407,9 @@ KeyRecord TerminalConsole::ReadKey() {
 KeyRecord TerminalConsole::WaitForKey() {
   while (true) {
     if (auto key = decoder_.Next()) return *key;
-    if (fullScreen_ && curses_) {
-      set_term(curses_);
-      if (CheckSize()) Present();
+    if (fullScreen_ && !released_) {
+      BackFromStop();
+      if (CheckSize() || !shownValid_) Present();
     }
     pollfd p{options_.inFd, POLLIN, 0};
     const int rc = poll(&p, 1, decoder_.Pending() ? KeyDecoder::kEscapeDelayMs : kSizePollMs);

@@ -1,19 +1,25 @@
-// The console on a real terminal: ncursesw drives the terminal in full-screen
-// mode, the keyboard is read as raw bytes and decoded by KeyDecoder, and DOS
+// The console on a real terminal: in full-screen mode the screen memory is
+// drawn by the ScreenEncoder in the terminal's own sequences (terminfo, read
+// once), the keyboard is read as raw bytes and decoded by KeyDecoder, and DOS
 // standard output stays on file descriptor 1, so that it can be redirected.
 //
-// Line mode is curses not active: the terminal is as the shell left it.
-// Full-screen mode is curses active (cbreak, or raw when asked for; no echo,
-// nonl, keypad mode);
-// leaving it (endwin) gives the terminal back as it was. The screen memory is
-// shown as CP437 glyphs; PC attributes become colour pairs (16 or more
-// colours: one pair per foreground and background; 8 colours: bold for the
-// bright foregrounds), or underline/bold/reverse on a monochrome display (a
-// terminal without colours, or NO_COLOR set). A terminal smaller than 80 x 25
-// shows the top-left cells that fit and a notice on its bottom line.
+// Curses drives no part of it: its update spent most of a key's time building
+// each cursor move and colour change anew, where these are taken once here,
+// and it would have to be kept in step with output it did not write. Only the
+// terminal description is read through its terminfo library.
+//
+// Line mode: the terminal is as the shell left it. Full-screen mode: the
+// alternate screen and keypad mode, the terminal in cbreak mode (or raw when
+// asked for) without echo or carriage-return translation; leaving it gives the
+// terminal back as it was, and so does a Ctrl-Z until the program continues.
+// The screen memory is shown as CP437 glyphs in the palettes the encoder
+// describes. A terminal smaller than 80 x 25 shows the top-left cells that fit
+// and a notice on its bottom line.
 //
 // The NullConsole is the console without a terminal.
 #pragma once
+
+#include <termios.h>
 
 #include <cstdint>
 #include <memory>
@@ -22,10 +28,9 @@
 #include "platform/break_handler.h"
 #include "platform/console.h"
 #include "platform/keymap.h"
+#include "platform/screen_encoder.h"
 #include "platform/terminal_caps.h"
-
-struct screen;
-typedef struct screen SCREEN;
+#include "platform/terminal_suspend.h"
 
 namespace tq {
 
@@ -40,13 +45,10 @@ struct TerminalOptions {
   std::string terminalType;  // as TERM names it
   bool noColour = false;     // NO_COLOR is set
   bool raw = false;          // see ConsoleOptions::raw
-  // BytesSent counts what curses sends too. That costs two reads of a kernel
-  // counter on every update, so only tests and benchmarks ask for it.
+  // Asked for by tests and benchmarks that read BytesSent. Every byte is
+  // written and counted here, so BytesSent is exact with or without it.
   bool countCursesBytes = false;
 };
-
-// How PC attributes are shown: see above.
-enum class TerminalPalette { kMono, kEight, kSixteen };
 
 class TerminalConsole final : public Console {
  public:
@@ -69,46 +71,50 @@ class TerminalConsole final : public Console {
   void ReclaimTerminal() override;
 
   // Every byte sent to the terminal so far: drawing, clearing, and console
-  // output when standard output is the terminal. What curses sends counts only
-  // with TerminalOptions::countCursesBytes (through /proc/thread-self/io).
+  // output when standard output is the terminal.
   uint64_t BytesSent() const { return bytesSent_; }
 
  private:
   TerminalConsole(const TerminalOptions& options, TerminalCaps caps);
-  void StartCurses();
-  void InitColours();
+  void Start();
+  // Full-screen mode taken and given back: the terminal's modes and the
+  // sequences that enter and leave it.
+  void TakeTerminal();
+  void GiveTerminalBack();
+  // Nothing is known of what the terminal shows: everything is drawn anew.
+  void ForgetTerminal();
+  void BackFromStop();  // after a Ctrl-Z and the continue
   // True when the size changed (everything is redrawn). The size is asked of
   // the terminal only after a SIGWINCH, or always when `ask` is set.
   bool CheckSize(bool ask = false);
-  void DrawCells(int row, int first, int count);  // from the screen memory
-  void DrawNotice();
   void Teletype(std::string_view bytes);
+  void Flush();  // what is in out_, in one write
   void WriteToTerminal(std::string_view bytes);
   void WriteToStdout(std::string_view bytes);
-  uint64_t WrittenSoFar() const;
   KeyRecord WaitForKey();
 
   TerminalOptions options_;
   TerminalCaps caps_;
   BreakHandler breakHandler_;
+  SuspendHandler suspendHandler_;
   KeyDecoder decoder_;
   ScreenMemory screen_;
-  ScreenMemory shown_;  // what the terminal shows, valid when shownValid_
-  bool shownValid_ = false;
   bool colour_;
-  TerminalPalette palette_ = TerminalPalette::kMono;
+  ScreenEncoder encoder_;
+  std::string out_;          // the bytes of one update
+  bool shownValid_ = false;  // false: everything is drawn anew
   bool stdoutIsTerminal_ = false;
   bool modifyOtherKeys_ = false;
   bool fullScreen_ = false;
-  SCREEN* curses_ = nullptr;
-  bool cursesFailed_ = false;
-  FILE* cursesOut_ = nullptr;
-  FILE* cursesIn_ = nullptr;
+  bool released_ = false;  // a child has the terminal
+  bool started_ = false;
+  bool haveModes_ = false;
+  termios shellModes_{};        // as the terminal was before full-screen mode
+  termios programModes_{};      // as full-screen mode has it
   int rows_ = 0, columns_ = 0;  // the size last drawn for
   unsigned resizesSeen_ = 0;    // SIGWINCHs when the size was last asked
   bool sizeUnknown_ = true;     // ask at the next CheckSize whatever the signals say
   int cursorVisible_ = -1;
-  int ioStats_ = -1;  // /proc/thread-self/io, to count what curses writes
   uint64_t bytesSent_ = 0;
 };
 

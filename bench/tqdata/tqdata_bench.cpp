@@ -16,9 +16,9 @@
 // The session runs on the in-memory console, so the screen layer measured is
 // the program's and the entry layer's work on the screen memory; the courts
 // session runs once more on the terminal console over a pseudo-terminal, so
-// that what curses adds is seen too, against the engine plus one write of the
-// same bytes to a pseudo-terminal (the bytes counted in a second, untimed run;
-// per key they are in bench_tqdata_bytes). Each figure is the
+// that what the console's screen update adds is seen too, against the engine
+// plus one write of the same bytes to a pseudo-terminal (the bytes counted in
+// a second, untimed run; per key they are in bench_tqdata_bytes). Each figure is the
 // median of five rounds, each round timing session and engine one after the other. Usage:
 // tqdata_bench [FOLDER] (scratch folder; default: a new one under the system's temporary directory,
 // removed at the end).
@@ -65,9 +65,9 @@ std::map<std::string, Totals> RunSession(tq::table::Env& env, const Script& scri
 
 // The same on the terminal console over a pseudo-terminal: each key is typed
 // when the program asks for it. The session runs twice: timed as the programs
-// run, then once more counting what curses sends (the bytes per label, in
-// `bytes`; the same script sends the same bytes). `present` gets the time of
-// each label spent in the console's Present (curses' update and its write).
+// run, then once more counting what the console sends (the bytes per label,
+// in `bytes`; the same script sends the same bytes). `present` gets the time
+// of each label spent in the console's Present (the update and its write).
 std::map<std::string, Totals> RunOnTerminal(tq::table::Env& env, const Script& script,
                                             bool countBytes, std::map<std::string, Totals>& bytes,
                                             std::map<std::string, Totals>& present) {
@@ -100,8 +100,8 @@ std::map<std::string, Totals> RunSessionOnTerminal(tq::table::Env& env, const Sc
 
 // What the terminal itself costs: one write of `n` bytes to a pseudo-terminal
 // drained by a thread, in the session's rhythm: a key is typed and read
-// first, so that the reader sleeps and is woken by the write, as when curses
-// sends the changes of one key in one write.
+// first, so that the reader sleeps and is woken by the write, as when the
+// console sends the changes of one key in one write.
 double SecondsPerWrite(size_t n) {
   Pty pty;
   termios raw{};
@@ -467,7 +467,7 @@ int main(int argc, char** argv) {
   withWrite("G Top / Top + 2 writes", "G Top");
   withWrite("go-to, Enter / Goto + write", "go-to: Enter");
   // Where the time on the terminal goes: the console's update of the screen
-  // (curses working out and sending the changes) against the rest (the
+  // (working out and sending the changes) against the rest (the
   // program's own work and the engine's move), and the update against the
   // write of its bytes alone.
   std::printf("  %-46s %9s %9s %8s\n", "... the screen update (Present) / the rest", "update",

@@ -72,8 +72,8 @@ struct Pty {
 };
 
 // The terminal console on the pseudo-terminal, as xterm-256color; its
-// BytesSent counts what curses sends unless `countCursesBytes` is off (the
-// programs run so, without the cost of the count).
+// BytesSent counts every byte sent (`countCursesBytes` is what the tests ask
+// for; the programs run without it).
 inline std::unique_ptr<TerminalConsole> OpenTerminal(const Pty& pty, bool countCursesBytes = true) {
   TerminalOptions options;
   options.countCursesBytes = countCursesBytes;

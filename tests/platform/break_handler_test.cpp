@@ -14,8 +14,9 @@ namespace tq {
 namespace {
 
 // A pty whose slave plays the user's terminal. Each case forks: the child
-// arms a handler, spoils the terminal modes as curses would, and is signalled;
-// the parent checks how it ended and what the terminal looks like afterwards.
+// arms a handler, spoils the terminal modes as full-screen mode does, and is
+// signalled; the parent checks how it ended and what the terminal looks like
+// afterwards.
 class BreakHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The terminal console on a pty: the slave is the terminal, a thread drains
-// the master so that curses never blocks, and the test reads what was sent.
+// the master so that the console never blocks, and the test reads what was sent.
 class PtyTerminal {
  public:
   PtyTerminal(int rows, int columns) {
@@ -185,31 +185,10 @@ std::string PyteColour(int pc) {
   return names[pc & 7];
 }
 
-TEST(TerminalConsole, EmulatorShowsExactlyTheScreenMemory) {
-  PtyTerminal pty(25, 80);
-  auto console = OpenOn(pty);
-  ASSERT_NE(console, nullptr);
-  ScreenMemory& s = console->Screen();
-  std::mt19937 random(7);
-  std::string sent;
+// pyte's verdict on `sent`: "OK\n" when it shows exactly the characters and
+// colours of `s`.
+std::string EmulatorVerdict(const std::string& sent, const ScreenMemory& s) {
   std::string colours;
-  auto randomCell = [&random] {
-    return Cell{static_cast<uint8_t>(random() % 256), static_cast<uint8_t>(random() % 128)};
-  };
-  // Every cell drawn at least once: pyte does not erase in the current colour.
-  for (Cell& c : s.cells) c = randomCell();
-  console->EnterFullScreen();
-  sent += pty.Take();
-  for (int round = 0; round < 30; ++round) {
-    for (int n = 0; n < 40; ++n) {
-      const int column = static_cast<int>(random() % 80), row = static_cast<int>(random() % 25);
-      s.At(column, row) = randomCell();
-    }
-    s.cursorColumn = static_cast<int>(random() % 80);
-    s.cursorRow = static_cast<int>(random() % 26);  // row 25: cursor hidden
-    console->Present();
-    sent += pty.Take();
-  }
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < 80; ++column) {
       const Cell& c = s.At(column, row);
@@ -227,7 +206,7 @@ TEST(TerminalConsole, EmulatorShowsExactlyTheScreenMemory) {
     if (row < 24) rows += "\n";
   }
   char dir[] = "/tmp/tq-pyte-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  if (mkdtemp(dir) == nullptr) return "no temporary folder";
   const std::string base = dir;
   std::ofstream(base + "/sent", std::ios::binary) << sent;
   std::ofstream(base + "/rows", std::ios::binary) << rows;
@@ -242,6 +221,91 @@ TEST(TerminalConsole, EmulatorShowsExactlyTheScreenMemory) {
     pclose(p);
   }
   std::system(("rm -rf " + base).c_str());
+  return result;
+}
+
+TEST(TerminalConsole, EmulatorShowsExactlyTheScreenMemory) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  ScreenMemory& s = console->Screen();
+  std::mt19937 random(7);
+  std::string sent;
+  auto randomCell = [&random] {
+    return Cell{static_cast<uint8_t>(random() % 256), static_cast<uint8_t>(random() % 128)};
+  };
+  // Every cell drawn at least once: pyte does not erase in the current colour.
+  for (Cell& c : s.cells) c = randomCell();
+  console->EnterFullScreen();
+  sent += pty.Take();
+  for (int round = 0; round < 30; ++round) {
+    for (int n = 0; n < 40; ++n) {
+      const int column = static_cast<int>(random() % 80), row = static_cast<int>(random() % 25);
+      s.At(column, row) = randomCell();
+    }
+    s.cursorColumn = static_cast<int>(random() % 80);
+    s.cursorRow = static_cast<int>(random() % 26);  // row 25: cursor hidden
+    console->Present();
+    sent += pty.Take();
+  }
+  const std::string result = EmulatorVerdict(sent, s);
+  if (result.find("No module named") != std::string::npos) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "OK\n");
+}
+
+// Rows that move up and down by a line or a few, as a list scrolls, and rows
+// blanked: the emulator shows exactly the screen memory after each.
+TEST(TerminalConsole, EmulatorShowsScrolledAndErasedRowsExactly) {
+  PtyTerminal pty(25, 80);
+  auto console = OpenOn(pty);
+  ASSERT_NE(console, nullptr);
+  ScreenMemory& s = console->Screen();
+  std::mt19937 random(11);
+  auto rowOf = [&random](int n) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += static_cast<char>('A' + (n * 7 + i) % 26);
+    return text;
+  };
+  int next = 0;
+  for (int row = 0; row < 25; ++row) {
+    const std::string text = rowOf(next++);
+    for (int c = 0; c < 80; ++c) s.At(c, row) = Cell{static_cast<uint8_t>(text[c]), 0x1F};
+  }
+  console->EnterFullScreen();
+  std::string sent = pty.Take();
+  for (int round = 0; round < 12; ++round) {
+    const int top = 2 + static_cast<int>(random() % 5),
+              bottom = 15 + static_cast<int>(random() % 8);
+    const int shift = 1 + static_cast<int>(random() % 3);
+    const bool up = round % 2 == 0;
+    if (up) {
+      for (int r = top; r + shift <= bottom; ++r)
+        for (int c = 0; c < 80; ++c) s.At(c, r) = s.At(c, r + shift);
+    } else {
+      for (int r = bottom; r - shift >= top; --r)
+        for (int c = 0; c < 80; ++c) s.At(c, r) = s.At(c, r - shift);
+    }
+    for (int i = 0; i < shift; ++i) {
+      const int r = up ? bottom - i : top + i;
+      const std::string text = rowOf(next++);
+      const uint8_t attribute = i == 0 ? 0x70 : 0x1F;
+      for (int c = 0; c < 80; ++c) s.At(c, r) = Cell{static_cast<uint8_t>(text[c]), attribute};
+    }
+    // A row's end blanked, and a run of blanks inside another row.
+    const int blankRow = static_cast<int>(random() % 25);
+    for (int c = 40; c < 80; ++c) s.At(c, blankRow) = Cell{' ', 0x1F};
+    for (int c = 10; c < 30; ++c) s.At(c, (blankRow + 5) % 25) = Cell{' ', 0x4E};
+    s.cursorColumn = static_cast<int>(random() % 80);
+    s.cursorRow = static_cast<int>(random() % 25);
+    console->Present();
+    sent += pty.Take();
+  }
+  // Scrolled both ways and erased, not drawn cell by cell.
+  EXPECT_TRUE(Contains(sent, "\x1bM")) << "reverse index";
+  EXPECT_TRUE(Contains(sent, "\x1b[1;25r")) << "scroll region reset";
+  EXPECT_TRUE(Contains(sent, "\x1b[K")) << "clear to the line's end";
+  EXPECT_TRUE(Contains(sent, "\x1b[20X")) << "erase characters";
+  const std::string result = EmulatorVerdict(sent, s);
   if (result.find("No module named") != std::string::npos) GTEST_SKIP() << result;
   EXPECT_EQ(result, "OK\n");
 }
@@ -496,7 +560,7 @@ TEST(TerminalConsole, RawModeHandsTheDriversKeysToTheProgram) {
     auto console = OpenOn(pty, "xterm-256color", false, -1, true);
     ASSERT_NE(console, nullptr);
     console->EnterFullScreen();
-    // And again after a spell in line mode: curses goes back to raw, not cbreak.
+    // And again after a spell in line mode: back to raw, not cbreak.
     console->LeaveFullScreen();
     console->EnterFullScreen();
     termios during{};
@@ -583,6 +647,78 @@ TEST(TerminalConsole, RawTerminalIsGivenBackWhenTheProgramIsKilledOrCrashes) {
   }
 }
 
+// Ctrl-Z in full-screen mode (cbreak: the driver turns it into SIGTSTP): the
+// terminal is given back before the program stops, and taken again and drawn
+// anew when it continues.
+TEST(TerminalConsole, SuspendGivesTheTerminalBackAndContinuingRedraws) {
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // A process group of its own whose parent is outside it: a stop is not
+    // discarded as in an orphaned group.
+    setpgid(0, 0);
+    TerminalOptions o;
+    o.inFd = o.outFd = o.stdoutFd = slave;
+    o.terminalType = "xterm-256color";
+    auto console = TerminalConsole::Open(o);
+    if (!console) _exit(100);
+    console->Screen().At(0, 0) = Cell{'Q', 0x07};
+    console->EnterFullScreen();
+    raise(SIGTSTP);
+    // Continued: full-screen modes again, and everything drawn anew.
+    termios t{};
+    tcgetattr(slave, &t);
+    console->Present();
+    _exit((t.c_lflag & ICANON) ? 1 : 0);
+  }
+  std::string output, afterStop;
+  bool stopped = false;
+  termios during{};
+  int status = 0;
+  auto drain = [&](std::string& into) {
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 20) > 0) {
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      into.append(buf, static_cast<size_t>(n));
+    }
+  };
+  for (int i = 0; i < 500; ++i) {
+    drain(stopped ? afterStop : output);
+    const pid_t r = waitpid(pid, &status, WNOHANG | WUNTRACED);
+    if (r == pid && WIFSTOPPED(status)) {
+      stopped = true;
+      drain(output);
+      tcgetattr(slave, &during);
+      kill(pid, SIGCONT);
+      continue;
+    }
+    if (r == pid) break;
+  }
+  drain(afterStop);
+  close(slave);
+  close(master);
+  ASSERT_TRUE(stopped);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "full-screen modes after the continue";
+  // While stopped: the shell's modes, the alternate screen left.
+  EXPECT_EQ(during.c_lflag, before.c_lflag);
+  EXPECT_EQ(during.c_iflag, before.c_iflag);
+  EXPECT_EQ(during.c_oflag, before.c_oflag);
+  EXPECT_TRUE(Contains(output, "\x1b[?1049l")) << output;
+  // Continued: back in it, cleared and drawn again.
+  EXPECT_TRUE(Contains(afterStop, "\x1b[?1049h")) << afterStop;
+  EXPECT_TRUE(Contains(afterStop, "\x1b[H\x1b[2J")) << afterStop;
+  EXPECT_TRUE(Contains(afterStop, "Q")) << afterStop;
+}
+
 TEST(TerminalConsole, CtrlEnterIsAskedForWhereTheTerminalKnowsHow) {
   PtyTerminal pty(25, 80);
   for (auto [type, asks] : {std::pair{"xterm-256color", true},
@@ -617,6 +753,21 @@ TEST(TerminalConsole, ReleaseAndReclaimAroundAChild) {
   const std::string back = pty.Take();
   EXPECT_TRUE(Contains(back, "\x1b[?1049h"));
   EXPECT_TRUE(Contains(back, "Z"));
+
+  // Full-screen mode left and entered again while the child has the
+  // terminal: nothing is sent to the child's screen, and the terminal is
+  // taken and drawn once the child is done.
+  console->ReleaseTerminal();
+  pty.Take();
+  console->LeaveFullScreen();
+  console->Screen().At(6, 6) = Cell{'W', 0x07};
+  console->EnterFullScreen();
+  console->Present();
+  EXPECT_EQ(pty.Take(), "");
+  console->ReclaimTerminal();
+  const std::string after = pty.Take();
+  EXPECT_TRUE(Contains(after, "\x1b[?1049h")) << after;
+  EXPECT_TRUE(Contains(after, "W")) << after;
 }
 
 TEST(TerminalConsole, ConsoleWriteInFullScreenIsTeletypeOutput) {
