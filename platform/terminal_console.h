@@ -45,9 +45,6 @@ struct TerminalOptions {
   std::string terminalType;  // as TERM names it
   bool noColour = false;     // NO_COLOR is set
   bool raw = false;          // see ConsoleOptions::raw
-  // Asked for by tests and benchmarks that read BytesSent. Every byte is
-  // written and counted here, so BytesSent is exact with or without it.
-  bool countCursesBytes = false;
 };
 
 class TerminalConsole final : public Console {

@@ -74,7 +74,6 @@ tq::Window DrawPathScreenLike(tq::Session& session) {
 int main() {
   Pty pty;
   tq::TerminalOptions options;
-  options.countCursesBytes = true;
   options.inFd = pty.slave;
   options.outFd = pty.slave;
   options.stdoutFd = pty.slave;

@@ -17,8 +17,8 @@
 // the program's and the entry layer's work on the screen memory; the courts
 // session runs once more on the terminal console over a pseudo-terminal, so
 // that what the console's screen update adds is seen too, against the engine
-// plus one write of the same bytes to a pseudo-terminal (the bytes counted in
-// a second, untimed run; per key they are in bench_tqdata_bytes). Each figure is the
+// plus one write of the same bytes to a pseudo-terminal (the bytes counted as
+// it runs; per key they are in bench_tqdata_bytes). Each figure is the
 // median of five rounds, each round timing session and engine one after the other. Usage:
 // tqdata_bench [FOLDER] (scratch folder; default: a new one under the system's temporary directory,
 // removed at the end).
@@ -64,15 +64,14 @@ std::map<std::string, Totals> RunSession(tq::table::Env& env, const Script& scri
 }
 
 // The same on the terminal console over a pseudo-terminal: each key is typed
-// when the program asks for it. The session runs twice: timed as the programs
-// run, then once more counting what the console sends (the bytes per label,
-// in `bytes`; the same script sends the same bytes). `present` gets the time
-// of each label spent in the console's Present (the update and its write).
-std::map<std::string, Totals> RunOnTerminal(tq::table::Env& env, const Script& script,
-                                            bool countBytes, std::map<std::string, Totals>& bytes,
-                                            std::map<std::string, Totals>& present) {
+// when the program asks for it. What the console sends is counted as it runs
+// (the bytes per label, in `bytes`); `present` gets the time of each label
+// spent in the console's Present (the update and its write).
+std::map<std::string, Totals> RunSessionOnTerminal(tq::table::Env& env, const Script& script,
+                                                   std::map<std::string, Totals>& bytes,
+                                                   std::map<std::string, Totals>& present) {
   Pty pty;
-  std::unique_ptr<tq::TerminalConsole> terminal = OpenTerminal(pty, countBytes);
+  std::unique_ptr<tq::TerminalConsole> terminal = OpenTerminal(pty);
   RecordingConsole console(
       *terminal, [&] { return terminal->BytesSent(); },
       [&](size_t read) {
@@ -87,15 +86,6 @@ std::map<std::string, Totals> RunOnTerminal(tq::table::Env& env, const Script& s
   bytes = BytesByLabel(script, console);
   present = PresentSecondsByLabel(script, console);
   return SecondsByLabel(script, console);
-}
-
-std::map<std::string, Totals> RunSessionOnTerminal(tq::table::Env& env, const Script& script,
-                                                   std::map<std::string, Totals>& bytes,
-                                                   std::map<std::string, Totals>& present) {
-  std::map<std::string, Totals> uncounted, countedPresent;
-  std::map<std::string, Totals> seconds = RunOnTerminal(env, script, false, uncounted, present);
-  RunOnTerminal(env, script, true, bytes, countedPresent);
-  return seconds;
 }
 
 // What the terminal itself costs: one write of `n` bytes to a pseudo-terminal

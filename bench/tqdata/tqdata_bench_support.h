@@ -72,11 +72,9 @@ struct Pty {
 };
 
 // The terminal console on the pseudo-terminal, as xterm-256color; its
-// BytesSent counts every byte sent (`countCursesBytes` is what the tests ask
-// for; the programs run without it).
-inline std::unique_ptr<TerminalConsole> OpenTerminal(const Pty& pty, bool countCursesBytes = true) {
+// BytesSent counts every byte sent.
+inline std::unique_ptr<TerminalConsole> OpenTerminal(const Pty& pty) {
   TerminalOptions options;
-  options.countCursesBytes = countCursesBytes;
   options.inFd = pty.slave;
   options.outFd = pty.slave;
   options.stdoutFd = pty.slave;

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     if (a.label.rfind("repaint: ", 0) == 0) repaintAt[a.firstKey] = a.label.substr(9);
 
   // The session twice, each on a terminal of its own: once for the keys,
-  // once for the repaints, since giving the terminal back and taking it
-  // again changes how curses writes from then on.
+  // once for the repaints, so that the keys are counted as a session that
+  // never gives the terminal back sends them.
   std::map<std::string, uint64_t> repaints;
   auto run = [&](bool measureRepaints) {
     Pty pty;

@@ -105,7 +105,6 @@ std::unique_ptr<TerminalConsole> OpenOn(PtyTerminal& pty, const char* type = "xt
                                         bool noColour = false, int stdoutFd = -1,
                                         bool raw = false) {
   TerminalOptions o;
-  o.countCursesBytes = true;
   o.raw = raw;
   o.inFd = pty.slave();
   o.outFd = pty.slave();
