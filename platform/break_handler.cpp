@@ -72,9 +72,14 @@ void BreakHandler::RestoreTerminal() const {
 void BreakHandler::OnSignal(int signal) {
   if (const BreakHandler* h = activeHandler.load()) h->RestoreTerminal();
   if (signal == SIGINT) _exit(0);
-  // End by the same signal: default action, unblocked, raised again. A crash
-  // raised by the hardware would come back by itself on return, but raising
-  // it here also ends one sent with kill or abort().
+  // End by the same signal. A crash raised by the hardware would come back
+  // by itself on return, but raising it here also ends one sent with kill or
+  // abort().
+  RaiseAsByDefault(signal);
+  _exit(128 + signal);
+}
+
+void RaiseAsByDefault(int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -84,7 +89,6 @@ void BreakHandler::OnSignal(int signal) {
   sigaddset(&set, signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(signal);
-  _exit(128 + signal);
 }
 
 void BreakHandler::OnExit() {

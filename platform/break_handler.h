@@ -69,4 +69,9 @@ class BreakHandler {
   std::array<struct sigaction, 5> oldCrash_{};
 };
 
+// From a signal handler: `signal` raised again under its default action,
+// unblocked, so that it ends (or stops) the program as it would have
+// without the handler. Returns only where the default lets it go on.
+void RaiseAsByDefault(int signal);
+
 }  // namespace tq

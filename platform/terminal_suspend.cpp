@@ -66,17 +66,11 @@ void SuspendHandler::OnStop(int) {
   SuspendHandler* h = activeHandler.load();
   const bool fullScreen = h && h->fullScreen_.load();
   if (fullScreen) h->restore_.RestoreTerminal();
-  // Stop as by default: the default action, unblocked, raised again.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
+  RaiseAsByDefault(SIGTSTP);
+  // Continued: blocked again, as in the handler.
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  // Continued.
   sigprocmask(SIG_BLOCK, &set, nullptr);
   Install(&SuspendHandler::OnStop, nullptr);
   if (fullScreen) h->Resume();
