@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,8 +23,7 @@ class FileOpsTest : public testing::Test {
  protected:
   FileOpsTest()
       : root_(fs::temp_directory_path() /
-              ("tq_fileops_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name())) {
+              ("tq_fileops_" + std::to_string(getpid()) + "_" + TestName())) {
     fs::remove_all(root_);
     fs::create_directories(C());
     fs::create_directories(root_ / "d");
@@ -39,6 +39,14 @@ class FileOpsTest : public testing::Test {
     });
   }
   ~FileOpsTest() override { fs::remove_all(root_); }
+
+  // A parameterised test's name holds a '/', which would leave a folder
+  // behind for every run.
+  static std::string TestName() {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+  }
 
   fs::path C() const { return root_ / "c"; }
   static void Write(const fs::path& p, const std::string& bytes) {
