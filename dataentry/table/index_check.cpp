@@ -219,7 +219,9 @@ std::optional<std::string> IndexCheck::Verdict(const Index& index) {
     leavesGiven_ = true;
     ReadTable();
   }
-  if (!wrong && compare_) wrong = readerWrong_;
+  // The first wrong record of either thread's share (a key the reader could
+  // not keep may lie before the first thread's find).
+  if (compare_ && readerWrong_ && (!wrong || *readerWrong_ < *wrong)) wrong = readerWrong_;
   if (!sameKind) return "its keys are not those of \"" + key_.text + "\"";
   if (!read_) return "the table cannot be read";
   if (beyond_)
