@@ -21,12 +21,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "frontend/configuration.h"
-#include "platform/dos_file.h"
+#include "office/configuration.h"
+#include "office/working_paths.h"
+#include "platform/files/dos_file.h"
 #include "textui/screen.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/rewrites.h"
-#include "wpoutput/working_paths.h"
 
 namespace tq {
 

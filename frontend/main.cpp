@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "frontend/configuration.h"
 #include "frontend/forms_check.h"
 #include "frontend/options.h"
 #include "frontend/run_sequence.h"
 #include "frontend/standard_rewrites.h"
-#include "platform/child_process.h"
-#include "platform/command_tail.h"
-#include "platform/console.h"
-#include "platform/drive_map_sources.h"
-#include "platform/host_file_system.h"
-#include "platform/tallied_file_system.h"
+#include "office/configuration.h"
+#include "platform/console/console.h"
+#include "platform/drives/drive_map_sources.h"
+#include "platform/files/host_file_system.h"
+#include "platform/files/tallied_file_system.h"
+#include "platform/process/child_process.h"
+#include "platform/process/command_tail.h"
 #include "textui/screen.h"
 #include "wpoutput/launchers.h"
 

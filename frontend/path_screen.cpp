@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "frontend/configuration.h"
+#include "frontend/load_configuration.h"
 #include "textui/editor.h"
 #include "textui/fileops.h"
 #include "textui/text.h"

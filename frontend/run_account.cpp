@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/screen_rows.h"
+#include "platform/console/screen_rows.h"
 
 namespace tq {
 

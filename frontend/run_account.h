@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tallied_file_system.h"
+#include "platform/files/tallied_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
 

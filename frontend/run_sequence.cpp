@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/drive_map.h"
 #include "frontend/run_account.h"
-#include "platform/file_stamp.h"
+#include "office/drive_map.h"
+#include "platform/files/file_stamp.h"
 #include "textui/text.h"
 
 namespace tq {

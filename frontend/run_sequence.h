@@ -12,15 +12,15 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/configuration.h"
+#include "frontend/load_configuration.h"
 #include "frontend/options.h"
 #include "frontend/tquill51_help.h"
-#include "platform/drive_folders.h"
-#include "platform/lock_wait.h"
-#include "platform/tallied_file_system.h"
+#include "office/working_paths.h"
+#include "platform/drives/drive_folders.h"
+#include "platform/files/lock_wait.h"
+#include "platform/files/tallied_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/rewrites.h"
-#include "wpoutput/working_paths.h"
 
 namespace tq {
 

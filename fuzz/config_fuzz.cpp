@@ -12,12 +12,12 @@
 #include <fstream>
 #include <string>
 
-#include "database/product_directory.h"
-#include "frontend/configuration.h"
-#include "platform/dos_path_rules.h"
-#include "platform/drive_inference.h"
-#include "platform/host_file_system.h"
-#include "platform/screen_rows.h"
+#include "office/configuration.h"
+#include "office/product_directory.h"
+#include "platform/console/screen_rows.h"
+#include "platform/drives/dos_path_rules.h"
+#include "platform/drives/drive_inference.h"
+#include "platform/files/host_file_system.h"
 #include "textui/text.h"
 
 namespace {
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tq::TextView(paths.productPath) != tq::TextView(record.ProductPath())) std::abort();
 
   const std::string_view product = tq::TextView(record.ProductPath());
-  if (tq::db::ConfiguredProductPath(files) != product) std::abort();
+  if (tq::office::ConfiguredProductPath(files) != product) std::abort();
   for (const tq::PathText& path : record.paths) {
     const std::string problem = tq::DosPathProblem(tq::TextView(path));
     std::string joined;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/drive_map_file.h"
+#include "platform/drives/drive_map_file.h"
 #include "tools/tqsetup/dosbox_mounts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

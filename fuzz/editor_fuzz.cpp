@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
-#include "platform/memory_file_system.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/memory_file_system.h"
 #include "textui/field_editor.h"
 #include "textui/text.h"
 

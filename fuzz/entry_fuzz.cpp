@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dataentry/entry/entry.h"
-#include "platform/memory_console.h"
+#include "entry/entry.h"
+#include "platform/console/memory_console.h"
 
 namespace {
 

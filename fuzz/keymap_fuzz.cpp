@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/keymap.h"
+#include "platform/console/keymap.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_file_system.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/host_file_system.h"
 #include "textui/screen.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/rewrites.h"

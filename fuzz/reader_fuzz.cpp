@@ -16,8 +16,8 @@
 
 #include "database/layouts.h"
 #include "database/records.h"
-#include "platform/host_file_system.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/host_file_system.h"
 #include "wpoutput/primary_files.h"
 #include "wpoutput/wpwriter.h"
 

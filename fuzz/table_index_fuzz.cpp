@@ -5,7 +5,8 @@
 #include <string>
 
 #include "database/layouts.h"
-#include "dataentry/table/database.h"
+#include "database/table_structure.h"
+#include "table/database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tq::table;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dataentry/table/database.h"
+#include "table/database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tq::table;

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "dataentry/entry/entry.h"
-#include "dataentry/table/dbf_format.h"
-#include "dataentry/table/file_env.h"
-#include "dataentry/tqdata/main_menu.h"
-#include "dataentry/tqdata/program_state.h"
-#include "platform/memory_console.h"
+#include "database/table_structure.h"
+#include "entry/entry.h"
+#include "platform/console/memory_console.h"
+#include "table/dbf_format.h"
+#include "table/file_env.h"
+#include "tqdata/main_menu.h"
+#include "tqdata/program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tq;
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reached rather than refused at the first byte.
   std::string bytes;
   if (data[0] & 0x80) {
-    bytes = table::EncodeHeader(table::StructureOf(layout), static_cast<uint32_t>(taken / 64),
+    bytes = table::EncodeHeader(db::StructureOf(layout), static_cast<uint32_t>(taken / 64),
                                 env.Today());
   }
   bytes.append(reinterpret_cast<const char*>(p), taken);

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "textui/screen.h"
 
 namespace tq {

@@ -1,6 +1,6 @@
 // Key reading: the one place where the reported character and scan code become
 // the key code the programs act on.
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "textui/screen.h"
 
 namespace tq {

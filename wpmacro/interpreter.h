@@ -53,7 +53,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "wpmacro/condition_action.h"
 #include "wpmacro/macro_loader.h"
 

@@ -1,7 +1,7 @@
 #include "wpmacro/macro_loader.h"
 
-#include "platform/dos_file.h"
 #include "platform/dos_text.h"
+#include "platform/files/dos_file.h"
 #include "wpmacro/macro_file.h"
 
 namespace tq::wpm {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace tq::wpm {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <string_view>
 
-#include "platform/file_system.h"
-#include "wpoutput/working_paths.h"
+#include "office/working_paths.h"
+#include "platform/files/file_system.h"
 
 namespace tq {
 

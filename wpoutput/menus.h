@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "wpoutput/working_paths.h"
+#include "office/working_paths.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dos_file.h"
 #include "platform/dos_text.h"
+#include "platform/files/dos_file.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/safe_text.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "database/records.h"
+#include "office/working_paths.h"
 #include "textui/screen.h"
-#include "wpoutput/working_paths.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq {

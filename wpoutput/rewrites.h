@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "office/working_paths.h"
+#include "platform/files/file_system.h"
 #include "platform/status.h"
 #include "textui/screen.h"
-#include "wpoutput/working_paths.h"
 
 namespace tq {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 namespace tq {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "platform/host_file_system.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/host_file_system.h"
 #include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
 #include "wpmacro/interpreter.h"

@@ -30,8 +30,8 @@
 
 #include "database/layouts.h"
 #include "frontend/forms_check.h"
-#include "platform/host_file_system.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/host_file_system.h"
 #include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
 #include "wpoutput/menus.h"

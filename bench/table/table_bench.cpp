@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "dataentry/table/database.h"
+#include "database/table_structure.h"
+#include "office/product_directory.h"
+#include "table/database.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
       argc > 1 ? fs::path(argv[1])
                : fs::temp_directory_path() / ("tq_table_bench_" + std::to_string(getpid()));
   fs::create_directories(folder);
-  HostEnv env(folder);
+  tq::office::ProductEnv env(folder);
   const Structure structure = StructureOf(tq::db::kCourts);
   constexpr uint32_t kRecords = 100000;
   std::mt19937 random(7);

@@ -39,9 +39,11 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "dataentry/table/database.h"
-#include "dataentry/table/index_build.h"
-#include "dataentry/table/index_check.h"
+#include "database/table_structure.h"
+#include "office/product_directory.h"
+#include "table/database.h"
+#include "table/index_build.h"
+#include "table/index_check.h"
 
 extern char** environ;
 
@@ -335,7 +337,7 @@ int main(int argc, char** argv) {
   Run({tqtable, "reindex", (small / "COURTS.DBF").string(), (small / "COURTS.NDX").string(),
        "cmenu_desc"});
   Restore(small / "COURTS.NDX", small / "MASTER.NDX");
-  HostEnv smallEnv(small);
+  tq::office::ProductEnv smallEnv(small);
 
   // 1. Open with the index checked, against a walk of the index and a read;
   // the files just written sent to disk first, so that neither is timed
@@ -412,7 +414,7 @@ int main(int argc, char** argv) {
 
   // 3. The index build against a sort in memory and one write, and its growth.
   WriteCourts(big / "COURTS.DBF", large);
-  HostEnv bigEnv(big);
+  tq::office::ProductEnv bigEnv(big);
   double build[2] = {0, 0};
   for (int size = 0; size < 2; ++size) {
     Env& env = size == 0 ? static_cast<Env&>(smallEnv) : bigEnv;

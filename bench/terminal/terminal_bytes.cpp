@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/memory_file_system.h"
-#include "platform/terminal_console.h"
+#include "platform/console/terminal_console.h"
+#include "platform/files/memory_file_system.h"
 #include "textui/editor.h"
 #include "textui/screen.h"
 

@@ -19,15 +19,16 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "dataentry/entry/entry.h"
-#include "dataentry/table/condition.h"
-#include "dataentry/table/database.h"
-#include "dataentry/table/dbf_format.h"
-#include "dataentry/table/file_env.h"
-#include "dataentry/tqdata/main_menu.h"
-#include "dataentry/tqdata/program_state.h"
-#include "dataentry/tqdata/record_values.h"
-#include "platform/terminal_console.h"
+#include "database/table_structure.h"
+#include "entry/entry.h"
+#include "platform/console/terminal_console.h"
+#include "table/condition.h"
+#include "table/database.h"
+#include "table/dbf_format.h"
+#include "table/file_env.h"
+#include "tqdata/main_menu.h"
+#include "tqdata/program_state.h"
+#include "tqdata/record_values.h"
 #include "tqdata_bench_support.h"
 
 namespace {
@@ -47,7 +48,7 @@ constexpr const char* kEnd = "\x1b[F";
 // "Form i"; the one named "Needle" has the highest number.
 void MakeForms(table::MemoryEnv& env) {
   const db::TableLayout& layout = db::kForms;
-  std::string bytes = table::EncodeHeader(table::StructureOf(layout), kForms, env.Today());
+  std::string bytes = table::EncodeHeader(db::StructureOf(layout), kForms, env.Today());
   for (int i = 1; i <= kForms; ++i) {
     tqdata::RecordValues v = tqdata::BlankRecord(layout);
     v.number[0] = (i == kForms ? 99999 : (i - 1) % 99998 + 1) / 1000.0;

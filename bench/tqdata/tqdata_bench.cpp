@@ -30,10 +30,11 @@
 #include <filesystem>
 
 #include "bench/tqdata/tqdata_bench_support.h"
-#include "dataentry/entry/entry.h"
-#include "dataentry/table/condition.h"
-#include "dataentry/tqdata/main_menu.h"
-#include "dataentry/tqdata/program_state.h"
+#include "entry/entry.h"
+#include "office/product_directory.h"
+#include "table/condition.h"
+#include "tqdata/main_menu.h"
+#include "tqdata/program_state.h"
 
 namespace {
 
@@ -331,7 +332,7 @@ void PrintRatio(const char* what, double session, double engine) {
 // ---- Memory: each case in a child process of its own ----------------------
 
 void RunChild(const std::string& kind, const fs::path& folder) {
-  tq::table::HostEnv env(folder);
+  tq::office::ProductEnv env(folder);
   tq::table::Result<tq::table::Table> t = tq::table::Table::Open(
       env, kind.find("courts") != std::string::npos ? "COURTS.DBF" : "FORMS.DBF", false);
   if (!t) Fail(t.error());
@@ -385,11 +386,11 @@ int main(int argc, char** argv) {
   for (uint32_t n : {kSmall, kLarge}) {
     const fs::path sub = folder / std::to_string(n);
     fs::create_directories(sub);
-    tq::table::HostEnv env(sub);
+    tq::office::ProductEnv env(sub);
     WriteCourts(env, n);
     WriteForms(env, n);
   }
-  tq::table::HostEnv env(folder / std::to_string(kLarge));
+  tq::office::ProductEnv env(folder / std::to_string(kLarge));
 
   Samples session, engine, terminal, terminalPresent, terminalWrite;
   const Script courts = CourtsScript(kLarge, kMoves, kJumps);

@@ -21,11 +21,12 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "dataentry/table/database.h"
-#include "dataentry/table/dbf_format.h"
-#include "platform/console.h"
-#include "platform/memory_console.h"
-#include "platform/terminal_console.h"
+#include "database/table_structure.h"
+#include "platform/console/console.h"
+#include "platform/console/memory_console.h"
+#include "platform/console/terminal_console.h"
+#include "table/database.h"
+#include "table/dbf_format.h"
 
 namespace tq::bench {
 
@@ -305,7 +306,7 @@ inline std::string Padded(std::string text, size_t width) {
 // index, so that the index exists before anything is measured.
 inline void WriteTable(table::Env& env, const db::TableLayout& layout,
                        const std::vector<std::string>& records) {
-  const table::Structure structure = table::StructureOf(layout);
+  const table::Structure structure = db::StructureOf(layout);
   {
     table::Result<table::Table> t = table::Table::Create(env, layout.fileName, structure);
     if (!t) Fail(t.error());
@@ -329,7 +330,7 @@ inline void WriteTable(table::Env& env, const db::TableLayout& layout,
 
 // Courts: descriptions that sort as they are numbered, five lines of title.
 inline void WriteCourts(table::Env& env, uint32_t count) {
-  const table::Structure s = table::StructureOf(db::kCourts);
+  const table::Structure s = db::StructureOf(db::kCourts);
   std::vector<std::string> records;
   records.reserve(count);
   static const char* kKinds[] = {"Superior", "Municipal", "District", "Appeals", "Probate"};
@@ -348,7 +349,7 @@ inline void WriteCourts(table::Env& env, uint32_t count) {
 }
 
 inline void WriteCaptions(table::Env& env, uint32_t count) {
-  const table::Structure s = table::StructureOf(db::kCaptions);
+  const table::Structure s = db::StructureOf(db::kCaptions);
   std::vector<std::string> records;
   for (uint32_t i = 0; i < count; ++i) {
     std::string r = table::BlankRecord(s);
@@ -369,7 +370,7 @@ inline void WriteCaptions(table::Env& env, uint32_t count) {
 inline constexpr const char* kSoughtFile = "LASTONE";
 
 inline void WriteForms(table::Env& env, uint32_t count) {
-  const table::Structure s = table::StructureOf(db::kForms);
+  const table::Structure s = db::StructureOf(db::kForms);
   std::vector<std::string> records;
   records.reserve(count);
   uint32_t highest = 0;

@@ -17,10 +17,11 @@
 #include <filesystem>
 
 #include "bench/tqdata/tqdata_bench_support.h"
-#include "dataentry/entry/entry.h"
-#include "dataentry/tqdata/main_menu.h"
-#include "dataentry/tqdata/program_state.h"
-#include "platform/terminal_console.h"
+#include "entry/entry.h"
+#include "office/product_directory.h"
+#include "platform/console/terminal_console.h"
+#include "tqdata/main_menu.h"
+#include "tqdata/program_state.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
       ownFolder ? fs::temp_directory_path() / ("tq_tqdata_bytes_" + std::to_string(getpid()))
                 : fs::path(argv[1]);
   fs::create_directories(folder);
-  tq::table::HostEnv env(folder);
+  tq::office::ProductEnv env(folder);
   WriteCourts(env, 200);
   WriteCaptions(env, 200);
   WriteForms(env, 300);

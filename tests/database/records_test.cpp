@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "platform/host_file_system.h"
+#include "platform/files/host_file_system.h"
 
 namespace tq::db {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "dataentry/entry/entry.h"
-#include "platform/keymap.h"
+#include "entry/entry.h"
+#include "platform/console/keymap.h"
 
 namespace tq::entry {
 namespace {

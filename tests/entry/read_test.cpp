@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dataentry/entry/entry.h"
-#include "platform/memory_console.h"
+#include "entry/entry.h"
+#include "platform/console/memory_console.h"
 
 namespace tq::entry {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/configuration.h"
+#include "frontend/load_configuration.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "temp_office.h"
 #include "textui/text.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "temp_office.h"
 #include "tests/support/private_mounts.h"
 #include "tests/wpoutput/wpd_text.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "temp_office.h"
 #include "textui/text.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/configuration.h"
-#include "platform/memory_console.h"
+#include "frontend/load_configuration.h"
+#include "platform/console/memory_console.h"
 #include "temp_office.h"
 #include "textui/text.h"
 

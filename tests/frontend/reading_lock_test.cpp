@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/configuration.h"
 #include "frontend/run_sequence.h"
-#include "platform/host_file_system.h"
-#include "platform/lock_wait.h"
-#include "platform/memory_console.h"
+#include "office/configuration.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/host_file_system.h"
+#include "platform/files/lock_wait.h"
 #include "temp_office.h"
 
 namespace tq {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_file_system.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/host_file_system.h"
 #include "temp_office.h"
 #include "textui/text.h"
 

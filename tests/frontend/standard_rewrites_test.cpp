@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "frontend/forms_check.h"
-#include "platform/memory_console.h"
-#include "platform/tallied_file_system.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/tallied_file_system.h"
 #include "temp_office.h"
 #include "tests/support/dbf_builder.h"
 

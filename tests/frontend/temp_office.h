@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_file_system.h"
+#include "platform/files/host_file_system.h"
 
 namespace tq::testing {
 

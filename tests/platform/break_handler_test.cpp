@@ -1,4 +1,4 @@
-#include "platform/break_handler.h"
+#include "platform/signals/break_handler.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/child_process.h"
+#include "platform/process/child_process.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 
 namespace tq {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/command_tail.h"
+#include "platform/process/command_tail.h"
 
 #include <gtest/gtest.h>
 

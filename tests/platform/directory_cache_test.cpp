@@ -1,6 +1,6 @@
 // The directory cache: what it trusts, what has it read a directory again,
 // and what a lookup costs.
-#include "platform/directory_cache.h"
+#include "platform/files/directory_cache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_file.h"
-#include "platform/dos_pattern.h"
 #include "platform/dos_text.h"
-#include "platform/file_stamp.h"
-#include "platform/host_file_system.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_pattern.h"
+#include "platform/files/file_stamp.h"
+#include "platform/files/host_file_system.h"
 #include "tests/support/private_mounts.h"
 
 namespace tq {

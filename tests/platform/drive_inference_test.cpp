@@ -1,4 +1,4 @@
-#include "platform/drive_inference.h"
+#include "platform/drives/drive_inference.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

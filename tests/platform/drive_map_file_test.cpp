@@ -7,8 +7,8 @@
 #include <fstream>
 #include <map>
 
-#include "platform/drive_map_file.h"
-#include "platform/drive_map_sources.h"
+#include "platform/drives/drive_map_file.h"
+#include "platform/drives/drive_map_sources.h"
 
 namespace tq {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/fault_file_system.h"
-#include "platform/host_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/fault_file_system.h"
+#include "platform/files/host_file_system.h"
+#include "platform/files/memory_file_system.h"
 
 namespace tq {
 namespace {

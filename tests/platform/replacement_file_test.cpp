@@ -1,7 +1,7 @@
 // Generated files written under a temporary name and renamed into place, and
 // writes that must stay inside their drive's folder after links.
-#include "platform/host_file_system.h"
-#include "platform/temporary_names.h"
+#include "platform/files/host_file_system.h"
+#include "platform/files/temporary_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 namespace tq {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/screen_encoder.h"
+#include "platform/console/screen_encoder.h"
 
 #include <gtest/gtest.h>
 

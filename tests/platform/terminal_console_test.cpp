@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "platform/console/terminal_console.h"
 
 #include "platform/cp437.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_calls.h"
+#include "platform/files/host_calls.h"
 
 namespace tq::testing {
 

@@ -1,7 +1,8 @@
 // Conditions of the isolate query, built and evaluated record by record.
 #include <gtest/gtest.h>
 
-#include "dataentry/table/condition.h"
+#include "database/table_structure.h"
+#include "table/condition.h"
 #include "table_fixtures.h"
 
 namespace tq::table {

@@ -8,6 +8,8 @@
 #include <random>
 #include <set>
 
+#include "database/table_structure.h"
+#include "office/product_directory.h"
 #include "table_fixtures.h"
 
 namespace tq::table {
@@ -432,7 +434,7 @@ TEST(HostFiles, NamesAreMatchedWithoutRegardToCaseAndTheLockIsHeldAcrossAPack) {
       std::filesystem::temp_directory_path() / ("tq_table_host_" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  HostEnv env(folder);
+  office::ProductEnv env(folder);
   {
     MemoryEnv memory;
     WriteTable(memory, db::kCourts, {Court("B", true), Court("A")});
@@ -462,7 +464,7 @@ TEST(HostFiles, PackOfATableOfManyRunsKeepsEveryLiveRecordInKeyOrder) {
       std::filesystem::temp_directory_path() / ("tq_table_runs_" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  HostEnv env(folder);
+  office::ProductEnv env(folder);
   std::vector<std::string> records;
   std::vector<std::string> live;
   for (int i = 0; i < 7000; ++i) {

@@ -6,7 +6,8 @@
 
 #include <map>
 
-#include "platform/forwarding_file_system.h"
+#include "database/table_structure.h"
+#include "platform/files/forwarding_file_system.h"
 #include "table_fixtures.h"
 
 namespace tq::table {

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "dataentry/table/database.h"
-#include "dataentry/table/dbf_format.h"
-#include "dataentry/table/dbf_table.h"
-#include "dataentry/table/file_env.h"
+#include "database/table_structure.h"
+#include "table/database.h"
+#include "table/dbf_format.h"
+#include "table/dbf_table.h"
+#include "table/file_env.h"
 
 namespace tq::table::testing {
 

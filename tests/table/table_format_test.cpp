@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "database/table_structure.h"
 #include "table_fixtures.h"
 
 namespace tq::table {

@@ -9,6 +9,8 @@
 #include <random>
 #include <set>
 
+#include "database/table_structure.h"
+#include "office/product_directory.h"
 #include "table_fixtures.h"
 
 namespace tq::table {
@@ -421,7 +423,7 @@ TEST_P(IndexCheckTest, StreamingCheckGivesTheVerdictOfTheSortingOne) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "COURTS.DBF", std::ios::binary) << *env.FileBytes("COURTS.DBF");
     std::ofstream(folder / "COURTS.NDX", std::ios::binary) << bytes;
-    HostEnv host(folder);
+    office::ProductEnv host(folder);
     Result<Table> hostTable = Table::Open(host, "COURTS.DBF", false);
     ASSERT_TRUE(hostTable && hostTable->ReadsFromAnyThread());
     { IndexCheck abandoned(*key, *hostTable, 0); }
@@ -457,7 +459,7 @@ TEST(IndexCheckAlongside, NamesTheFirstWrongRecordWhereverItLies) {
     courts.push_back(Court("Court " + std::to_string(i * 7919 % kCount)));
   WriteTable(memory, db::kCourts, courts);
   std::ofstream(folder / "COURTS.DBF", std::ios::binary) << *memory.FileBytes("COURTS.DBF");
-  HostEnv host(folder);
+  office::ProductEnv host(folder);
   Result<Table> table = Table::Open(host, "COURTS.DBF", false);
   ASSERT_TRUE(table);
   Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());

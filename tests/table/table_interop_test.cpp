@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "command_runner.h"
+#include "office/product_directory.h"
 #include "table_fixtures.h"
 
 namespace tq::table {
@@ -154,7 +155,7 @@ TEST_F(InteropTest, OurIndexesReadByAWalkerOfThePublishedLayoutGiveOurOrder) {
   auto court = [](int i) { return "Court " + std::to_string(i * 7919 % 1000); };
   auto form = [](int i) { return std::to_string(i * 37 % 99) + "." + std::to_string(i % 10); };
   {
-    HostEnv env(office_.path());
+    office::ProductEnv env(office_.path());
     Result<Database> courts =
         Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
     Result<Database> forms =

@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "dataentry/table/index_build.h"
-#include "dataentry/table/key_sorter.h"
-#include "dataentry/table/record_spool.h"
+#include "table/index_build.h"
+#include "table/key_sorter.h"
+#include "table/record_spool.h"
 #include "table_fixtures.h"
 
 namespace tq::table {

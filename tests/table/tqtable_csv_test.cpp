@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "dataentry/tqtable/csv.h"
+#include "tqtable/csv.h"
 
 namespace tq::tqtable {
 namespace {

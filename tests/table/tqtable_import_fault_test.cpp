@@ -14,10 +14,11 @@
 #include <sstream>
 
 #include "command_runner.h"
-#include "dataentry/table/database.h"
-#include "dataentry/tqtable/commands.h"
+#include "office/product_directory.h"
+#include "table/database.h"
 #include "table_fixtures.h"
 #include "tests/support/private_mounts.h"
+#include "tqtable/commands.h"
 
 namespace tq::table {
 namespace {
@@ -67,7 +68,7 @@ TEST(ImportFaults, EveryFailureLeavesTheTableWholeAndIsReported) {
   uint64_t operations = 0;
   {
     TempFolder office;
-    HostEnv host(office.path());
+    office::ProductEnv host(office.path());
     CreateOffice(office);
     FaultEnv counting(host, 0, false);
     ASSERT_EQ(Import(counting, office, csv).status, 0);
@@ -78,7 +79,7 @@ TEST(ImportFaults, EveryFailureLeavesTheTableWholeAndIsReported) {
     for (uint64_t failAt = 1; failAt <= operations; ++failAt) {
       SCOPED_TRACE((crash ? "crash at " : "full disk at ") + std::to_string(failAt));
       TempFolder office;
-      HostEnv host(office.path());
+      office::ProductEnv host(office.path());
       CreateOffice(office);
       const std::string table = ReadWhole(office.path() / "COURTS.DBF");
       const std::string index = ReadWhole(office.path() / "COURTS.NDX");
@@ -157,7 +158,7 @@ TEST(ImportFaults, AFullDiskAtEveryLevelLeavesBothAsTheyWereOrBothNew) {
           std::ofstream(office.path() / "FILLER", std::ios::binary)
               << std::string(free - room, 'x');
         }
-        HostEnv host(office.path());
+        office::ProductEnv host(office.path());
         const Outcome outcome = Import(host, office, csv);
         Result<Table> t = Table::Open(host, "COURTS.DBF", false);
         Result<Index> i = Index::Open(host, "COURTS.NDX", false);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "command_runner.h"
+#include "office/product_directory.h"
 #include "table_fixtures.h"
 
 namespace tq::table {
@@ -77,7 +78,7 @@ TEST_F(TqtableTest, EveryByteIsInTheCsvTheCharacterTheScreenShows) {
   std::string all;
   for (int b = 0x01; b <= 0xFF; ++b) all += static_cast<char>(b);
   {
-    HostEnv env(office_.path());
+    office::ProductEnv env(office_.path());
     Result<Database> db =
         Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db);
@@ -254,7 +255,7 @@ TEST_F(TqtableTest, PackRemovesMarkedRowsSortsAndRebuildsTheIndex) {
             0);
   // Mark one record through the engine, as the data-entry program would.
   {
-    HostEnv env(office_.path());
+    office::ProductEnv env(office_.path());
     Result<Database> db =
         Database::Open(env, "SIGS.DBF", testing::IndexOf(db::kSignatures), true, {});
     ASSERT_TRUE(db && db->Goto(3) && db->SetDeleted(true));
@@ -269,7 +270,7 @@ TEST_F(TqtableTest, PackRemovesMarkedRowsSortsAndRebuildsTheIndex) {
 }
 
 TEST_F(TqtableTest, ASecondWriterIsRefused) {
-  HostEnv env(office_.path());
+  office::ProductEnv env(office_.path());
   Result<Database> db = Database::Open(env, "FORMS.DBF", testing::IndexOf(db::kForms), true, {});
   ASSERT_TRUE(db);
   RunResult r = Tq("import " + Path("FORMS.DBF"), "form_num,need_sig\n1,P\n");
@@ -289,7 +290,7 @@ TEST_F(TqtableTest, APackKeepsTheRemovedRecordsInAnArchiveThatImportsBack) {
                 .status,
             0);
   const auto mark = [&](const std::vector<uint32_t>& recnos) {
-    HostEnv env(office_.path());
+    office::ProductEnv env(office_.path());
     Result<Database> db =
         Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "edit_harness.h"
-#include "platform/host_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "textui/fileops.h"
 
 namespace tq {

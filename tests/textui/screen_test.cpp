@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/memory_console.h"
-#include "platform/memory_file_system.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/memory_file_system.h"
 #include "textui/screen.h"
 
 namespace tq {

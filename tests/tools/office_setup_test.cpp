@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "dataentry/table/dbf_table.h"
-#include "dataentry/table/file_env.h"
-#include "frontend/configuration.h"
+#include "office/configuration.h"
+#include "office/product_directory.h"
+#include "table/dbf_table.h"
+#include "table/file_env.h"
 #include "textui/text.h"
 
 namespace tq::setup {
@@ -74,7 +75,7 @@ TEST_F(OfficeSetupTest, AFreshOfficeGetsEverything) {
   EXPECT_EQ(steps.at("TqMenu.WPM"), "installed");
   EXPECT_EQ(steps.at("Tquill.CFG"), "created: the product path is C:\\OFFICE\\");
 
-  table::HostEnv env(request_.directory);
+  office::ProductEnv env(request_.directory);
   for (const db::TableLayout* layout : db::kAllTables) {
     table::Result<table::Table> t = table::Table::Open(env, layout->fileName, false);
     ASSERT_TRUE(t) << layout->fileName;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dataentry/entry/entry.h"
+#include "entry/entry.h"
 
 namespace tq::entry {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dataentry/tqdata/tq_proc.h"
+#include "tqdata/tq_proc.h"
 #include "tqdata_harness.h"
 
 namespace tq::tqdata::testing {

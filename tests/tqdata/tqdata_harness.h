@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "database/layouts.h"
-#include "dataentry/entry/entry.h"
-#include "dataentry/table/database.h"
-#include "dataentry/table/dbf_format.h"
-#include "dataentry/table/file_env.h"
-#include "dataentry/tqdata/main_menu.h"
-#include "dataentry/tqdata/program_state.h"
-#include "dataentry/tqdata/record_values.h"
+#include "database/table_structure.h"
+#include "entry/entry.h"
+#include "platform/console/memory_console.h"
 #include "platform/cp437.h"
-#include "platform/memory_console.h"
+#include "table/database.h"
+#include "table/dbf_format.h"
+#include "table/file_env.h"
+#include "tqdata/main_menu.h"
+#include "tqdata/program_state.h"
+#include "tqdata/record_values.h"
 
 namespace tq::tqdata::testing {
 
@@ -150,7 +151,7 @@ class Office {
 
   // An empty table of the layout (its index is made on first open).
   void CreateTable(const db::TableLayout& layout, const std::vector<RecordValues>& records = {}) {
-    std::string bytes = table::EncodeHeader(table::StructureOf(layout),
+    std::string bytes = table::EncodeHeader(db::StructureOf(layout),
                                             static_cast<uint32_t>(records.size()), env_.Today());
     for (const RecordValues& r : records) bytes += EncodeRecord(layout, r);
     bytes.push_back('\x1A');

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "office/product_directory.h"
 #include "tqdata_harness.h"
 
 namespace tq::tqdata::testing {
@@ -471,7 +472,7 @@ TEST(RefusedTablesOnTheHost, ADirectoryOrALinkOutOfTheDriveInTheTablesPlace) {
     SCOPED_TRACE(c.name);
     fs::remove_all(product / "COURTS.DBF");
     c.place();
-    table::HostEnv env(product);
+    office::ProductEnv env(product);
     Office office(&env);
     office.Run("2 0");
     EXPECT_TRUE(Shown(office, c.words));

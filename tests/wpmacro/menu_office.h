@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_file_system.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
+#include "platform/files/host_file_system.h"
 #include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
 #include "wpmacro/interpreter.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "office/working_paths.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/rewrites.h"
-#include "wpoutput/working_paths.h"
 
 namespace tq::testing {
 

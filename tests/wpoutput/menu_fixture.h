@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_file_system.h"
+#include "office/working_paths.h"
+#include "platform/files/host_file_system.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/safe_text.h"
-#include "wpoutput/working_paths.h"
 #include "wpoutput/wpwriter.h"
 
 namespace tq::testing {

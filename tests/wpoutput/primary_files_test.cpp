@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "tests/wpoutput/wpd_text.h"
 
 namespace tq {

@@ -7,7 +7,7 @@
 
 #include "fake_forms_check.h"
 #include "menu_fixture.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "tests/support/dbf_builder.h"
 #include "textui/screen.h"
 #include "wpd_text.h"

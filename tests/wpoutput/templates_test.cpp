@@ -9,7 +9,7 @@
 #include <string>
 
 #include "database/layouts.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "tests/wpoutput/wpd_text.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/wpwriter.h"

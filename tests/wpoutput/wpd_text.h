@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host_file_system.h"
+#include "platform/files/host_file_system.h"
 
 namespace tq::test {
 

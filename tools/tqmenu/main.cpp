@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/configuration.h"
-#include "frontend/drive_map.h"
-#include "platform/console.h"
+#include "office/configuration.h"
+#include "office/drive_map.h"
+#include "platform/console/console.h"
 #include "platform/cp437.h"
-#include "platform/drive_map_sources.h"
-#include "platform/host_file_system.h"
+#include "platform/drives/drive_map_sources.h"
+#include "platform/files/host_file_system.h"
 #include "tools/tqmenu/terminal_keys.h"
 #include "tools/tqmenu/tqmenu_help.h"
 #include "wpmacro/interpreter.h"

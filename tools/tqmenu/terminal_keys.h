@@ -7,7 +7,7 @@
 // can say it was stopped.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "wpmacro/interpreter.h"
 
 namespace tq::tqmenu {

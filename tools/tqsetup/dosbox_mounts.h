@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drive_map_file.h"
+#include "platform/drives/drive_map_file.h"
 
 namespace tq::setup {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/drive_map_sources.h"
+#include "platform/drives/drive_map_sources.h"
 
 namespace tq::setup {
 

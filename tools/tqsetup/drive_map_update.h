@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_map_file.h"
+#include "platform/drives/drive_map_file.h"
 
 namespace tq::setup {
 

@@ -19,8 +19,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/drive_map_sources.h"
-#include "platform/installed_files.h"
+#include "platform/drives/drive_map_sources.h"
+#include "platform/process/installed_files.h"
 #include "tools/tqsetup/drive_commands.h"
 #include "tools/tqsetup/office_setup.h"
 #include "tools/tqsetup/tqsetup_help.h"

@@ -11,16 +11,17 @@
 #include <system_error>
 
 #include "database/layouts.h"
-#include "database/product_directory.h"
-#include "dataentry/table/dbf_table.h"
-#include "dataentry/table/file_env.h"
-#include "dataentry/table/key_expression.h"
-#include "dataentry/table/ndx_index.h"
-#include "frontend/configuration.h"
-#include "platform/dos_path_rules.h"
+#include "database/table_structure.h"
+#include "office/configuration.h"
+#include "office/product_directory.h"
 #include "platform/dos_text.h"
-#include "platform/drive_inference.h"
-#include "platform/host_file_system.h"
+#include "platform/drives/dos_path_rules.h"
+#include "platform/drives/drive_inference.h"
+#include "platform/files/host_file_system.h"
+#include "table/dbf_table.h"
+#include "table/file_env.h"
+#include "table/key_expression.h"
+#include "table/ndx_index.h"
 #include "textui/text.h"
 
 namespace tq::setup {
@@ -97,7 +98,7 @@ bool WriteInstalledList(const fs::path& dir, const InstalledList& list) {
 }
 
 void SetUpDatabases(const fs::path& dir, SetupReport& report) {
-  table::HostEnv env(dir);
+  office::ProductEnv env(dir);
   for (const db::TableLayout* layout : db::kAllTables) {
     const std::string name(layout->fileName);
     if (env.Exists(layout->fileName)) {
@@ -109,7 +110,7 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
       report.steps.push_back({name, what});
       continue;
     }
-    const table::Structure structure = table::StructureOf(*layout);
+    const table::Structure structure = db::StructureOf(*layout);
     bool made = true;
     for (std::string_view file : {layout->fileName, layout->tempFileName}) {
       table::Result<table::Table> t = table::Table::Create(env, file, structure);
@@ -269,7 +270,7 @@ DosPath DosPathOf(DriveFolders& drives, const fs::path& directory) {
   const fs::path dir = fs::weakly_canonical(fs::absolute(directory, ec), ec);
   DosPath found = MappedDosPath(drives, dir);
   if (!found.error.empty()) {
-    MapDrives({.productPath = db::kDefaultProductPath,
+    MapDrives({.productPath = office::kDefaultProductPath,
                .productDirectory = dir.string(),
                .paths = {},
                .program = {},

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_folders.h"
+#include "platform/drives/drive_folders.h"
 
 namespace tq::setup {
 

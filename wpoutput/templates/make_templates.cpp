@@ -44,7 +44,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/host_file_system.h"
+#include "platform/files/host_file_system.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/wpwriter.h"
 

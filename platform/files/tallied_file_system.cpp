@@ -1,0 +1,49 @@
+#include "platform/files/tallied_file_system.h"
+
+#include <utility>
+
+#include "platform/dos_text.h"
+
+namespace tq {
+
+namespace {
+
+class TalliedPending : public PendingFile {
+ public:
+  TalliedPending(std::unique_ptr<PendingFile> base, TalliedFileSystem& owner, std::string name)
+      : base_(std::move(base)), owner_(owner), name_(std::move(name)) {}
+  Status Write(const void* bytes, size_t n) override { return base_->Write(bytes, n); }
+  Status Seek(uint64_t offset) override { return base_->Seek(offset); }
+  Status Commit() override {
+    Status status = base_->Commit();
+    if (status) owner_.NoteMade(name_);
+    return status;
+  }
+
+ private:
+  std::unique_ptr<PendingFile> base_;
+  TalliedFileSystem& owner_;
+  std::string name_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<PendingFile>> TalliedFileSystem::Replace(std::string_view dosName) {
+  const std::string name = DosUpper(dosName);
+  NoteBegun(name);
+  Result<std::unique_ptr<PendingFile>> file = base().Replace(dosName);
+  if (!file) return file;
+  return std::unique_ptr<PendingFile>(
+      std::make_unique<TalliedPending>(std::move(*file), *this, name));
+}
+
+ReplacementTally TalliedFileSystem::TakeTally() {
+  ReplacementTally tally;
+  tally.written = made_.size();
+  for (const std::string& name : begun_) tally.leftAsTheyWere += made_.count(name) == 0;
+  begun_.clear();
+  made_.clear();
+  return tally;
+}
+
+}  // namespace tq

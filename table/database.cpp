@@ -1,0 +1,367 @@
+#include "table/database.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "table/index_build.h"
+
+namespace tq::table {
+
+std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key) {
+  std::vector<IndexEntry> entries;
+  entries.reserve(table.RecordCount());
+  table.ForEachRecord([&](uint32_t recno, std::string_view record) {
+    entries.push_back({key.MakeKey(record, table.structure()), recno});
+  });
+  return entries;
+}
+
+std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
+                                              const MessageSink& say, Status& refused) {
+  std::unique_ptr<FileLock> lock = env.LockForWriting(name, [&] {
+    if (say) say(name + " is being read by another program; waiting ...");
+  });
+  const int why = env.lastFailure().hostErrno();
+  refused = Status();
+  // Where the file system keeps no locks, the table is changed as in DOS,
+  // trusting that one person at a time does (the README says so).
+  if (lock || why == ENOLCK) return lock;
+  if (why == EBUSY)
+    refused = Status::Described(
+        name + " is open for changes in another program; try again when it has finished", EBUSY);
+  else if (why == ETIMEDOUT)
+    refused = Status::Described(
+        name + " is being read by another program; try again when it has finished", ETIMEDOUT);
+  else
+    refused = Status::Described(name + " cannot be locked: " + env.lastFailure().Reason(), why);
+  return nullptr;
+}
+
+Result<Database> Database::Open(Env& env, std::string_view tableName,
+                                std::optional<IndexDef> indexDef, bool writable,
+                                const MessageSink& say, IndexUse use) {
+  std::unique_ptr<FileLock> lock;
+  const std::string name(tableName);
+  if (writable) {
+    Status refused;
+    lock = LockTableForWriting(env, name, say, refused);
+    if (!refused) return refused;
+  }
+  Result<Table> table = Table::Open(env, tableName, writable);
+  if (!table) return Result<Database>::Failure(table.error());
+  // Cutting the records after a count that is too small would destroy them.
+  if (writable && table->Damaged()) return Result<Database>::Failure(table->DamageMessage());
+  Database db(env, std::move(*table), writable);
+  db.lock_ = std::move(lock);
+  // Readers that ignore the header's count (the front end, other dBASE
+  // readers) would take bytes left after it by a cut-short append for records.
+  if (writable && !db.table().Mend())
+    return Result<Database>::Failure(std::string(tableName) + " cannot be mended");
+  // A header with bytes after its 0Dh (as dBASE III PLUS writes it) puts the
+  // front end's fixed offsets one byte off: write the table anew without them.
+  // (Not while the temporary file, where it is written, holds records to add:
+  // they come first, and the table is read right meanwhile.)
+  std::string pending;
+  if (writable && db.table().remarks().bytesAfterTerminator != 0 &&
+      !db.HoldsRecordsToAdd(TemporaryName(tableName), pending)) {
+    if (say)
+      say(std::string(tableName) + " has " +
+          std::to_string(db.table().remarks().bytesAfterTerminator) +
+          " byte(s) after its header's 0Dh terminator; writing it anew without them");
+    std::string error;
+    if (!db.RewriteHeader(error)) return Result<Database>::Failure(error);
+  }
+  if (!indexDef) return db;
+
+  Result<KeyExpression> key = ParseKeyExpression(indexDef->keyExpression, db.structure());
+  if (!key) return Result<Database>::Failure(indexDef->name + ": " + key.error());
+  db.key_ = *key;
+  db.indexName_ = indexDef->name;
+  const std::string quoted = "\"" + indexDef->name + "\"";
+  if (use == IndexUse::kReplaced) {
+    db.holdIndex_ = false;
+    return db;
+  }
+
+  std::optional<std::string> reason;
+  if (!env.Exists(indexDef->name)) {
+    reason = "";
+  } else {
+    // The check walks the leaves as the open's own check passes them.
+    IndexCheck check(*key, db.table());
+    Result<Index> index =
+        Index::Open(env, indexDef->name, writable,
+                    [&](const Index& opening, uint32_t leaf) { check.Leaf(opening, leaf); });
+    if (!index) {
+      reason = index.error();
+    } else if (!SameKeyExpression(index->expression(), key->text)) {
+      reason = indexDef->name + " is keyed on \"" + index->expression() + "\", not \"" + key->text +
+               "\"";
+    } else if (std::optional<std::string> why = check.Verdict(*index)) {
+      reason = indexDef->name + " disagrees with its table: " + *why;
+    } else {
+      db.SetIndex(std::move(*index));
+    }
+  }
+  if (reason) {
+    if (say && !reason->empty()) say(*reason);
+    if (say) say("Creating index " + quoted + "...");
+    if (writable) {
+      Result<Index> built = BuildIndexOf(env, db.table(), *key, indexDef->name, true);
+      if (!built) return Result<Database>::Failure(built.error());
+      db.SetIndex(std::move(*built));
+    } else {
+      // Nothing may be written: keep the right order in memory.
+      db.SetIndex(BuildIndexInMemory(env, db.table(), *key));
+    }
+  }
+  return db;
+}
+
+std::string Database::KeyOf(std::string_view record) const {
+  return key_ ? key_->MakeKey(record, structure()) : std::string();
+}
+
+bool Database::Load(uint32_t recno) {
+  std::string record;
+  if (!table_->ReadRecord(recno, record)) return false;
+  recno_ = recno;
+  record_ = std::move(record);
+  cursor_ = Index::Cursor();  // moved without it
+  return true;
+}
+
+bool Database::LoadAtCursor() {
+  // ReadRecord into the kept buffer: no allocation per step.
+  const uint32_t recno = cursor_.recno();
+  std::string& record = scratch_;
+  if (!table_->ReadRecord(recno, record)) {
+    cursor_ = Index::Cursor();
+    return false;
+  }
+  recno_ = recno;
+  std::swap(record_, record);
+  return true;
+}
+
+bool Database::CursorOnRecord() {
+  if (cursor_.valid() && cursor_.recno() == recno_) return true;
+  cursor_ = index_->MakeCursor();
+  const std::string key = KeyOf(record_);
+  return cursor_.Seek(key, recno_) && cursor_.recno() == recno_ &&
+         CompareKeys(index_->numeric(), cursor_.key(), key) == 0;
+}
+
+bool Database::Top() {
+  if (index_) {
+    Index::Cursor saved = cursor_;
+    cursor_ = index_->MakeCursor();
+    if (cursor_.First() && LoadAtCursor()) return true;
+    cursor_ = saved;
+    return false;
+  }
+  return RecordCount() > 0 && Load(1);
+}
+
+bool Database::Bottom() {
+  if (index_) {
+    Index::Cursor saved = cursor_;
+    cursor_ = index_->MakeCursor();
+    if (cursor_.Last() && LoadAtCursor()) return true;
+    cursor_ = saved;
+    return false;
+  }
+  return RecordCount() > 0 && Load(RecordCount());
+}
+
+bool Database::Next() {
+  if (recno_ == 0) return Top();
+  if (index_) {
+    if (CursorOnRecord()) return cursor_.Next() && LoadAtCursor();
+    // A record the index does not hold: the first entry after its place.
+    cursor_ = index_->MakeCursor();
+    if (recno_ == 0xFFFFFFFFu || !cursor_.Seek(KeyOf(record_), recno_ + 1)) {
+      cursor_ = Index::Cursor();
+      return false;
+    }
+    return LoadAtCursor();
+  }
+  return recno_ < RecordCount() && Load(recno_ + 1);
+}
+
+bool Database::Previous() {
+  if (recno_ == 0) return false;
+  if (index_) {
+    if (CursorOnRecord()) return cursor_.Previous() && LoadAtCursor();
+    // A record the index does not hold: the last entry before its place.
+    std::optional<IndexEntry> before = index_->Before({KeyOf(record_), recno_});
+    return before && Load(before->recno);
+  }
+  return recno_ > 1 && Load(recno_ - 1);
+}
+
+bool Database::Goto(uint32_t recno) {
+  return Load(recno);
+}
+
+bool Database::Seek(std::string_view text) {
+  if (!index_) return false;
+  std::string key;
+  if (index_->numeric()) {
+    std::optional<double> value = ParseNumber(text);
+    if (!value) return false;
+    key = NumericKey(*value);
+  } else {
+    key = std::string(text.substr(0, index_->keyLength()));
+  }
+  std::optional<IndexEntry> found = index_->LowerBound(key);
+  if (!found) return false;
+  if (index_->numeric() ? CompareKeys(true, found->key, key) != 0
+                        : found->key.compare(0, key.size(), key) != 0)
+    return false;
+  return Load(found->recno);
+}
+
+bool Database::Locate(const std::function<bool(std::string_view)>& accepts, bool fromTop) {
+  const uint32_t oldRecno = recno_;
+  const std::string oldRecord = record_;
+  const Index::Cursor oldCursor = cursor_;
+  // A find close by is met moving record by record; a longer search tests
+  // every record in blocks, at the speed of reading the table through. A
+  // step costs some sixteen records read in blocks, so switching after a
+  // sixty-fourth of the table keeps a run of near finds from paying for a
+  // whole table each.
+  const uint32_t stepsBeforeBlocks = std::max<uint32_t>(64, RecordCount() / 64);
+  bool more = fromTop ? Top() : Next();
+  for (uint32_t steps = 0; more; ++steps) {
+    if (steps == stepsBeforeBlocks) {
+      if (std::optional<bool> found = LocateInBlocks(accepts)) {
+        if (*found) return true;
+        break;
+      }
+    }
+    if (accepts(record_)) return true;
+    more = Next();
+  }
+  recno_ = oldRecno;
+  record_ = oldRecord;
+  cursor_ = oldCursor;
+  return false;
+}
+
+std::optional<bool> Database::LocateInBlocks(const std::function<bool(std::string_view)>& accepts) {
+  const uint32_t count = RecordCount();
+  if (recno_ < 1 || recno_ > count) return std::nullopt;
+  std::vector<bool> accepted(size_t{count} + 1, false);
+  // Without an index only the records from here on can be the find.
+  const uint32_t first = index_ ? 1 : recno_;
+  if (!table_->ForEachRecord(
+          [&](uint32_t recno, std::string_view record) { accepted[recno] = accepts(record); },
+          first))
+    return std::nullopt;
+  if (!index_) {
+    for (uint32_t r = recno_; r <= count; ++r)
+      if (accepted[r]) return Load(r);
+    return false;
+  }
+  if (!CursorOnRecord()) return std::nullopt;
+  do {
+    const uint32_t recno = cursor_.recno();
+    if (recno >= 1 && recno <= count && accepted[recno]) return LoadAtCursor();
+  } while (cursor_.Next());
+  return false;
+}
+
+bool Database::Replace(std::string_view record) {
+  if (!writable_ || recno_ == 0 || record.size() != structure().recordLength) return false;
+  const std::string oldKey = KeyOf(record_);
+  if (!table_->WriteRecord(recno_, record)) return false;
+  const std::string newKey = KeyOf(record);
+  record_ = std::string(record);
+  if (index_ && oldKey != newKey) {
+    if (!index_->Remove({oldKey, recno_}) || !index_->Insert({newKey, recno_})) {
+      std::string error;
+      return Reindex(error);
+    }
+  }
+  return true;
+}
+
+bool Database::SetDeleted(bool deleted) {
+  if (recno_ == 0) return false;
+  std::string record = record_;
+  record[0] = deleted ? kDeleted : kLive;
+  return Replace(record);
+}
+
+bool Database::Append(const std::vector<std::string>& records) {
+  if (!writable_) return false;
+  const uint32_t first = RecordCount() + 1;
+  if (!table_->Append(records)) return false;
+  if (index_) {
+    bool ok = index_->intact();
+    for (size_t i = 0; ok && i < records.size(); ++i)
+      ok = index_->Insert({KeyOf(records[i]), first + static_cast<uint32_t>(i)});
+    if (!ok) {
+      // The table has the records; an index that missed them is rebuilt now,
+      // or else on the next open, which finds it out of step.
+      std::string error;
+      Reindex(error);
+    }
+  }
+  if (!records.empty()) Load(RecordCount());
+  return true;
+}
+
+Result<std::vector<std::string>> Database::RecordsToAdd(std::string_view temporaryName) const {
+  using R = Result<std::vector<std::string>>;
+  std::vector<std::string> records;
+  if (!env_->Exists(temporaryName)) return records;
+  Result<Table> temporary = Table::Open(*env_, temporaryName, false);
+  if (!temporary) return R::Failure(temporary.error());
+  if (!temporary->structure().SameAs(structure()))
+    return R::Failure(std::string(temporaryName) + " does not have the structure of " +
+                      table_->name());
+  const bool read = temporary->ForEachRecord([&](uint32_t, std::string_view record) {
+    if (record[0] != kDeleted) records.emplace_back(record);
+  });
+  if (!read) return R::Failure(std::string(temporaryName) + " cannot be read");
+  if (records.empty() || !key_) return records;
+  // Opened for a pack, the table's index is not read: its order is built in
+  // memory for the rare file that holds records.
+  std::optional<Index> built;
+  if (!index_) built = BuildIndexInMemory(*env_, *table_, *key_);
+  const Index& index = index_ ? *index_ : *built;
+  std::erase_if(records, [&](const std::string& record) {
+    const std::string key = KeyOf(record);
+    const std::optional<IndexEntry> found = index.LowerBound(key);
+    return found && CompareKeys(index.numeric(), found->key, key) == 0;
+  });
+  return records;
+}
+
+bool Database::HoldsRecordsToAdd(const std::string& temporary, std::string& error) const {
+  // One that cannot be read as a table of ours holds nothing to keep.
+  Result<std::vector<std::string>> kept = RecordsToAdd(temporary);
+  if (!kept || kept->empty()) return false;
+  error = temporary + " holds " + std::to_string(kept->size()) + " record" +
+          (kept->size() == 1 ? "" : "s") + " typed earlier and not yet added to " + table_->name() +
+          "; add them first";
+  return true;
+}
+
+Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
+  Result<std::vector<std::string>> records = RecordsToAdd(temporaryName);
+  if (!records) return Result<uint32_t>::Failure(records.error());
+  if (records->empty()) return uint32_t{0};
+  if (!Append(*records))
+    return Result<uint32_t>::Failure(table_->name() + " could not be extended");
+  return static_cast<uint32_t>(records->size());
+}
+
+Result<Table> PrepareTemporary(Env& env, std::string_view name, const Structure& structure) {
+  return Table::Create(env, name, structure);
+}
+
+}  // namespace tq::table

@@ -1,0 +1,148 @@
+// The table engine's window on files: one folder of a FileSystem, under bare
+// DOS file names ("COURTS.DBF"). Every read, write, flush, rename and lock of
+// a table or index goes through it, so that the same engine runs on the host,
+// in memory (tests, fuzzing) and under fault injection, where a test fails
+// the n-th write, flush or rename and looks at what is left.
+//
+// The operations answer as the engine needs them (a file or none, done or
+// not); the Status of the last failure, with its DOS name and errno, stays in
+// lastFailure() for the engine's messages.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files/fault_file_system.h"
+#include "platform/files/file_system.h"
+#include "platform/files/host_file_system.h"
+#include "platform/files/lock_wait.h"
+#include "platform/files/memory_file_system.h"
+
+namespace tq::table {
+
+using tq::Date;
+using tq::File;
+using tq::FileLock;
+using tq::FileView;
+
+class Env {
+ public:
+  // `folder` is a DOS directory ("C:\\TQUILL"); empty for the file system's
+  // current directory.
+  explicit Env(FileSystem& files, std::string folder = {}) : Env(&files, std::move(folder)) {}
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+  virtual ~Env() = default;
+
+  // An existing file; nullptr when missing, not a plain file, or (writable)
+  // read-only.
+  std::unique_ptr<File> Open(std::string_view name, bool writable);
+  // Creates the file or truncates an existing one; nullptr on failure.
+  std::unique_ptr<File> Create(std::string_view name);
+  bool Exists(std::string_view name);
+  // Replaces `to` by `from` in one step; `to` keeps its existing spelling.
+  // Done only when the new name is durable.
+  bool Rename(std::string_view from, std::string_view to);
+  // The same without waiting for durability; SyncFolderOf then makes the
+  // renames into the folder durable together.
+  bool RenameNoSync(std::string_view from, std::string_view to);
+  bool SyncFolderOf(std::string_view name);
+  bool Remove(std::string_view name);
+  // The write lock of a table (see lock_wait.h): nullptr, with lastFailure()
+  // EBUSY while another writer holds it, ETIMEDOUT when readers kept it past
+  // lockPatience(); `waiting` runs when the wait for readers begins.
+  std::unique_ptr<FileLock> LockForWriting(std::string_view name,
+                                           const std::function<void()>& waiting = {});
+  // How long a writer waits for the readers of a table (the front end
+  // rewriting the menus of 50,000 courts reads for half a minute).
+  const LockPatience& lockPatience() const { return patience_; }
+  void SetLockPatience(LockPatience patience) { patience_ = std::move(patience); }
+  // The date stamped into a table's header on a change.
+  Date Today() { return files_->Today(); }
+
+  // Why the last operation that failed did; success when none has.
+  const Status& lastFailure() const { return lastFailure_; }
+  FileSystem& files() { return *files_; }
+  const std::string& folder() const { return folder_; }
+
+ protected:
+  // For the owners below, whose file system is made after the view.
+  explicit Env(std::string folder) : Env(nullptr, std::move(folder)) {}
+  void Attach(FileSystem& files) { files_ = &files; }
+
+ private:
+  Env(FileSystem* files, std::string folder);
+  // The DOS name of a bare name in the folder; nullopt for a name with a
+  // path in it.
+  std::optional<std::string> DosName(std::string_view name);
+  // Keeps `status` when it is a failure; whether it was a success.
+  bool Note(const Status& status);
+
+  FileSystem* files_;
+  std::string folder_;
+  Status lastFailure_;
+  LockPatience patience_{std::chrono::seconds(60), std::chrono::milliseconds(100), {}};
+};
+
+// A view that owns a file system held in memory.
+class MemoryEnv : public Env {
+ public:
+  MemoryEnv() : Env(std::string()) { Attach(memory_); }
+  void SetToday(Date d) { memory_.SetToday(d); }
+  void SetFile(std::string_view name, std::string bytes) {
+    memory_.SetFile(name, std::move(bytes));
+  }
+  std::optional<std::string> FileBytes(std::string_view name) const {
+    return memory_.FileBytes(name);
+  }
+  void SetReadOnly(std::string_view name, bool readOnly) { memory_.SetReadOnly(name, readOnly); }
+  MemoryFileSystem& memory() { return memory_; }
+
+ private:
+  MemoryFileSystem memory_;
+};
+
+// A view of one host folder, the current directory of a host file system it
+// owns under the drive map `drives`.
+class HostEnv : public Env {
+ public:
+  HostEnv(DriveFolders drives, const std::filesystem::path& folder);
+
+ private:
+  std::unique_ptr<HostFileSystem> host_;
+};
+
+// A view of the same folder as `base`, through fault injection over its file
+// system (see fault_file_system.h).
+class FaultEnv : public Env {
+ public:
+  FaultEnv(Env& base, uint64_t failAt, bool crashAfterFailure)
+      : Env(base.folder()), faults_(base.files(), failAt, crashAfterFailure) {
+    Attach(faults_);
+  }
+  uint64_t operations() const { return faults_.operations(); }
+  bool failed() const { return faults_.failed(); }
+  const std::vector<std::string>& log() const { return faults_.log(); }
+
+ private:
+  FaultFileSystem faults_;
+};
+
+// Why a table or index file would not open, from the view's last failure,
+// in the words every command uses: "COURTS.DBF not found", "COURTS.DBF is a
+// directory", "COURTS.DBF is a link out of drive C:", else "COURTS.DBF cannot
+// be opened (for writing): <reason>".
+std::string WhyNotOpened(Env& env, std::string_view name, bool writable);
+
+// The companion name of a file for its rewritten copy: the base name with
+// "$" appended, cut to eight characters ("CAPTIONS.NDX" -> "CAPTION$.NDX").
+std::string TemporaryName(std::string_view name);
+// The same base name with another extension (".SRT"): the scratch files of
+// the sort and of the import, beside the table.
+std::string CompanionName(std::string_view name, std::string_view extension);
+
+}  // namespace tq::table

@@ -1,0 +1,94 @@
+// Whether an index holds exactly its table's keys in order: the check made
+// at every open. The index's leaves are taken in key order, as Index::Open
+// checks them (or afterwards); each record's key as the index holds it is
+// kept under the record's number, with the first fault of each kind. The
+// table is read once in blocks and each record's key compared with the kept
+// one, in the table's order: no search, and neither side is read out of
+// order. On a host file of some size the table is read on a second thread
+// from the start, while the index is read and walked: the keys of the
+// records read before the walk ends are kept too (up to a bound, after which
+// the reader waits) and compared by the first thread, while the second
+// compares the rest as it reads them.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "table/dbf_table.h"
+#include "table/key_expression.h"
+#include "table/ndx_index.h"
+
+namespace tq::table {
+
+class IndexCheck {
+ public:
+  // Tables of fewer bytes of records than this are read in Verdict.
+  static constexpr uint64_t kReadAlongsideFrom = 4 << 20;
+  // The most that keys kept for the hand-over may take.
+  static constexpr uint64_t kKeptBytes = 32 << 20;
+  // `key` and `table` must outlive the check; the table is not to be
+  // changed while it lasts. From `readAlongsideFrom` bytes of records on, a
+  // table whose file allows it is read on a second thread from now on,
+  // keeping at most `keptBytes` of keys for the hand-over.
+  IndexCheck(const KeyExpression& key, const Table& table,
+             uint64_t readAlongsideFrom = kReadAlongsideFrom, uint64_t keptBytes = kKeptBytes);
+  ~IndexCheck();
+  IndexCheck(const IndexCheck&) = delete;
+  IndexCheck& operator=(const IndexCheck&) = delete;
+
+  // The next leaf of `index` in key order.
+  void Leaf(const Index& index, uint32_t page);
+  // Why the index whose leaves were given does not hold exactly the table's
+  // keys in order, or nullopt when it does. Once only.
+  std::optional<std::string> Verdict(const Index& index);
+
+ private:
+  void ReadTable();
+  // Records `first` on, side by side in `block`, against the index's keys;
+  // the first wrong one noted.
+  void CompareBlock(uint32_t first, std::string_view block, std::string& scratch,
+                    std::optional<uint32_t>& wrong) const;
+  // Records first to first + n - 1, their keys side by side in `keys`.
+  std::optional<uint32_t> FirstWrong(uint32_t first, uint32_t n, const char* keys) const;
+
+  const KeyExpression& key_;
+  const Table& table_;
+  uint32_t count_;
+  std::unique_ptr<char[]> indexed_;  // record n's key at (n - 1) x the key length
+  std::vector<uint8_t> covered_;     // by record number
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  // The reader's side of the hand-over: set once the leaves are all given,
+  // with what the reader then needs.
+  std::mutex handOver_;
+  std::condition_variable handedOver_;
+  std::atomic<bool> leavesGiven_{false};
+  bool compare_ = false;  // every record is covered once: compare the keys
+  // The keys of the records read before the hand-over, as indexed_ holds them.
+  std::unique_ptr<char[]> kept_;
+  uint32_t keepable_ = 0;  // records kept_ has room for
+  bool handed_ = false;
+  uint32_t keptCount_ = 0;  // records 1 to keptCount_ are in kept_
+  // The reader's results, read once it is joined.
+  bool read_ = false;  // the whole table was read
+  std::optional<uint32_t> readerWrong_;
+  uint64_t held_ = 0;
+  std::optional<uint32_t> beyond_, outOfOrder_, twice_;
+  // The last entry within the table's records: its page and slot, record.
+  uint32_t previousLeaf_ = 0;
+  size_t previousSlot_ = 0;
+  uint32_t previousRecno_ = 0;
+};
+
+// The same check of an index already open: its leaves walked, then the table.
+std::optional<std::string> IndexDisagreement(const Index& index, const Table& table,
+                                             const KeyExpression& key);
+
+}  // namespace tq::table

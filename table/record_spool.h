@@ -1,0 +1,47 @@
+// Records gathered for an append, held in memory up to a budget and written
+// on to a scratch file beside the table past it, so that a million imported
+// rows take a few MB. The scratch file is removed when the spool goes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "table/database.h"
+#include "table/file_env.h"
+
+namespace tq::table {
+
+inline constexpr size_t kSpoolBudget = 4u << 20;
+
+class RecordSpool : public RecordSource {
+ public:
+  RecordSpool(Env& env, std::string scratchName, size_t recordLength, size_t budget = kSpoolBudget);
+  RecordSpool(const RecordSpool&) = delete;
+  RecordSpool& operator=(const RecordSpool&) = delete;
+  ~RecordSpool() override;
+
+  // A record of the length given; false, with error(), when the scratch
+  // file cannot be written.
+  bool Add(std::string_view record);
+  uint64_t size() const override { return count_; }
+  bool ForEach(const std::function<bool(std::string_view)>& visit) const override;
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Spill();
+
+  Env& env_;
+  std::string scratchName_;
+  size_t length_;
+  size_t budget_;
+  std::string held_;  // the records not yet written out
+  std::unique_ptr<File> scratch_;
+  uint64_t written_ = 0;  // bytes in the scratch file
+  uint64_t count_ = 0;
+  std::string error_;
+};
+
+}  // namespace tq::table

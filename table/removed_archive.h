@@ -1,0 +1,64 @@
+// The archive of the records a pack removes: "TQARCHIV\COURTS.CSV" in the
+// table's folder, one CSV file per table, a header row when it is made, then
+// one row per removed record as tqtable dump writes it (the record not marked,
+// so that it comes back live) with the date and time of its removal in a last
+// column "_REMOVED". Rows copied from it, under its header row, go back into
+// the table with tqtable import.
+//
+// A pack adds the rows while it copies the table, flushes them before it
+// renames anything, and takes them back if it fails after all, so that the
+// archive holds a record exactly when the table no longer does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "table/dbf_format.h"
+#include "table/file_env.h"
+
+namespace tq::table {
+
+class RemovedArchive {
+ public:
+  RemovedArchive(Env& env, std::string_view tableName, const Structure& structure);
+  RemovedArchive(const RemovedArchive&) = delete;
+  RemovedArchive& operator=(const RemovedArchive&) = delete;
+
+  // "TQARCHIV\COURTS.CSV" for "COURTS.DBF".
+  static std::string NameFor(std::string_view tableName);
+
+  // False once a write failed (error() says why); nothing is written before
+  // the first record comes.
+  bool Add(std::string_view record);
+  // Writes the rows added and asks for them to go to disk, without waiting.
+  bool WriteOut();
+  // Every row added is on disk; false with the reason.
+  bool Commit(std::string& error);
+  // The file as it was before the first row.
+  void TakeBack();
+  uint64_t count() const { return count_; }
+  // Why a write failed; empty while none has.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Begin();
+  bool Flush();
+  bool Fail(const std::string& why);
+
+  Env& env_;
+  const Structure& structure_;
+  std::string folder_;  // DOS names, in the table's folder
+  std::string dosName_;
+  std::string removedAt_;
+  std::unique_ptr<File> file_;
+  bool made_ = false;  // the file is new
+  uint64_t oldSize_ = 0;
+  uint64_t end_ = 0;
+  std::string pending_;  // rows not yet written
+  uint64_t count_ = 0;
+  std::string error_;
+};
+
+}  // namespace tq::table

@@ -1,0 +1,76 @@
+#include "table/table_copy.h"
+
+#include <algorithm>
+
+namespace tq::table {
+
+namespace {
+
+// Large enough that the writes cost little more than the bytes they carry.
+constexpr size_t kPieceBytes = 1u << 20;
+
+}  // namespace
+
+CopyWriter::CopyWriter(std::unique_ptr<File> file, std::string name, const Structure& structure)
+    : file_(std::move(file)),
+      name_(std::move(name)),
+      structure_(structure),
+      offset_(structure.HeaderLength()) {
+  piece_.reserve(std::max(kPieceBytes, structure.recordLength));
+}
+
+std::unique_ptr<CopyWriter> CopyWriter::Create(Env& env, std::string name,
+                                               const Structure& structure, std::string& error) {
+  std::unique_ptr<File> file = env.Create(name);
+  if (!file) {
+    error = name + " cannot be created";
+    return nullptr;
+  }
+  return std::unique_ptr<CopyWriter>(new CopyWriter(std::move(file), std::move(name), structure));
+}
+
+bool CopyWriter::FlushPiece() {
+  if (ok_ && !piece_.empty()) ok_ = file_->WriteAt(offset_, piece_.data(), piece_.size()).ok();
+  offset_ += piece_.size();
+  piece_.clear();
+  return ok_;
+}
+
+bool CopyWriter::Put(std::string_view record) {
+  if (!ok_) return false;
+  piece_.append(record);
+  ++count_;
+  return piece_.size() + record.size() <= piece_.capacity() || FlushPiece();
+}
+
+bool CopyWriter::Finish(Date today) {
+  piece_.push_back(static_cast<char>(kEndMark));
+  if (!FlushPiece()) return false;
+  header_ = EncodeHeader(structure_, count_, today);
+  ok_ = file_->WriteAt(0, header_.data(), header_.size()).ok();
+  if (ok_) file_->StartFlush(0, offset_);
+  return ok_;
+}
+
+bool CopyWriter::Judge(uint32_t expected, std::string& error) {
+  if (!ok_) {
+    error = name_ + " cannot be written (is the disk full?)";
+    return false;
+  }
+  if (count_ != expected) {
+    error = name_ + " would hold " + std::to_string(count_) + " records, not " +
+            std::to_string(expected);
+    return false;
+  }
+  const uint64_t size =
+      structure_.HeaderLength() + uint64_t{expected} * structure_.recordLength + 1;
+  std::string header(header_.size(), '\0');
+  if (file_->Size() != size || file_->ReadAt(0, header.data(), header.size()) != header.size() ||
+      header != header_) {
+    error = name_ + " does not read back as written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tq::table

@@ -1,0 +1,50 @@
+// tqdata: the data-entry program, started by tquill51 in the product
+// directory. Opens the databases there by bare name.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "entry/entry.h"
+#include "office/product_directory.h"
+#include "platform/console/console.h"
+#include "platform/drives/drive_map_sources.h"
+#include "table/file_env.h"
+#include "tqdata/help_text.h"
+#include "tqdata/main_menu.h"
+#include "tqdata/program_state.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+      std::cout << tq::tqdata::kUsage;
+      return 0;
+    }
+    std::cerr << "tqdata takes no arguments (tqdata --help tells what it does)\n";
+    return 2;
+  }
+  // Raw, so that Ctrl-C, Ctrl-S and Ctrl-Z are the keys PgDn, Left and
+  // Ctrl-Left, never an interrupt, a freeze or a suspend.
+  if (const tq::LoadedDrives map = tq::HostDriveMap(); !map.error.empty()) {
+    std::cerr << "tqdata: " << map.error << "\n";
+    return 1;
+  }
+  std::unique_ptr<tq::Console> console = tq::OpenConsole(tq::ConsoleOptions{.raw = true});
+  if (!console->HasTerminal()) {
+    std::cerr << "tqdata needs a terminal: it is a full-screen program\n";
+    return 1;
+  }
+  // The tables by bare name in the current directory; the drives of the
+  // forms paths come from the drive map (its files, and the TQ_DRIVE_
+  // variables that the front end set), or the product drive is inferred here
+  // as the front end does.
+  tq::HostFileSystem files(tq::office::ProductDrives({}));
+  tq::table::Env env(files);
+  tq::entry::EntryScreen screen(*console);
+  tq::tqdata::ProgramState state(screen, env);
+  console->EnterFullScreen();
+  tq::tqdata::RunMainMenu(state);
+  screen.ClearScreen();
+  console->Present();
+  console->LeaveFullScreen();
+  return 0;
+}

@@ -1,0 +1,139 @@
+// tqtable repair FILE.DBF [--index FILE.NDX] [--yes]: counts in the whole
+// records that a header's count leaves out, after showing what it will do and
+// keeping the file as it was under FILE.BAK.
+#include <istream>
+#include <ostream>
+
+#include "office/product_directory.h"
+#include "table/database.h"
+#include "tqtable/commands.h"
+#include "tqtable/help.h"
+#include "tqtable/index_choice.h"
+
+namespace tq::tqtable {
+
+using namespace tq::table;
+
+namespace {
+
+std::string BackupName(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return std::string(name.substr(0, dot)) + ".BAK";
+}
+
+// The file as it is, byte for byte and flushed, under `to`.
+bool CopyDurably(Env& env, std::string_view from, std::string_view to) {
+  std::unique_ptr<File> in = env.Open(from, false);
+  std::unique_ptr<File> out = in ? env.Create(to) : nullptr;
+  if (!out) return false;
+  std::string block(1 << 20, '\0');
+  for (uint64_t at = 0;;) {
+    const size_t got = in->ReadAt(at, block.data(), block.size());
+    if (got == 0) break;
+    if (!out->WriteAt(at, block.data(), got)) return false;
+    at += got;
+  }
+  return out->Sync().ok() && in->Size() == out->Size();
+}
+
+bool Agreed(Streams& io) {
+  std::string answer;
+  if (!std::getline(io.in, answer)) return false;
+  const size_t at = answer.find_first_not_of(" \t");
+  return at != std::string::npos && (answer[at] == 'y' || answer[at] == 'Y');
+}
+
+}  // namespace
+
+int RunRepair(const Args& args, Streams& io) {
+  Args rest;
+  bool yes = false;
+  for (const std::string& a : args) {
+    if (a == "--yes")
+      yes = true;
+    else
+      rest.push_back(a);
+  }
+  std::optional<TableArgs> parsed = ParseTableArgs(rest, "repair", io);
+  if (!parsed) return 2;
+  const HostFile& tableFile = parsed->table;
+  const std::string& name = tableFile.name;
+  office::ProductEnv env(tableFile.folder);
+  Result<std::optional<IndexDef>> indexDef = ChooseIndex(env, tableFile, parsed->index);
+  if (!indexDef) {
+    io.err << "tqtable: " << indexDef.error() << "\n";
+    return 1;
+  }
+  Status refused;
+  std::unique_ptr<FileLock> lock = LockTableForWriting(
+      env, name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; }, refused);
+  if (!refused) {
+    io.err << "tqtable: " << refused.Message() << "\n";
+    return 1;
+  }
+  Result<Table> table = Table::Open(env, name, false);
+  if (!table) {
+    io.err << "tqtable: " << table.error() << "\n";
+    return 1;
+  }
+  if (!table->Damaged()) {
+    io.out << name << ": its header counts all " << table->RecordCount()
+           << " whole records; nothing to repair\n";
+    return 0;
+  }
+  const uint32_t counted = table->RecordCount();
+  const uint32_t all = counted + table->remarks().uncountedRecords;
+  const uint64_t wholeBytes =
+      uint64_t{table->remarks().uncountedRecords} * table->structure().recordLength;
+  const uint64_t torn = table->remarks().bytesAfterRecords - wholeBytes;
+  const std::string backup = BackupName(name);
+  io.out << name << ": the header counts " << counted << " records, but " << all
+         << " whole records are there.\n"
+         << "Repair will:\n"
+         << "  set the record count to " << all << ", keeping records 1 to " << all << " (records "
+         << counted + 1 << " to " << all << " are counted in)\n";
+  if (torn > 1)  // more than the 1Ah after the last record
+    io.out << "  cut off the " << torn << " bytes after record " << all
+           << " (a record cut short, or bytes that are no record)\n";
+  if (*indexDef)
+    io.out << "  rebuild " << (*indexDef)->name << " from \"" << (*indexDef)->keyExpression
+           << "\"\n";
+  io.out << "  keep the file as it is now as " << backup << "\n";
+  if (!yes) {
+    io.out << "Repair " << name << "? (y/n) " << std::flush;
+    if (!Agreed(io)) {
+      io.out << "Nothing was changed.\n";
+      return 1;
+    }
+  }
+  table = Result<Table>::Failure("closed");
+  if (!CopyDurably(env, name, backup)) {
+    io.err << "tqtable: " << backup << " could not be written (" << env.lastFailure().Reason()
+           << "); nothing was changed\n";
+    env.Remove(backup);
+    return 1;
+  }
+  Result<Table> writable = Table::Open(env, name, true);
+  if (!writable || !writable->Recount()) {
+    io.err << "tqtable: " << name << " could not be repaired; " << backup
+           << " holds it as it was\n";
+    return 1;
+  }
+  writable = Result<Table>::Failure("closed");
+  lock.reset();  // the database takes it again
+  if (*indexDef) {
+    MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
+    Result<Database> db = Database::Open(env, name, *indexDef, true, say);
+    std::string error;
+    if (!db || !db->Reindex(error)) {
+      io.err << "tqtable: " << name << " now counts " << all << " records, but "
+             << (*indexDef)->name << " could not be rebuilt (" << (db ? error : db.error())
+             << "); it is rebuilt when the table is next opened\n";
+      return 1;
+    }
+  }
+  io.out << name << ": repaired, " << all << " records; the old file is " << backup << "\n";
+  return 0;
+}
+
+}  // namespace tq::tqtable
