@@ -164,8 +164,6 @@ class Database {
   // follow.
   bool ReplaceByCopy(bool pack, const RecordSource* extra, std::string& error,
                      std::string& indexError, const MessageSink& say);
-  // The same records under a header with nothing after its 0Dh.
-  bool RewriteHeader(std::string& error);
   // Whether the temporary file holds records typed earlier and not yet added,
   // which a copy written there would destroy; `error` says so.
   bool HoldsRecordsToAdd(const std::string& temporary, std::string& error) const;
