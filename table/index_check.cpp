@@ -1,5 +1,7 @@
 #include "table/index_check.h"
 
+#include "table/coding.h"
+
 #include <algorithm>
 #include <cstring>
 #include <system_error>
@@ -24,10 +26,6 @@ void CopyKey(char* to, const char* from, size_t n) {
     std::memcpy(to + i, &word, 8);
     if (i + 8 == n) return;
   }
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
 }  // namespace
@@ -163,7 +161,7 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
   size_t last = n;  // the last entry within the table's records, on this page
   uint32_t lastRecno = 0;
   for (size_t i = 0; i < n; ++i, item += itemLength) {
-    const uint32_t recno = ReadU32(item + 4);
+    const uint32_t recno = GetU32(item + 4);
     if (recno < 1 || recno > count) {
       if (!beyond_) beyond_ = recno;
       step = true;

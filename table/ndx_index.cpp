@@ -1,5 +1,6 @@
 #include "table/ndx_index.h"
 
+#include "table/coding.h"
 #include "table/ndx_writer.h"
 
 #include <algorithm>
@@ -11,20 +12,6 @@ namespace tq::table {
 namespace {
 
 constexpr size_t kMaxDepth = 40;  // far beyond any real tree; stops a crafted chain
-
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-uint32_t GetU16(const uint8_t* p) {
-  return p[0] | (uint32_t{p[1]} << 8);
-}
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
-void PutU16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
 
 size_t ItemLength(size_t keyLength) {
   return (keyLength + 8 + 3) / 4 * 4;
@@ -207,14 +194,14 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
 bool Index::InOrder(uint32_t page, size_t n, bool leaf) const {
   const uint8_t* item = Item(page, 0);
   for (size_t i = 0; i < n; ++i, item += itemLength_) {
-    if (leaf != (Little32(item) == 0)) return false;
+    if (leaf != (GetU32(item) == 0)) return false;
     if (i == 0) continue;
     const uint8_t* before = item - itemLength_;
     const auto* a = reinterpret_cast<const char*>(before + 8);
     const auto* b = reinterpret_cast<const char*>(item + 8);
     const int c = numeric_ ? CompareKeys(true, {a, keyLength_}, {b, keyLength_})
                            : CompareKeyBytes(a, b, keyLength_);
-    if (c > 0 || (c == 0 && leaf && Little32(before + 4) >= Little32(item + 4))) return false;
+    if (c > 0 || (c == 0 && leaf && GetU32(before + 4) >= GetU32(item + 4))) return false;
   }
   return true;
 }
