@@ -191,6 +191,8 @@ class Index {
   using Pages = std::vector<Page, PageAllocator>;
 
   friend class IndexWriter;
+  static constexpr size_t kMaxDepth = 40;  // far beyond any real tree; stops a crafted chain
+  static constexpr size_t ItemLength(size_t keyLength) { return (keyLength + 8 + 3) / 4 * 4; }
   Index() = default;
   void Configure(const KeyExpression& key);
   Node Decode(uint32_t page) const;
