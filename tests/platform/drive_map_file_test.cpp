@@ -119,11 +119,11 @@ TEST(FormatDriveMapTest, RefusesWhatCannotBeReadBack) {
 }
 
 TEST(UserDriveMapPathTest, FollowsTheBaseDirectoryRules) {
-  EXPECT_EQ(UserDriveMapPath("/cfg", "/home/a"), "/cfg/tquill51/drives");
-  EXPECT_EQ(UserDriveMapPath(nullptr, "/home/a"), "/home/a/.config/tquill51/drives");
-  EXPECT_EQ(UserDriveMapPath("", "/home/a"), "/home/a/.config/tquill51/drives");
-  EXPECT_EQ(UserDriveMapPath("relative", "/home/a"), "/home/a/.config/tquill51/drives");
-  EXPECT_EQ(UserDriveMapPath(nullptr, nullptr), "");
+  EXPECT_EQ(UserDriveMapPath("/cfg", "/home/a", "tquill51"), "/cfg/tquill51/drives");
+  EXPECT_EQ(UserDriveMapPath(nullptr, "/home/a", "tquill51"), "/home/a/.config/tquill51/drives");
+  EXPECT_EQ(UserDriveMapPath("", "/home/a", "tquill51"), "/home/a/.config/tquill51/drives");
+  EXPECT_EQ(UserDriveMapPath("relative", "/home/a", "tquill51"), "/home/a/.config/tquill51/drives");
+  EXPECT_EQ(UserDriveMapPath(nullptr, nullptr, "tquill51"), "");
 }
 
 // The sources as tables: files by path (absent ones missing), variables by name.
@@ -142,6 +142,7 @@ void PrintTo(const SourcesCase& c, std::ostream* os) {
 
 class LoadDriveFoldersTest : public ::testing::TestWithParam<SourcesCase> {};
 
+constexpr const char* kSystemDriveMap = "/etc/tquill51/drives";
 constexpr const char* kUser = "/home/a/.config/tquill51/drives";
 
 TEST_P(LoadDriveFoldersTest, LayersTheFilesThenTheVariables) {
@@ -227,7 +228,7 @@ TEST(HostDriveSourcesTest, ReadsOnlyRegularFiles) {
   std::filesystem::create_directories(dir / "folder");
   std::ofstream(dir / "drives") << "C: /office/c\n";
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-  const DriveSources host = HostDriveSources();
+  const DriveSources host = HostDriveSources({kSystemDriveMap, "tquill51"});
 
   const DriveMapFileText file = host.readFile((dir / "drives").string());
   EXPECT_TRUE(file.exists);
