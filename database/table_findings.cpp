@@ -9,7 +9,9 @@ std::vector<std::string> TableFindings(const table::Table& table) {
   const std::string& n = table.name();
   const table::TableRemarks& r = table.remarks();
   std::vector<std::string> findings;
-  if (r.missingEndMark) findings.push_back(n + ": no 1Ah after the last record");
+  // Whole records after the count stand where the 1Ah would: the damage says it.
+  if (r.missingEndMark && !table.Damaged())
+    findings.push_back(n + ": no 1Ah after the last record");
   if (table.Damaged()) {
     findings.push_back(n + ": damaged: the header counts " + std::to_string(table.RecordCount()) +
                        " records, but " +
