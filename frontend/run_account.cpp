@@ -50,11 +50,23 @@ std::string AccountLine(const DatabaseAccount& a) {
          (details.empty() ? "" : ", " + details);
 }
 
+bool TellsOnScreen(const Console& console) {
+  return console.HasTerminal() && console.StandardOutputIsTerminal();
+}
+
+void TellLine(Session& session, std::string_view text) {
+  session.ConsoleWrite(text);
+  if (TellsOnScreen(session.console()))
+    session.ConsoleNewLine();
+  else
+    session.ConsoleWrite("\n");
+}
+
 void TellAccount(Session& session, std::span<const DatabaseAccount> account) {
-  const bool terminal = session.console().HasTerminal();
+  const bool screen = TellsOnScreen(session.console());
   for (const DatabaseAccount& entry : account) {
-    if (!terminal) {
-      session.ConsoleWrite(AccountLine(entry) + "\n");
+    if (!screen) {
+      TellLine(session, AccountLine(entry));
       continue;
     }
     for (const std::string& row : MessageRows(AccountLine(entry))) {

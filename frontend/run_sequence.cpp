@@ -21,6 +21,10 @@ constexpr std::string_view kDoNotDisturb = "Do not disturb.  Files in use ...";
 constexpr size_t kDatabaseCount = 5;
 
 void WriteHelp(Session& session) {
+  if (!TellsOnScreen(session.console())) {
+    session.ConsoleWrite(HelpText());
+    return;
+  }
   for (const HelpPiece& piece : HelpPieces()) {
     session.ConsoleWrite(piece.text);
     for (int i = 0; i < piece.lineEnds; ++i) session.ConsoleNewLine();
@@ -40,8 +44,11 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
   Session& session = env.session;
   const bool terminal = session.console().HasTerminal();
   session.ClearScreen();
-  session.ConsoleWrite(kDoNotDisturb);
-  if (!terminal) session.ConsoleWrite("\n");  // a line of its own in a log
+  // On the screen the next notice clears it; in a file or a pipe it is a line.
+  if (TellsOnScreen(session.console()))
+    session.ConsoleWrite(kDoNotDisturb);
+  else
+    TellLine(session, kDoNotDisturb);
   // Directory listings live for one rewrite (and are dropped sooner by an
   // error box): what one database's rewrite learnt is not carried over.
   session.files().ForgetListings();
@@ -140,7 +147,10 @@ int RunFrontEnd(RunEnvironment& env) {
   }
 
   if (env.options.runDataEntry) {
-    session.ConsoleWrite(kChildLoading);
+    if (TellsOnScreen(session.console()))
+      session.ConsoleWrite(kChildLoading);
+    else
+      TellLine(session, kChildLoading);
     const uint16_t runResult = env.runChild ? env.runChild(session.console()) : 2;
     // The child may have changed any file meanwhile.
     files.ForgetListings();
@@ -157,11 +167,16 @@ int RunFrontEnd(RunEnvironment& env) {
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
     const std::string name(database.fileName);
-    Result<std::unique_ptr<FileLock>> reading =
-        WaitForLock(files, name, LockKind::kShared, env.lockPatience, [&] {
-          session.ClearScreen();
-          session.ConsoleWrite(name + " is being changed in another program; waiting ...");
-          session.console().Present();
+    Result<std::unique_ptr<FileLock>> reading = WaitForLock(
+        files, name, LockKind::kShared, env.lockPatience, [&](std::chrono::seconds left) {
+          const std::string words = WaitingWords(name, "is being changed in another program", left);
+          if (TellsOnScreen(session.console())) {
+            session.ClearScreen();
+            session.ConsoleWrite(words);
+            session.console().Present();
+          } else {
+            TellLine(session, words);
+          }
         });
     if (!reading && reading.status().hostErrno() == ETIMEDOUT) {
       // A later run sees no change of its own to this table: the option

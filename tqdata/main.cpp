@@ -8,6 +8,7 @@
 #include "office/drive_map.h"
 #include "office/product_directory.h"
 #include "platform/console/console.h"
+#include "platform/program_words.h"
 #include "table/file_env.h"
 #include "tqdata/help_text.h"
 #include "tqdata/main_menu.h"
@@ -19,8 +20,13 @@ int main(int argc, char** argv) {
       std::cout << tq::tqdata::kUsage;
       return 0;
     }
-    std::cerr << "tqdata takes no arguments (tqdata --help tells what it does)\n";
-    return 2;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::cout << tq::VersionLine("tqdata");
+      return 0;
+    }
+    constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
+    std::cerr << tq::RefusedWord("tqdata", argv[argc == 2 ? 1 : 2], kOptions);
+    return tq::kExitWrongUsage;
   }
   // Raw, so that Ctrl-C, Ctrl-S and Ctrl-Z are the keys PgDn, Left and
   // Ctrl-Left, never an interrupt, a freeze or a suspend.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "office/drive_map.h"
+#include "platform/program_words.h"
 #include "tqtable/commands.h"
 #include "tqtable/help.h"
 
@@ -21,8 +22,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::cout << "tqtable 1.0\n";
+    std::cout << tq::VersionLine("tqtable");
     return 0;
+  }
+  if (command.starts_with("-")) {
+    constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
+    std::cerr << tq::RefusedWord("tqtable", command, kOptions) << Usage();
+    return tq::kExitWrongUsage;
   }
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {

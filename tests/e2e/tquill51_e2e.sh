@@ -23,21 +23,31 @@ child() {
 }
 
 help_text() {
-  printf "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\r\n"
-  printf "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\r\n"
-  printf "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\r\n"
-  printf "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\r\n"
-  printf "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\r\n"
-  printf "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
-  printf "                                and optionally check your forms\r\n\r\n"
-  printf "Multiple options are ok as long as a space separates each one.\r\n\r\n"
-  printf "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\r\n"
-  printf "%s\r\n" "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives."
-  printf "Without any, C: is found from the current directory when that is the product\r\n"
-  printf '%s' 'directory: C:\TQUILL\ run in /office/c/TQUILL makes C: the folder /office/c.'
-  printf '\r\n\r\n'
-  printf "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
-  printf '%s' "file could not be written, a drive has no folder or there is no configuration."
+  cat <<'EOF'
+Usage: tquill51 [WORD ...]   (words in any case and order, a blank between)
+Without a word it runs tqdata, then rewrites the WordPerfect files of each
+database that tqdata changed. Run it in the product directory.
+
+Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.
+Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.
+Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.
+Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.
+Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.
+Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.
+                                and optionally check your forms
+Enter: 'TQUILL51 ATTORNEY'   to rewrite your pleading start for WP.
+Enter: 'TQUILL51 HELP'       for this text (-h, --help, /? too); --version.
+Multiple options are ok as long as a space separates each one.
+Example: 'tquill51 courts forms' rewrites those menus without running tqdata.
+
+Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),
+or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives.
+Without any, C: is found from the current directory when that is the product
+directory: C:\TQUILL\ run in /office/c/TQUILL makes C: the folder /office/c.
+Exit status: 0 when every rewrite was done; 2 when a word is no option; 1 when
+a database or form is missing, a file, hook or Tquill.CFG could not be written,
+a drive has no folder or there is no configuration.
+EOF
 }
 
 expect_launchers() {
@@ -52,7 +62,7 @@ case "$case_name" in
     start "$program" help
     wait_exit 0
     got=$(screen)
-    expected=$(help_text | tr -d '\r' | fold -w 80 | sed 's/ *$//')
+    expected=$(help_text | sed 's/ *$//')
     [[ "$got" == *"$expected"* ]] || fail "help text differs"
     [ -z "$(host_file "$office" Tquill.CFG)" ] || fail "help wrote a configuration"
     ;;

@@ -20,24 +20,37 @@ namespace {
 
 using testing::TempOffice;
 
-constexpr const char* kExpectedHelp =
-    "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\r\n"
-    "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\r\n"
-    "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\r\n"
-    "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\r\n"
-    "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\r\n"
-    "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
-    "                                and optionally check your forms\r\n"
-    "\r\n"
-    "Multiple options are ok as long as a space separates each one.\r\n"
-    "\r\n"
-    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\r\n"
-    "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives.\r\n"
-    "Without any, C: is found from the current directory when that is the product\r\n"
-    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.\r\n"
-    "\r\n"
-    "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
-    "file could not be written, a drive has no folder or there is no configuration.";
+constexpr std::string_view kExpectedHelp =
+    "Usage: tquill51 [WORD ...]   (words in any case and order, a blank between)\n"
+    "Without a word it runs tqdata, then rewrites the WordPerfect files of each\n"
+    "database that tqdata changed. Run it in the product directory.\n"
+    "\n"
+    "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\n"
+    "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\n"
+    "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\n"
+    "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\n"
+    "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\n"
+    "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.\n"
+    "                                and optionally check your forms\n"
+    "Enter: 'TQUILL51 ATTORNEY'   to rewrite your pleading start for WP.\n"
+    "Enter: 'TQUILL51 HELP'       for this text (-h, --help, /? too); --version.\n"
+    "Multiple options are ok as long as a space separates each one.\n"
+    "Example: 'tquill51 courts forms' rewrites those menus without running tqdata.\n"
+    "\n"
+    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\n"
+    "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives.\n"
+    "Without any, C: is found from the current directory when that is the product\n"
+    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.\n"
+    "Exit status: 0 when every rewrite was done; 2 when a word is no option; 1 when\n"
+    "a database or form is missing, a file, hook or Tquill.CFG could not be written,\n"
+    "a drive has no folder or there is no configuration.\n";
+
+// The help as the screen gets it: CR LF, as DOS writes a line end.
+std::string OnTheScreen(std::string_view text) {
+  std::string screen;
+  for (char c : text) screen += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return screen;
+}
 
 // Drives one run on a memory console with stand-in rewrites and child; every
 // rewrite and the child note themselves in `log`.
@@ -117,11 +130,22 @@ TEST(HelpTextTest, IsTheExactText) {
   EXPECT_EQ(HelpText(), kExpectedHelp);
 }
 
+TEST(HelpTextTest, EveryLineFitsTheScreenAndEnds) {
+  const std::string text = HelpText();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
 TEST_F(RunSequenceTest, HelpWritesTheTextAndNothingElse) {
   std::filesystem::remove(
       office.Host("Tquill.CFG"));  // no path screen even without a configuration
   EXPECT_EQ(Run("HELP CONFIGURE "), 0);
-  EXPECT_EQ(console.Output(), kExpectedHelp);
+  EXPECT_EQ(console.Output(), OnTheScreen(kExpectedHelp));
   EXPECT_TRUE(log.empty());
   EXPECT_FALSE(office.Exists("Tquill.CFG"));
   EXPECT_FALSE(console.InFullScreen());
@@ -131,8 +155,14 @@ TEST_F(RunSequenceTest, HelpIsFoundInsideOtherWords) {
   for (const char* tail : {"/HELP ", "XHELP "}) {
     console = MemoryConsole();
     EXPECT_EQ(Run(tail), 0);
-    EXPECT_EQ(console.Output(), kExpectedHelp) << tail;
+    EXPECT_EQ(console.Output(), OnTheScreen(kExpectedHelp)) << tail;
   }
+}
+
+TEST_F(RunSequenceTest, HelpToAFileHasLineFeedsOnly) {
+  console.SetStandardOutputIsTerminal(false);
+  EXPECT_EQ(Run("-H "), 0);
+  EXPECT_EQ(console.Output(), kExpectedHelp);
 }
 
 TEST_F(RunSequenceTest, HelpWithAFullStopIsNoHelp) {
