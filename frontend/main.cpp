@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
       .formsCheck = &formsCheck,
       .errors = &std::cerr,
       .drives = &host.drives(),
+      .currentFolder = host.CurrentDirectory(),
       .tally = &files,
       .driveMapError = driveMap.error,
   };

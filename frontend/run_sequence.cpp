@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/product_folder.h"
 #include "frontend/run_account.h"
 #include "office/drive_map.h"
+#include "office/folder_in_words.h"
 #include "platform/files/file_stamp.h"
 #include "textui/text.h"
 
@@ -38,6 +40,15 @@ void TakeStamps(FileSystem& files, std::span<const DatabaseRewrite> rewrites,
   }
 }
 
+// Where the databases were looked for, as the user is told of it: the current
+// folder's host and DOS paths; the product path where there is no host
+// folder (a file system in memory).
+std::string LookedIn(const RunEnvironment& env) {
+  if (env.currentFolder.empty() || env.drives == nullptr)
+    return std::string(TextView(env.paths.productPath));
+  return FolderInWords(*env.drives, env.currentFolder);
+}
+
 // One database's rewrite, under the notice, and what it did.
 DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
                            const DatabaseRewrite& database, std::ostream& errors) {
@@ -65,8 +76,7 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
     // Its files stay as they were; the databases that follow are still
     // rewritten, and the account tells of it.
     entry.outcome = DatabaseOutcome::kUnavailable;
-    entry.failure =
-        UnavailableDatabase(session.files(), database.fileName, TextView(env.paths.productPath));
+    entry.failure = UnavailableDatabase(session.files(), database.fileName, LookedIn(env));
     if (!terminal) {
       errors << "tquill51: " << AccountLine(entry) << "\n";
       errors.flush();
@@ -118,6 +128,27 @@ int RunFrontEnd(RunEnvironment& env) {
     return 0;  // the text stays on the screen
   }
 
+  // Started anywhere but in the product directory, the run would look for
+  // the databases there and leave a configuration behind: it stops, saying
+  // where it is and where the product directory is. Only on a terminal with
+  // CONFIGURE, where the user makes this folder one, does it go on.
+  if (!env.currentFolder.empty()) {
+    std::vector<std::string_view> databases;
+    for (const DatabaseRewrite& database : env.rewrites) databases.push_back(database.fileName);
+    const bool terminal = session.console().HasTerminal();
+    if (!IsProductDirectory(files, databases) && !(terminal && env.options.configure)) {
+      const std::string message = NoProductDirectoryMessage(files, LookedIn(env));
+      if (terminal) {
+        session.SetErrorText(message);
+        session.ShowErrorBox();
+      } else {
+        errors << "tquill51: " << message << "\n";
+        errors.flush();
+      }
+      return exitCode(false);
+    }
+  }
+
   // Every drive the paths name gets its folder before anything is written
   // through it, the launcher macros of a new configuration included.
   std::optional<std::string> driveProblem;
@@ -167,17 +198,23 @@ int RunFrontEnd(RunEnvironment& env) {
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
     const std::string name(database.fileName);
-    Result<std::unique_ptr<FileLock>> reading = WaitForLock(
-        files, name, LockKind::kShared, env.lockPatience, [&](std::chrono::seconds left) {
-          const std::string words = WaitingWords(name, "is being changed in another program", left);
-          if (TellsOnScreen(session.console())) {
-            session.ClearScreen();
-            session.ConsoleWrite(words);
-            session.console().Present();
-          } else {
-            TellLine(session, words);
-          }
-        });
+    // A table that is not there has nobody to wait for, and no lock file is
+    // left beside the name.
+    const bool present = FindFirst(files, name, attr::kAll).has_value();
+    Result<std::unique_ptr<FileLock>> reading =
+        !present ? Result<std::unique_ptr<FileLock>>(Status::Failure(name, ENOENT))
+                 : WaitForLock(files, name, LockKind::kShared, env.lockPatience,
+                               [&](std::chrono::seconds left) {
+                                 const std::string words = WaitingWords(
+                                     name, "is being changed in another program", left);
+                                 if (TellsOnScreen(session.console())) {
+                                   session.ClearScreen();
+                                   session.ConsoleWrite(words);
+                                   session.console().Present();
+                                 } else {
+                                   TellLine(session, words);
+                                 }
+                               });
     if (!reading && reading.status().hostErrno() == ETIMEDOUT) {
       // A later run sees no change of its own to this table: the option
       // word forces the rewrite.

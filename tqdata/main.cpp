@@ -6,6 +6,7 @@
 
 #include "entry/entry.h"
 #include "office/drive_map.h"
+#include "office/folder_in_words.h"
 #include "office/product_directory.h"
 #include "platform/console/console.h"
 #include "platform/program_words.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   tq::table::Env env(files);
   tq::entry::EntryScreen screen(*console);
   tq::tqdata::ProgramState state(screen, env);
+  state.folderInWords = tq::FolderInWords(files.drives(), files.CurrentDirectory());
   console->EnterFullScreen();
   tq::tqdata::RunMainMenu(state);
   screen.ClearScreen();

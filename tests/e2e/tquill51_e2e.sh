@@ -150,7 +150,7 @@ case "$case_name" in
     wait_exit 1
     # The account stays on the terminal: the form not found, the database
     # missing.
-    wait_for "SIGS.DBF not found in C:\\TQUILL\\: the signature menus were not rewritten"
+    wait_for "SIGS.DBF not found in $office (C:\\TQUILL\\):"
     got=$(screen)
     [[ "$got" == *"FORMS.DBF: the forms menu and report rewritten, 5 files written; 1 form not"* ]] ||
       fail "no account of the forms: $got"

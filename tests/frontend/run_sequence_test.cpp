@@ -98,6 +98,7 @@ class RunSequenceTest : public ::testing::Test {
         .formsCheck = nullptr,
         .errors = &errors,
         .drives = &files->drives(),
+        .currentFolder = currentFolder,
         .tally = nullptr,
         .driveMapError = driveMapError,
     };
@@ -124,6 +125,7 @@ class RunSequenceTest : public ::testing::Test {
   std::function<void()> childAction;
   std::ostringstream errors;
   std::string driveMapError;
+  std::string currentFolder;  // the host folder the run is told it is in
 };
 
 TEST(HelpTextTest, IsTheExactText) {
@@ -284,6 +286,108 @@ TEST_F(RunSequenceTest, ConfigureShowsThePathScreenThenRunsTheChild) {
   EXPECT_EQ(Run("CONFIGURE "), 0);
   EXPECT_EQ(log, (std::vector<std::string>{"launchers", "child"}));
   EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+// Started in a folder that holds nothing of an office: it says where it is
+// and where the product directory is, and leaves the folder as it was.
+struct WrongFolderCase {
+  const char* name;
+  bool terminal;
+  const char* tail;
+  bool productDirectoryKnown;  // C:\TQUILL\ holds a Tquill.CFG
+  const char* pointer;         // the end of the message
+};
+
+class WrongFolderTest : public RunSequenceTest,
+                        public ::testing::WithParamInterface<WrongFolderCase> {};
+
+TEST_P(WrongFolderTest, SaysSoWritesNothingAndPointsToTheProductDirectory) {
+  const WrongFolderCase& c = GetParam();
+  std::filesystem::remove(office.Host("Tquill.CFG"));
+  if (c.productDirectoryKnown)
+    TempOffice::Write(office.DriveC() / "TQUILL" / "TQUILL.CFG", std::string(495, '\0'));
+  currentFolder = office.Office().string();
+  console.SetHasTerminal(c.terminal);
+  std::string box;
+  console.OnKeyRead([&](const MemoryConsole& shown) {
+    for (int row = 0; row < kScreenRows; ++row) box += shown.RowText(row);
+  });
+  if (c.terminal) console.AddKeys(MemoryConsole::Keys({key::kEsc}));
+  EXPECT_EQ(Run(c.tail), 1);
+  const std::string said = c.terminal ? box : errors.str();
+  const std::string expected = currentFolder + " (on no DOS drive) is no product directory";
+  std::string flat;  // the box breaks its lines at blanks
+  for (char ch : said) {
+    if (ch != ' ' || (!flat.empty() && flat.back() != ' ')) flat += ch;
+  }
+  EXPECT_NE(flat.find(expected), std::string::npos) << said;
+  EXPECT_NE(flat.find(c.pointer), std::string::npos) << said;
+  EXPECT_TRUE(log.empty()) << "neither the child nor a rewrite ran";
+  EXPECT_TRUE(std::filesystem::is_empty(office.Office())) << "nothing written there";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WrongFolderTest,
+    ::testing::Values(
+        WrongFolderCase{"NoTerminal", false, " ", true, "run tquill51 there."},
+        WrongFolderCase{"NoTerminalCourts", false, "COURTS ", true, "run tquill51 there."},
+        WrongFolderCase{"NoTerminalConfigure", false, "CONFIGURE ", true, "run tquill51 there."},
+        WrongFolderCase{"Terminal", true, " ", true, "run tquill51 there."},
+        WrongFolderCase{"NoneKnown", false, " ", false, "(tqsetup DIR makes one)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunSequenceTest, TheKnownProductDirectoryIsNamedByItsHostFolder) {
+  std::filesystem::remove(office.Host("Tquill.CFG"));
+  TempOffice::Write(office.DriveC() / "TQUILL" / "TQUILL.CFG", std::string(495, '\0'));
+  currentFolder = office.Office().string();
+  console.SetHasTerminal(false);
+  EXPECT_EQ(Run(" "), 1);
+  EXPECT_NE(errors.str().find("The product directory C:\\TQUILL\\ is " +
+                              (office.DriveC() / "TQUILL").string() + ": run tquill51 there."),
+            std::string::npos)
+      << errors.str();
+}
+
+// Any one file of an office makes the folder its product directory: the run
+// goes on (here to the missing configuration, without a terminal).
+class ProductFolderSignTest : public RunSequenceTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProductFolderSignTest, MakesTheRunGoOn) {
+  std::filesystem::remove(office.Host("Tquill.CFG"));
+  Touch(GetParam(), "x");
+  currentFolder = office.Office().string();
+  console.SetHasTerminal(false);
+  EXPECT_EQ(Run(" "), 1);
+  EXPECT_EQ(errors.str().find("is no product directory"), std::string::npos) << errors.str();
+  EXPECT_NE(errors.str().find("the path screen needs a terminal"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signs, ProductFolderSignTest,
+                         ::testing::Values("COURTS.DBF", "SIGS.DBF", "TQDATA.EXE", "REPORT.FMT"));
+
+TEST_F(RunSequenceTest, OnATerminalConfigureMakesAnyFolderTheProductDirectory) {
+  std::filesystem::remove(office.Host("Tquill.CFG"));
+  currentFolder = office.Office().string();
+  console.AddKeys(MemoryConsole::Keys({key::kF7}));
+  EXPECT_EQ(Run("CONFIGURE "), 0);
+  EXPECT_TRUE(office.Exists("Tquill.CFG"));
+}
+
+// A database that is not there is named with the folder it was looked for
+// in, and no lock file is left beside its name.
+TEST_F(RunSequenceTest, AMissingDatabaseNamesTheFolderAndLeavesNoLockFile) {
+  setenv("TQ_DRIVE_D", office.Office().parent_path().c_str(), 1);
+  currentFolder = office.Office().string();
+  results[1] = RewriteResult::kDatabaseUnavailable;
+  console.SetHasTerminal(false);
+  EXPECT_EQ(Run("COURTS "), 1);
+  unsetenv("TQ_DRIVE_D");
+  EXPECT_NE(errors.str().find("COURTS.DBF not found in " + currentFolder + " (D:\\OFFICE\\)"),
+            std::string::npos)
+      << errors.str();
+  for (const auto& entry : std::filesystem::directory_iterator(office.Office()))
+    EXPECT_EQ(entry.path().filename().string().find(".lck"), std::string::npos) << entry.path();
 }
 
 TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsWithOneAndOneLine) {
