@@ -29,10 +29,22 @@ std::string Details(const DatabaseAccount& a) {
   }
   if (a.forms.hooksAdded > 0)
     add(Count(a.forms.hooksAdded, "signature hook added", "signature hooks added"));
+  if (!a.forms.hooksNotAdded.empty()) {
+    std::string hooks = Count(a.forms.hooksNotAdded.size(),
+                              "signature hook not added:", "signature hooks not added:");
+    for (size_t i = 0; i < a.forms.hooksNotAdded.size(); ++i)
+      hooks += (i == 0 ? " " : ", ") + a.forms.hooksNotAdded[i];
+    add(hooks);
+  }
   return text;
 }
 
 }  // namespace
+
+bool IsDone(const DatabaseAccount& a) {
+  return a.outcome == DatabaseOutcome::kRewritten && a.forms.notFound.empty() &&
+         a.forms.hooksNotAdded.empty();
+}
 
 std::string AccountLine(const DatabaseAccount& a) {
   const std::string files(a.files);

@@ -30,6 +30,10 @@ struct DatabaseAccount {
   std::string failure;  // the failure's words, for the two failed outcomes
 };
 
+// Whether the database's rewrite did all that was asked: its files written,
+// every form found and every signature hook it needed added.
+bool IsDone(const DatabaseAccount& account);
+
 // The one line of a database: "COURTS.DBF: the courts menu rewritten, 12
 // files written"; "SIGS.DBF not found in C:\TQUILL\: the signature menus were
 // not rewritten".

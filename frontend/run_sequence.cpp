@@ -82,6 +82,12 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
       errors.flush();
     }
   }
+  if (!terminal && !entry.forms.hooksNotAdded.empty()) {
+    // A form left without its hook is a failure of the run: said as it
+    // happens, as a form not found is by its box.
+    errors << "tquill51: " << AccountLine(entry) << "\n";
+    errors.flush();
+  }
   if (result == RewriteResult::kWriteFailed) {
     // That database's files stay as they were; the user hears of it once,
     // and the other databases are still rewritten.
@@ -171,6 +177,7 @@ int RunFrontEnd(RunEnvironment& env) {
     errors.flush();
     return exitCode(false);
   }
+  if (outcome == ConfigurationOutcome::kNotSaved) done = false;
   if (!drivesMapped()) {
     session.SetErrorText(*driveProblem);
     session.ShowErrorBox();
@@ -239,7 +246,7 @@ int RunFrontEnd(RunEnvironment& env) {
     const bool forced = database.forcingOption && env.options.*database.forcingOption;
     if (before[i] == after[i] && !forced) continue;
     account.push_back(RunRewrite(env, context, database, errors));
-    if (account.back().outcome != DatabaseOutcome::kRewritten) done = false;
+    if (!IsDone(account.back())) done = false;
   }
 
   session.ClearScreen();

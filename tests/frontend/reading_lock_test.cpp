@@ -28,7 +28,7 @@ class ReadingLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDefaultPaths(configuration_);
-    SaveConfigurationFile(office_.files(), configuration_);
+    ASSERT_TRUE(SaveConfigurationFile(office_.files(), configuration_));
     TempOffice::Write(office_.Host("COURTS.DBF"), "old courts");
     rewrites_.push_back({"COURTS.DBF", &OptionFlags::courts,
                          [this](RewriteContext&) {
@@ -58,6 +58,7 @@ class ReadingLockTest : public ::testing::Test {
         .formsCheck = nullptr,
         .errors = nullptr,
         .drives = &files_->drives(),
+        .currentFolder = {},
         .tally = nullptr,
         .driveMapError = {},
         .lockPatience = patience_,

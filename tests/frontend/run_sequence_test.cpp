@@ -107,7 +107,7 @@ class RunSequenceTest : public ::testing::Test {
 
   void Save() {
     HostFileSystem here(DriveFolders::FromEnvironment());
-    SaveConfigurationFile(here, configuration);
+    ASSERT_TRUE(SaveConfigurationFile(here, configuration));
   }
   static void Touch(const char* name, std::string_view bytes) { TempOffice::Write(name, bytes); }
 
