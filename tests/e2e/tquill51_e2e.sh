@@ -112,6 +112,64 @@ case "$case_name" in
     expect_launchers "$work/c/WP51"
     ;;
 
+  account_to_file)
+    # From a terminal, standard output sent to a file: the account is lines
+    # ended by LF, as in a log, not the screen's CR LF run together.
+    configuration
+    "$prefix/bin/tqtable" create "$office" >/dev/null
+    start sh -c "'$program' COURTS >'$work/account.txt'"
+    wait_exit 0
+    account=$(cat "$work/account.txt")
+    grep -q $'\r' "$work/account.txt" && fail "CR in the account: $(od -c "$work/account.txt")"
+    [ -z "$(tail -c 1 "$work/account.txt")" ] || fail "the account's last line has no end"
+    [ "$(sed -n 1p <<<"$account")" = "Do not disturb.  Files in use ..." ] ||
+      fail "first line: $account"
+    [[ "$(sed -n 2p <<<"$account")" == "COURTS.DBF: the courts menu rewritten, "*" written" ]] ||
+      fail "second line: $account"
+    [ "$(wc -l <"$work/account.txt")" -eq 2 ] || fail "not two lines: $account"
+    ;;
+
+  wrong_folder)
+    # Nothing of an office here: the box says so and points to C:\TQUILL\;
+    # nothing is written, not even on a terminal.
+    configuration
+    mkdir -p "$work/elsewhere"
+    office_saved=$office
+    office="$work/elsewhere"
+    start "$program"
+    wait_for "Press F7 or ESC"
+    # The box's rows as one text: it breaks its lines at blanks.
+    got=$(screen | sed 's/^ *//; s/ *$//' | tr '\n' ' ')
+    [[ "$got" == *"$office (on no DOS drive) is no product directory"* ]] ||
+      fail "the folder is not named: $got"
+    [[ "$got" == *"is $office_saved: run tquill51 there."* ]] ||
+      fail "no pointer to the product directory: $got"
+    tmx send-keys -t run Escape
+    wait_exit 1
+    [ -z "$(ls -A "$work/elsewhere")" ] || fail "written there: $(ls -A "$work/elsewhere")"
+    ;;
+
+  readonly_configuration)
+    # A read-only Tquill.CFG is read; CONFIGURE's save of it fails in words
+    # and the run ends with 1.
+    child 0
+    configuration
+    chmod a-w "$office/Tquill.CFG"
+    before=$(od -An -tx1 "$office/Tquill.CFG")
+    start "$program" configure
+    wait_for "Complete path for all directories."
+    tmx send-keys -t run F7
+    wait_for "could not be saved"
+    got=$(screen)
+    for piece in "Tquill.CFG could not be saved in" "$office:" "permission denied"; do
+      [[ "$got" == *"$piece"* ]] || fail "the box does not say which file and why: $got"
+    done
+    tmx send-keys -t run Escape
+    wait_exit 1
+    [ "$(od -An -tx1 "$office/Tquill.CFG")" = "$before" ] || fail "Tquill.CFG changed"
+    chmod u+w "$office/Tquill.CFG"
+    ;;
+
   child_error)
     child 1
     configuration
