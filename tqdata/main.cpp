@@ -1,5 +1,6 @@
 // tqdata: the data-entry program, started by tquill51 in the product
 // directory. Opens the databases there by bare name.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -26,7 +27,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
-    std::cerr << tq::RefusedWord("tqdata", argv[argc == 2 ? 1 : 2], kOptions);
+    // The first word that is no option; an option with more after it has the
+    // word after it refused.
+    const bool firstIsOption =
+        std::ranges::find(kOptions, std::string_view(argv[1])) != std::end(kOptions);
+    std::cerr << tq::RefusedWord("tqdata", argv[firstIsOption ? 2 : 1], kOptions);
     return tq::kExitWrongUsage;
   }
   // Raw, so that Ctrl-C, Ctrl-S and Ctrl-Z are the keys PgDn, Left and
