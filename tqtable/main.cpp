@@ -1,4 +1,5 @@
 // tqtable: maintenance of the data-entry tables for people and scripts.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -29,6 +30,16 @@ int main(int argc, char** argv) {
     constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
     std::cerr << tq::RefusedWord("tqtable", command, kOptions) << Usage();
     return tq::kExitWrongUsage;
+  }
+  // The options of the commands; any other word with a dash would be taken
+  // for a file's name.
+  constexpr std::string_view kCommandOptions[] = {"--index", "--yes", "-h", "--help"};
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-' &&
+        std::ranges::find(kCommandOptions, std::string_view(a)) == std::end(kCommandOptions)) {
+      std::cerr << tq::RefusedWord("tqtable " + command, a, kCommandOptions) << Usage();
+      return tq::kExitWrongUsage;
+    }
   }
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {

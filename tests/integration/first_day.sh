@@ -61,6 +61,10 @@ tqsetup --frob
 tqmenu --frob
 wpmasm --frob
 EOF
+    # After a command, too: a word with a dash is no file's name.
+    run "$work/empty" "$bin/tqtable" check COURTS.DBF --frob
+    [ "$status" -eq 2 ] && grep -qF -- "--frob is no option" "$work/err" ||
+      fail "tqtable check COURTS.DBF --frob: status $status: $(cat "$work/err")"
     # A misspelt word among right ones still runs nothing.
     run "$work/empty" "$bin/tquill51" COURTS SIGNATURE
     [ "$status" -eq 2 ] && grep -qF "SIGNATURE is no option" "$work/err" ||
