@@ -78,6 +78,7 @@ int RunCourts(TempOffice& office, std::ostream& errors) {
       .formsCheck = nullptr,
       .errors = &errors,
       .drives = &office.files().drives(),
+      .currentFolder = {},
       .tally = &tallied,
       .driveMapError = {},
   };
@@ -90,7 +91,7 @@ Outcome RunOver(const std::function<void()>& make) {
   TempOffice office;
   ConfigurationRecord configuration;
   SetDefaultPaths(configuration);
-  SaveConfigurationFile(office.files(), configuration);
+  EXPECT_TRUE(SaveConfigurationFile(office.files(), configuration));
   std::ostringstream ignored;
   TempOffice::Write("COURTS.DBF",
                     TableBytes(db::kCourts, {{"Old 1"}, {"Old 2"}, {"Old 3"}, {"Old 4"}}));
