@@ -75,10 +75,10 @@ class Index {
   // Reads and checks the whole tree; the message names the file and the fault.
   // `eachLeaf` sees each leaf as the check passes it, while it is at hand
   // (IndexCheck's walk), but the tree is only sound once Open succeeds.
-  // At most `cacheBlocks` blocks of pages are held at once (ndx_page_cache.h).
+  // About `cachePages` pages at most are held at once (ndx_page_cache.h).
   static Result<Index> Open(Env& env, std::string_view name, bool writable,
                             const LeafVisit& eachLeaf = {},
-                            size_t cacheBlocks = PageCache::kDefaultBlocks);
+                            size_t cachePages = PageCache::kDefaultPages);
   // A new index of the entries (any order), written under the temporary name,
   // flushed, and then put in place of `name` by a rename.
   static Result<Index> Build(Env& env, std::string_view name, const KeyExpression& key,
@@ -100,9 +100,9 @@ class Index {
   uint64_t pagesWritten() const { return pagesWritten_; }
   // False after a write to the file failed: the file is then not to be trusted.
   bool intact() const { return intact_; }
-  // At most `blocks` blocks of the file's pages held at once (at least two);
-  // for an index read from its file.
-  void LimitCache(size_t blocks) { cache_.SetCapacity(blocks); }
+  // About `pages` of the file's pages at most held at once, for an index
+  // read from its file.
+  void LimitCache(size_t pages) { cache_.SetCapacity(pages); }
 
   // Every entry in key order.
   std::vector<IndexEntry> Entries() const;

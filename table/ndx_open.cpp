@@ -101,7 +101,7 @@ bool Index::InOrder(uint32_t page, size_t n, bool leaf) const {
 }
 
 Result<Index> Index::Open(Env& env, std::string_view name, bool writable, const LeafVisit& eachLeaf,
-                          size_t cacheBlocks) {
+                          size_t cachePages) {
   const std::string n(name);
   auto fail = [&](const std::string& why) { return Result<Index>::Failure(n + " " + why); };
   std::unique_ptr<File> file = env.Open(name, writable);
@@ -145,7 +145,7 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable, const 
   index.unique_ = header[23];
   index.root_ = root;
   index.pageCount_ = pages;
-  index.cache_.SetCapacity(cacheBlocks);
+  index.cache_.SetCapacity(cachePages);
   index.cache_.SetFilePages(pages);
   index.writable_ = writable;
   index.file_ = std::move(file);

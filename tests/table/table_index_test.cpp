@@ -33,8 +33,8 @@ struct TreeSetting {
 class IndexModelTest : public ::testing::TestWithParam<TreeSetting> {};
 
 // The index against the set, its pages read from the file through a cache of
-// `cacheBlocks` blocks, as large as the tree or far smaller.
-void MatchSortedSet(const TreeSetting& s, size_t cacheBlocks) {
+// `cachePages` pages, as large as the tree or far smaller.
+void MatchSortedSet(const TreeSetting& s, size_t cachePages) {
   Result<Structure> structure =
       MakeStructure({Field{"K", s.numeric ? 'N' : 'C', static_cast<uint8_t>(s.keyWidth), 0, 0}});
   ASSERT_TRUE(structure);
@@ -44,7 +44,7 @@ void MatchSortedSet(const TreeSetting& s, size_t cacheBlocks) {
   Result<Index> built = Index::Build(env, "T.NDX", *key, {});
   ASSERT_TRUE(built);
   Index index = std::move(*built);
-  index.LimitCache(cacheBlocks);
+  index.LimitCache(cachePages);
 
   auto less = [&](const IndexEntry& a, const IndexEntry& b) {
     const int c = CompareKeys(s.numeric, a.key, b.key);
@@ -88,7 +88,7 @@ void MatchSortedSet(const TreeSetting& s, size_t cacheBlocks) {
       std::reverse(backward.begin(), backward.end());
       EXPECT_EQ(backward, expected);
       // The file on disk is what another reader sees.
-      Result<Index> reopened = Index::Open(env, "T.NDX", false, {}, cacheBlocks);
+      Result<Index> reopened = Index::Open(env, "T.NDX", false, {}, cachePages);
       ASSERT_TRUE(reopened) << reopened.error();
       EXPECT_EQ(reopened->Entries(), expected);
     }
@@ -97,11 +97,11 @@ void MatchSortedSet(const TreeSetting& s, size_t cacheBlocks) {
 }
 
 TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
-  MatchSortedSet(GetParam(), PageCache::kDefaultBlocks);
+  MatchSortedSet(GetParam(), PageCache::kDefaultPages);
 }
 
-// Two blocks of 32 pages: most steps read their pages back from the file, and
-// a change's pages must stay until they are written.
+// Two pages: nearly every step reads its pages back from the file, and a
+// change's pages must stay until they are written.
 TEST_P(IndexModelTest, MatchesASortedSetWithFewPagesHeld) {
   MatchSortedSet(GetParam(), 2);
 }
