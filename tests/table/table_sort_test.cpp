@@ -180,5 +180,35 @@ TEST(RecordSpool, PastItsBudgetTheRecordsComeBackInOrderAndTheScratchFileGoes) {
   EXPECT_FALSE(env.Exists("COURTS$.ADD"));
 }
 
+// Records kept without their trailing blanks come back whole whatever their
+// blanks: none, all, inside, one at the end; across the scratch file's read
+// blocks (over 1 MB of it) and from memory.
+TEST(RecordSpool, EveryRecordComesBackWholeWhateverItsBlanks) {
+  const size_t length = Court("x").size();
+  std::string lastByte = Court("last byte");
+  lastByte.back() = 'x';
+  std::string oneBlank(length, 'y');
+  oneBlank.back() = ' ';
+  const std::vector<std::string> shapes = {std::string(length, ' '), lastByte, oneBlank,
+                                           Court("inner    blanks"), Court("")};
+  const struct {
+    size_t count;
+    size_t budget;
+  } cases[] = {{12000, 3 * length}, {7, 1 << 20}, {1, length}};
+  for (const auto& c : cases) {
+    MemoryEnv env;
+    std::vector<std::string> records;
+    for (size_t i = 0; i < c.count; ++i) records.push_back(shapes[i % shapes.size()]);
+    RecordSpool spool(env, "COURTS$.ADD", length, c.budget);
+    for (const std::string& r : records) ASSERT_TRUE(spool.Add(r));
+    std::vector<std::string> back;
+    ASSERT_TRUE(spool.ForEach([&](std::string_view r) {
+      back.emplace_back(r);
+      return true;
+    }));
+    EXPECT_TRUE(back == records) << c.count << " records";
+  }
+}
+
 }  // namespace
 }  // namespace tq::table
