@@ -35,7 +35,7 @@ Result<std::string> FitValue(const Field& field, const std::string& utf8) {
   std::string out(field.width, ' ');
   switch (field.type) {
     case 'C': {
-      std::string text = *bytes;
+      std::string& text = *bytes;
       while (!text.empty() && text.back() == ' ') text.pop_back();
       if (text.size() > field.width)
         return R::Failure(std::to_string(text.size()) + " characters, the field holds " +
@@ -112,9 +112,9 @@ Result<RowFitter> RowFitter::Make(const Structure& structure, const CsvRow& head
 
 RowFit RowFitter::Fit(const CsvRow& row, size_t rowNumber) const {
   RowFit fit;
-  const std::string where = "row " + std::to_string(rowNumber);
+  const auto where = [&] { return "row " + std::to_string(rowNumber); };
   if (row.size() != columns_.size()) {
-    fit.error = where + " has " + std::to_string(row.size()) + " values for " +
+    fit.error = where() + " has " + std::to_string(row.size()) + " values for " +
                 std::to_string(columns_.size()) + " columns";
     return fit;
   }
@@ -124,7 +124,7 @@ RowFit RowFitter::Fit(const CsvRow& row, size_t rowNumber) const {
     if (!columns_[c]) {
       const std::string mark = Trim(row[c]);
       if (mark != "" && mark != "*") {
-        fit.error = where + ", _DELETED: \"" + mark + "\" is neither blank nor \"*\"";
+        fit.error = where() + ", _DELETED: \"" + mark + "\" is neither blank nor \"*\"";
         return fit;
       }
       fit.marked = mark == "*";
@@ -133,11 +133,11 @@ RowFit RowFitter::Fit(const CsvRow& row, size_t rowNumber) const {
     const Field& field = structure_->fields[*columns_[c]];
     Result<std::string> value = FitValue(field, row[c]);
     if (!value) {
-      fit.error = where + ", field " + field.name + ": " + value.error();
+      fit.error = where() + ", field " + field.name + ": " + value.error();
       return fit;
     }
     if (std::optional<std::string> refusal = MacroFieldRefusal(field.name, row[c])) {
-      fit.error = where + ", field " + field.name + ": " + *refusal;
+      fit.error = where() + ", field " + field.name + ": " + *refusal;
       return fit;
     }
     fit.record.replace(field.offset, field.width, *value);

@@ -6,6 +6,10 @@
 //   - `tqtable pack` of 100,000 courts with 10% marked, against tq_pack_floor
 //     (one read, a sort of the live records, the copy and the index written,
 //     each fsynced, both renamed, the folder fsynced), whole processes;
+//   - `tqtable import` of 1,000,000 rows into an empty table with its index,
+//     against tq_import_floor (the same rows parsed, the same table written,
+//     the keys sorted and the same index bytes written, each fsynced, both
+//     renamed, the folder fsynced), whole processes;
 //   - the index build at 100,000 and 1,000,000 records, against a sort of the
 //     same keys in memory plus one write of them, flushed; and its growth;
 //   - the peak resident size of every tqtable command (check, dump, import,
@@ -553,7 +557,39 @@ int main(int argc, char** argv) {
     for (const Job& job : jobs)
       std::printf("  %-28s %5ld MB  (%.3f s)\n", job.name, job.rssKb / 1024, Median(job.seconds));
   }
-  // 5. Against an earlier build, whole processes, turn about.
+  // 5. The import against its floor, whole processes, turn about, each into
+  // an empty table; the floor writes the index bytes our first import wrote.
+  {
+    const fs::path table = import / "COURTS.DBF";
+    const fs::path index = import / "COURTS.NDX";
+    auto empty = [&] {
+      fs::remove(table);
+      fs::remove(index);
+      std::ofstream out(table, std::ios::binary);
+      out << EncodeHeader(StructureOf(tq::db::kCourts), 0, {2026, 12, 25})
+          << static_cast<char>(kEndMark);
+    };
+    const std::string rows = (import / "ROWS.CSV").string();
+    empty();
+    Run({tqtable, "import", table.string(), "--index", index.string()}, rows);
+    Restore(index, import / "IMPORTED.NDX");
+    std::vector<double> ours, floor;
+    for (int r = 0; r < std::min(rounds, 5); ++r) {
+      empty();
+      ::sync();
+      ours.push_back(
+          Run({tqtable, "import", table.string(), "--index", index.string()}, rows).seconds);
+      empty();
+      ::sync();
+      floor.push_back(Run({IMPORT_FLOOR_PATH, table.string(), index.string(),
+                           (import / "IMPORTED.NDX").string(), "cmenu_desc"},
+                          rows)
+                          .seconds);
+    }
+    Report("tqtable import, large", Median(ours), Median(floor), "durable floor with the index",
+           1.2);
+  }
+  // 6. Against an earlier build, whole processes, turn about.
   if (!previous.empty()) {
     for (int size = 0; size < 2; ++size) {
       const fs::path dir = size == 0 ? small : big;
