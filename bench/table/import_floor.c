@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "floor_files.h"
+
 typedef struct {
   char name[12];
   size_t offset, width;
@@ -35,16 +37,6 @@ static Field fields[128];
 static size_t fieldCount, recordLength, keyOffset, keyLength;
 static char* keys; /* the new records' keys, side by side */
 static size_t recordCount, keyRoom;
-
-static int WriteAll(int fd, const char* bytes, size_t n) {
-  while (n > 0) {
-    const ssize_t put = write(fd, bytes, n);
-    if (put <= 0) return -1;
-    bytes += put;
-    n -= (size_t)put;
-  }
-  return 0;
-}
 
 static char* ReadFile(const char* path, size_t* size) {
   const int fd = open(path, O_RDONLY);
@@ -128,12 +120,6 @@ static int CompareKeys(const void* a, const void* b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-static int Folder(const char* path, char* out, size_t size) {
-  const char* slash = strrchr(path, '/');
-  if (!slash) return snprintf(out, size, ".") < 0 ? -1 : 0;
-  return snprintf(out, size, "%.*s", (int)(slash - path), path) < 0 ? -1 : 0;
-}
-
 int main(int argc, char** argv) {
   if (argc != 5) {
     fprintf(stderr, "usage: tq_import_floor TABLE INDEX INDEXBYTES KEYFIELD < rows.csv\n");
@@ -178,10 +164,9 @@ int main(int argc, char** argv) {
       if (strcasecmp(fields[f].name, value) == 0) columns[columnCount] = &fields[f];
     if (!columns[columnCount++]) return 1;
   }
-  char tableTemporary[4096], indexTemporary[4096], folder[4096];
+  char tableTemporary[4096], indexTemporary[4096];
   snprintf(tableTemporary, sizeof tableTemporary, "%s.floor", argv[1]);
   snprintf(indexTemporary, sizeof indexTemporary, "%s.floor", argv[2]);
-  if (Folder(argv[1], folder, sizeof folder) != 0) return 1;
   const int t = open(tableTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int x = open(indexTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (t < 0 || x < 0 || WriteAll(t, table, headerLength + (size_t)count * recordLength) != 0)
@@ -226,12 +211,8 @@ int main(int argc, char** argv) {
   qsort(order, recordCount, sizeof(uint32_t), CompareKeys);
   if (recordCount > 0 && order[0] >= recordCount) return 1;
 
-  if (WriteAll(x, index, indexSize) != 0 || fsync(t) != 0 || fsync(x) != 0 || close(t) != 0 ||
-      close(x) != 0)
+  if (WriteAll(x, index, indexSize) != 0 ||
+      PutInPlace(t, tableTemporary, argv[1], x, indexTemporary, argv[2]) != 0)
     return 1;
-  if (rename(tableTemporary, argv[1]) != 0 || rename(indexTemporary, argv[2]) != 0) return 1;
-  const int d = open(folder, O_RDONLY | O_DIRECTORY);
-  if (d < 0 || fsync(d) != 0) return 1;
-  close(d);
   return 0;
 }
