@@ -1,6 +1,8 @@
 #include "table/record_spool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "table/coding.h"
 
@@ -13,8 +15,14 @@ namespace {
 constexpr size_t kLengthBytes = 2;
 
 size_t KeptLength(std::string_view record) {
+  // Eight blanks at a time, as one word: a call per comparison would cost
+  // more than the scan.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
   size_t n = record.size();
-  while (n >= 8 && record.compare(n - 8, 8, "        ") == 0) n -= 8;
+  for (uint64_t word; n >= 8; n -= 8) {
+    std::memcpy(&word, record.data() + n - 8, 8);
+    if (word != kBlanks) break;
+  }
   while (n > 0 && record[n - 1] == ' ') --n;
   return n;
 }

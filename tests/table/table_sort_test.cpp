@@ -49,6 +49,7 @@ TEST(KeySorter, PastItsBudgetItMergesSpilledRunsIntoTheOrderOfAFullSort) {
     bool numeric;
     size_t keyLength, payloadLength, budget;
     bool spills;
+    size_t count = 3000;
   } cases[] = {
       {"character keys with records, in memory", false, 30, 20, kSortBudget, false},
       {"character keys with records, spilled", false, 30, 20, 4000, true},
@@ -58,11 +59,15 @@ TEST(KeySorter, PastItsBudgetItMergesSpilledRunsIntoTheOrderOfAFullSort) {
       {"keys of a multiple of eight bytes, spilled", false, 16, 0, 2000, true},
       {"numeric keys, in memory", true, 8, 0, kSortBudget, false},
       {"numeric keys, spilled", true, 8, 4, 500, true},
+      // Enough items for the sort to share its buckets among threads.
+      {"character keys with a row number, in memory, many", false, 30, 4, kSortBudget, false,
+       200000},
+      {"numeric keys, in memory, many", true, 8, 0, kSortBudget, false, 200000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryEnv env;
-    std::vector<Item> items = RandomItems(c.numeric, c.keyLength, c.payloadLength, 3000);
+    std::vector<Item> items = RandomItems(c.numeric, c.keyLength, c.payloadLength, c.count);
     std::vector<Item> expected = items;
     std::stable_sort(expected.begin(), expected.end(), [&](const Item& a, const Item& b) {
       return CompareKeys(c.numeric, a.key, b.key) < 0;
