@@ -32,16 +32,17 @@ Result<std::string> FitValue(const Field& field, const std::string& utf8) {
   using R = Result<std::string>;
   std::optional<std::string> bytes = Utf8ToCp437(utf8);
   if (!bytes) return R::Failure("\"" + utf8 + "\" holds a character that DOS text cannot hold");
-  std::string out(field.width, ' ');
+  const std::string out(field.type == 'C' ? 0 : field.width, ' ');
   switch (field.type) {
     case 'C': {
+      // The text padded where it lies: no second string for a million rows.
       std::string& text = *bytes;
       while (!text.empty() && text.back() == ' ') text.pop_back();
       if (text.size() > field.width)
         return R::Failure(std::to_string(text.size()) + " characters, the field holds " +
                           std::to_string(field.width));
-      out.replace(0, text.size(), text);
-      return out;
+      text.resize(field.width, ' ');
+      return std::move(text);
     }
     case 'N': {
       const std::string text = Trim(*bytes);
