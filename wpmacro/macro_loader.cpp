@@ -1,5 +1,6 @@
 #include "wpmacro/macro_loader.h"
 
+#include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/files/dos_file.h"
 #include "wpmacro/macro_file.h"
@@ -64,7 +65,15 @@ LoadedMacro DosMacroLoader::Load(std::string_view name) {
     out.program = std::move(program);
     return out;
   }
-  out.error = "cannot find the macro " + file;
+  // Where it was looked for, DOS name and host path, so that a macro in the
+  // wrong folder can be told from one that was never written.
+  out.error = "cannot find the macro " + file + " (looked for";
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::optional<std::string> host = files_.HostPathOf(candidates[i]);
+    out.error += std::string(i == 0 ? " " : "; ") + Cp437TextToUtf8(candidates[i]);
+    if (host) out.error += " = " + *host;
+  }
+  out.error += ")";
   return out;
 }
 
