@@ -23,7 +23,6 @@
 #include "platform/console/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_text.h"
-#include "platform/drives/drive_map_sources.h"
 #include "platform/files/host_file_system.h"
 #include "textui/text.h"
 #include "tools/tqmenu/menu_names.h"
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  LoadedDrives map = HostDriveMap();
+  LoadedDrives map = tq::office::HostDriveMap();
   if (!map.error.empty()) {
     std::cerr << "tqmenu: " << map.error << "\n";
     return tqmenu::kExitCannotRun;

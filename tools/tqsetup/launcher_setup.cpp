@@ -1,10 +1,11 @@
 #include "tools/tqsetup/launcher_setup.h"
 
+#include <map>
 #include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/files/dos_file.h"
-#include "platform/files/memory_file_system.h"
+#include "platform/files/forwarding_file_system.h"
 #include "textui/text.h"
 #include "wpoutput/launchers.h"
 #include "wpoutput/wpwriter.h"
@@ -31,6 +32,46 @@ std::optional<std::string> ReadWhole(FileSystem& files, const std::string& dosNa
   return bytes;
 }
 
+// The bytes of one file written through Replace, kept instead of written.
+class CapturedFile : public PendingFile {
+ public:
+  explicit CapturedFile(std::string& bytes) : bytes_(bytes) {}
+  Status Write(const void* bytes, size_t n) override {
+    const size_t at = static_cast<size_t>(at_);
+    if (bytes_.size() < at + n) bytes_.resize(at + n);
+    bytes_.replace(at, n, static_cast<const char*>(bytes), n);
+    at_ += n;
+    return {};
+  }
+  Status Seek(uint64_t offset) override {
+    at_ = offset;
+    return {};
+  }
+  Status Commit() override { return {}; }
+
+ private:
+  std::string& bytes_;
+  uint64_t at_ = 0;
+};
+
+// Keeps what the launcher writer would write, by name, and writes nothing.
+class CapturingFileSystem : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Result<std::unique_ptr<PendingFile>> Replace(std::string_view dosName) override {
+    std::string& bytes = written_[std::string(dosName)];
+    bytes.clear();
+    return std::unique_ptr<PendingFile>(std::make_unique<CapturedFile>(bytes));
+  }
+  std::string Written(const std::string& dosName) const {
+    const auto it = written_.find(dosName);
+    return it == written_.end() ? std::string() : it->second;
+  }
+
+ private:
+  std::map<std::string, std::string> written_;
+};
+
 Status WriteWhole(FileSystem& files, const std::string& dosName, const std::string& bytes) {
   Result<std::unique_ptr<PendingFile>> pending = files.Replace(dosName);
   if (!pending) return pending.status();
@@ -40,16 +81,13 @@ Status WriteWhole(FileSystem& files, const std::string& dosName, const std::stri
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> LauncherBytes(const WorkingPaths& paths) {
-  // Written where the macro path says, in memory, and read back by name.
-  MemoryFileSystem memory;
-  const std::string folder(TextView(paths.wpMacroPath));
-  if (!folder.empty()) memory.AddDirectory(folder.substr(0, folder.size() - 1));
-  WriteLauncherMacros(memory, paths);
+std::vector<std::pair<std::string, std::string>> LauncherBytes(FileSystem& files,
+                                                               const WorkingPaths& paths) {
+  CapturingFileSystem capture(files);
+  WriteLauncherMacros(capture, paths);
   std::vector<std::pair<std::string, std::string>> out;
   for (std::string_view name : kLauncherMacroNames) {
-    out.emplace_back(std::string(name),
-                     memory.FileBytes(JoinName(paths.wpMacroPath, name)).value_or(""));
+    out.emplace_back(std::string(name), capture.Written(JoinName(paths.wpMacroPath, name)));
   }
   return out;
 }
@@ -58,8 +96,8 @@ LauncherReport SetUpLaunchers(FileSystem& files, const WorkingPaths& paths,
                               const std::optional<WorkingPaths>& earlier) {
   LauncherReport report;
   std::vector<std::pair<std::string, std::string>> before;
-  if (earlier) before = LauncherBytes(*earlier);
-  const std::vector<std::pair<std::string, std::string>> wanted = LauncherBytes(paths);
+  if (earlier) before = LauncherBytes(files, *earlier);
+  const std::vector<std::pair<std::string, std::string>> wanted = LauncherBytes(files, paths);
   for (size_t i = 0; i < wanted.size(); ++i) {
     const auto& [name, bytes] = wanted[i];
     const std::string dosName = JoinName(paths.wpMacroPath, name);

@@ -29,8 +29,10 @@ struct LauncherReport {
   std::vector<std::string> errors;
 };
 
-// The launchers' bytes for these paths, by file name, in the order written.
-std::vector<std::pair<std::string, std::string>> LauncherBytes(const WorkingPaths& paths);
+// The launchers' bytes for these paths, by file name, in the order written:
+// what the launcher writer writes, caught before it reaches `files`.
+std::vector<std::pair<std::string, std::string>> LauncherBytes(FileSystem& files,
+                                                               const WorkingPaths& paths);
 
 // `earlier`: the paths the configuration held before this run, when it was
 // there.

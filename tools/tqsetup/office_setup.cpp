@@ -14,10 +14,10 @@
 #include "database/layouts.h"
 #include "database/table_structure.h"
 #include "office/configuration.h"
+#include "office/configured_path.h"
 #include "office/product_directory.h"
 #include "platform/cp437.h"
 #include "platform/dos_text.h"
-#include "platform/drives/dos_path_rules.h"
 #include "platform/drives/drive_inference.h"
 #include "platform/files/host_file_system.h"
 #include "table/dbf_table.h"
@@ -327,7 +327,8 @@ DosPath MappedDosPath(const DriveFolders& drives, const fs::path& dir) {
 std::string ConfiguredPathProblem(std::string& path) {
   if (!path.empty() && path.back() != '\\') path += '\\';
   // The path is CP437, and so is all the refusal holds past ASCII.
-  if (std::string problem = DosPathProblem(path); !problem.empty()) return Cp437TextToUtf8(problem);
+  if (std::string problem = office::ConfiguredPathProblem(path); !problem.empty())
+    return Cp437TextToUtf8(problem);
   if (path.size() > kPathFieldSize)
     return Cp437TextToUtf8(path) + " is longer than the 45 characters of a configured path";
   return {};
