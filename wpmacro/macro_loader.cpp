@@ -13,19 +13,6 @@ bool HasDirectory(std::string_view name) {
   return name.find_first_of("\\/:") != std::string_view::npos;
 }
 
-std::optional<std::string> ReadWhole(FileSystem& files, const std::string& dosName) {
-  DosFile file = OpenDosFile(files, dosName, OpenMode::kRead);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const size_t n = file.Read(buffer, sizeof buffer);
-    if (n == 0) break;
-    bytes.append(buffer, n);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 std::string WithMacroExtension(std::string_view name) {
@@ -48,7 +35,7 @@ LoadedMacro DosMacroLoader::Load(std::string_view name) {
       out.program = it->second;
       return out;
     }
-    const std::optional<std::string> bytes = ReadWhole(files_, candidate);
+    const std::optional<std::string> bytes = ReadWholeDosFile(files_, candidate);
     if (!bytes) continue;
     auto body = MacroBody(*bytes);
     if (const std::string* error = std::get_if<std::string>(&body)) {

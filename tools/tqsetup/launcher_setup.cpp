@@ -23,15 +23,6 @@ std::string_view Purpose(std::string_view name) {
   return "Alt-F10 LSig starts the letter signature menu";
 }
 
-std::optional<std::string> ReadWhole(FileSystem& files, const std::string& dosName) {
-  DosFile file = OpenDosFile(files, dosName, OpenMode::kRead);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  for (size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  return bytes;
-}
-
 // The bytes of one file written through Replace, kept instead of written.
 class CapturedFile : public PendingFile {
  public:
@@ -102,7 +93,7 @@ LauncherReport SetUpLaunchers(FileSystem& files, const WorkingPaths& paths,
     const auto& [name, bytes] = wanted[i];
     const std::string dosName = JoinName(paths.wpMacroPath, name);
     const std::string shown = Cp437TextToUtf8(dosName);
-    const std::optional<std::string> current = ReadWhole(files, dosName);
+    const std::optional<std::string> current = ReadWholeDosFile(files, dosName);
     if (current && *current == bytes) {
       report.steps.push_back({shown, "up to date: " + std::string(Purpose(name))});
       continue;
