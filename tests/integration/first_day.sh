@@ -1,88 +1,131 @@
 #!/usr/bin/env bash
-# An office's first day through the installed commands: tqsetup leaves the
-# launchers where WordPerfect finds them, takes new paths for the Tquill.CFG it
-# wrote and refuses them for the office's own, keeps a typed path in CP437;
-# tqmenu names the folder it looked in and refuses a word that is no menu.
-# Needs the programs installed in TQ_PREFIX.
+# The installed programs as a new office meets them, without a terminal:
+#   words     every program x --version, -h and a word that is no option;
+#   wrong     tquill51 in a folder that is no product directory;
+#   readonly  an office whose Tquill.CFG and forms are read-only.
+# Usage: first_day.sh CASE, with TQ_PREFIX naming the install prefix.
 set -euo pipefail
-bin="$TQ_PREFIX/bin"
+case_name=${1:?case}
+bin="${TQ_PREFIX:?TQ_PREFIX names the install prefix}/bin"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export TQ_DRIVE_C="$work/c" XDG_CONFIG_HOME="$work/config" LANG=C.UTF-8
-product="$work/c/TQUILL"
-mkdir -p "$work/c/FORMS" "$work/c/WP51" "$work/c/OTHER"
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+unset TQ_DRIVE_C TQ_DRIVE_D
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-# Runs a command; leaves its status in $status, its output in $out and $err.
+# Runs a program in its own session (no controlling terminal), noting
+# standard output, standard error and the status.
 run() {
+  local dir=$1
+  shift
   set +e
-  "$@" >"$work/out" 2>"$work/err"
+  (cd "$dir" && setsid "$@" </dev/null >"$work/out" 2>"$work/err")
   status=$?
   set -e
-  out=$(cat "$work/out")
-  err=$(cat "$work/err")
 }
 
-expect() {  # STATUS WHERE TEXT
-  [ "$status" -eq "$1" ] || fail "exit $status, not $1: $out $err"
-  local text=${!2}
-  [[ "$text" == *"$3"* ]] || fail "no \"$3\" in: $text"
-}
+version=$(sed -n 's/^project(tquill VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[ -n "$version" ] || fail "no project version in CMakeLists.txt"
 
-cfg_field() {  # the bytes of field N (0-based) of Tquill.CFG as hex, up to its NUL
-  od -An -tx1 -v -j $(($1 * 45)) -N 45 "$product/Tquill.CFG" | tr -d ' \n' | sed 's/00.*//'
-}
+case "$case_name" in
+  words)
+    mkdir -p "$work/empty"
+    # program | a word that is no option
+    while read -r program word; do
+      run "$work/empty" "$bin/$program" --version
+      [ "$status" -eq 0 ] || fail "$program --version: status $status"
+      [ "$(cat "$work/out")" = "$program $version" ] ||
+        fail "$program --version printed: $(cat "$work/out")"
+      [ "$(wc -l <"$work/out")" -eq 1 ] || fail "$program --version: not one ended line"
 
-run "$bin/tqsetup" "$product"
-expect 0 out 'C:\TQUILL\AltF.WPM: written: Alt-F starts the forms menu'
-for name in TQPATH ALTC ALTF PSIG LSIG; do
-  [ -f "$product/$name.WPM" ] || fail "no launcher $name.WPM after tqsetup"
-done
+      run "$work/empty" "$bin/$program" -h
+      [ "$status" -eq 0 ] || fail "$program -h: status $status"
+      grep -qi "^usage: $program" "$work/out" || fail "$program -h: no usage line"
+      [ -z "$(tail -c 1 "$work/out")" ] || fail "$program -h: no final newline"
+      awk 'length > 80 { exit 1 }' "$work/out" || fail "$program -h: a line wider than 80"
 
-# The set-up's own Tquill.CFG takes new paths, and the launchers follow.
-run "$bin/tqsetup" "$product" --wp-macros 'C:\WP51' --forms 'C:\FÖRMS\' --make-forms-folders
-expect 0 out 'Tquill.CFG: rewritten: the product path is C:\TQUILL\, the WordPerfect macro path C:\WP51\'
-[ "$(cfg_field 2)" = "433a5c4699524d535c" ] || fail "C:\\FÖRMS\\ not stored in CP437: $(cfg_field 2)"
-[ -d "$work/c/F"$'\x99'"RMS" ] || fail "the form folder is not named as DOS names it"
-[ -f "$work/c/WP51/ALTF.WPM" ] || fail "no AltF.WPM in the new macro folder"
-cmp -s "$work/c/WP51/TQPATH.WPM" "$product/TQPATH.WPM" || fail "TqPath.WPM differs between folders"
+      run "$work/empty" "$bin/$program" "$word"
+      [ "$status" -eq 2 ] || fail "$program $word: status $status, expected 2"
+      grep -qiF -- "$word is no option" "$work/err" || fail "$program $word: $(cat "$work/err")"
+      grep -qF -- "--version" "$work/err" || fail "$program $word lists no options"
+      [ -z "$(ls -A "$work/empty")" ] || fail "$program $word wrote: $(ls -A "$work/empty")"
+    done <<'EOF'
+tquill51 SIGNATURE
+tqdata --frob
+tqtable --frob
+tqsetup --frob
+tqmenu --frob
+wpmasm --frob
+EOF
+    # After a command, too: a word with a dash is no file's name.
+    run "$work/empty" "$bin/tqtable" check COURTS.DBF --frob
+    [ "$status" -eq 2 ] && grep -qF -- "--frob is no option" "$work/err" ||
+      fail "tqtable check COURTS.DBF --frob: status $status: $(cat "$work/err")"
+    # A misspelt word among right ones still runs nothing.
+    run "$work/empty" "$bin/tquill51" COURTS SIGNATURE
+    [ "$status" -eq 2 ] && grep -qF "SIGNATURE is no option" "$work/err" ||
+      fail "COURTS SIGNATURE: status $status: $(cat "$work/err")"
+    ;;
 
-# A character DOS has no letter for is refused before anything is made.
-run "$bin/tqsetup" "$product" --forms 'C:\FORMS…\'
-expect 1 err "holds '…' (U+2026)"
+  wrong)
+    export TQ_DRIVE_C="$work/c"
+    mkdir -p "$work/c" "$work/elsewhere"
+    "$bin/tqsetup" "$work/c/TQUILL" >/dev/null
+    run "$work/elsewhere" "$bin/tquill51" COURTS
+    [ "$status" -eq 1 ] || fail "status $status in a folder that is no product directory"
+    grep -qF "$work/elsewhere (on no DOS drive) is no product directory" "$work/err" ||
+      fail "the folder is not named: $(cat "$work/err")"
+    grep -qF "The product directory C:\\TQUILL\\ is $work/c/TQUILL: run tquill51 there." \
+      "$work/err" || fail "no pointer to the product directory: $(cat "$work/err")"
+    [ -z "$(ls -A "$work/elsewhere")" ] || fail "written there: $(ls -A "$work/elsewhere")"
+    # On drive C: but not the product directory: its DOS path is named too.
+    mkdir -p "$work/c/OTHER"
+    run "$work/c/OTHER" "$bin/tquill51"
+    grep -qF "$work/c/OTHER (C:\\OTHER\\) is no product directory" "$work/err" ||
+      fail "the DOS path is not named: $(cat "$work/err")"
+    [ -z "$(ls -A "$work/c/OTHER")" ] || fail "written there: $(ls -A "$work/c/OTHER")"
+    # In the product directory a database not found is named with the folder.
+    rm "$work/c/TQUILL/COURTS.DBF"
+    run "$work/c/TQUILL" "$bin/tquill51" COURTS
+    [ "$status" -eq 1 ] || fail "status $status with COURTS.DBF missing"
+    grep -qF "COURTS.DBF not found in $work/c/TQUILL (C:\\TQUILL\\)" "$work/out" ||
+      fail "the missing database's folder: $(cat "$work/out")"
+    ! ls -A "$work/c/TQUILL" | grep -qi "COURTS.DBF.lck" || fail "a lock file for a missing table"
+    ;;
 
-# Once the office has changed Tquill.CFG, new paths are refused with the way to set them.
-printf 'C:\\FORMS\\\0' | dd of="$product/Tquill.CFG" bs=1 seek=$((2 * 45)) conv=notrunc 2>/dev/null
-before=$(od -An -tx1 -v "$product/Tquill.CFG")
-run "$bin/tqsetup" "$product" --forms 'C:\FORMS\'
-expect 1 err "tquill51 CONFIGURE"
-[ "$(od -An -tx1 -v "$product/Tquill.CFG")" = "$before" ] || fail "the office's Tquill.CFG was changed"
-run "$bin/tqsetup" "$product"
-expect 0 out "Tquill.CFG: left alone: the office's own paths"
+  readonly)
+    export TQ_DRIVE_C="$work/c"
+    mkdir -p "$work/c/FORMS"
+    product="$work/c/TQUILL"
+    "$bin/tqsetup" "$product" >/dev/null
+    printf 'fmenu_desc,form_num,file_name,need_sig\nA will,1,WILL.WP,P\n' |
+      "$bin/tqtable" import "$product/FORMS.DBF" >/dev/null 2>&1
+    # A WordPerfect 5.1 document that needs the pleading signature hook.
+    printf '\377WPC\020\000\000\000\001\012\000\001\000\000\000\000A will.' >"$work/c/FORMS/WILL.WP"
+    before=$(od -An -tx1 "$work/c/FORMS/WILL.WP")
+    chmod a-w "$product/Tquill.CFG" "$work/c/FORMS/WILL.WP"
+    # The read-only configuration is read: no path screen is needed.
+    run "$product" "$bin/tquill51" FORMS
+    [ "$status" -eq 1 ] || fail "status $status with a form that cannot take its hook"
+    grep -qF 'signature hook not added: C:\FORMS\WILL.WP (permission denied)' "$work/out" ||
+      fail "the account does not name the form: $(cat "$work/out")"
+    grep -qF 'C:\FORMS\WILL.WP (permission denied)' "$work/err" ||
+      fail "standard error does not name the form: $(cat "$work/err")"
+    grep -qF "path screen" "$work/err" && fail "Tquill.CFG taken for missing: $(cat "$work/err")"
+    [ "$(od -An -tx1 "$work/c/FORMS/WILL.WP")" = "$before" ] || fail "the read-only form changed"
+    # Once the form can be written, the same run is done.
+    chmod u+w "$work/c/FORMS/WILL.WP"
+    run "$product" "$bin/tquill51" FORMS
+    [ "$status" -eq 0 ] || fail "status $status once the form is writable: $(cat "$work/err")"
+    grep -qF "1 signature hook added" "$work/out" || fail "no hook added: $(cat "$work/out")"
+    ;;
 
-# tqmenu: a word that is no menu, a menu not written yet, a folder that is no
-# product directory.
-run bash -c "cd '$product' && '$bin/tqmenu' court 1"
-expect 2 err "court is no menu"
-expect 2 err "courts (GetCRT), captions (GetBOX)"
-run bash -c "cd '$product' && '$bin/tqmenu' courts 1"
-expect 3 err "no GetCRT.WPM in C:\\TQUILL\\ ($product); tquill51 COURTS writes it"
-expect 3 err "no menu can be shown here yet"
-run bash -c "cd '$work/c/OTHER' && '$bin/tqmenu' forms 1"
-expect 3 err "no Tquill.CFG in the current directory $work/c/OTHER (C:\\OTHER\\)"
-
-# After the rewrites the launchers start the menus.
-printf 'form_num,fmenu_desc,file_name,need_sig\n1.000,Answer,ANSWER.WP,N\n' |
-  "$bin/tqtable" import "$product/FORMS.DBF" 2>/dev/null
-(cd "$product" && "$bin/tquill51" ATTORNEY FORMS </dev/null >/dev/null 2>&1) || fail "tquill51 FORMS"
-run bash -c "cd '$product' && '$bin/tqmenu' AltF 1"
-expect 0 out 'WordPerfect would merge C:\FORMS\ANSWER.WP'
-run bash -c "cd '$product' && '$bin/tqmenu' courts 1"
-expect 3 err "menus here: forms, AltC, AltF"
-run bash -c "cd '$product' && '$bin/tqmenu' AltC ''"
-expect 0 out "WordPerfect would merge C:\\TQUILL\\-Start.pf ($product/-START.PF)"
-echo "ok: first day"
+  *)
+    fail "no case $case_name"
+    ;;
+esac
+echo "first_day $case_name: passed"

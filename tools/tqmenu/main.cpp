@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/files/host_file_system.h"
+#include "platform/program_words.h"
 #include "textui/text.h"
 #include "tools/tqmenu/menu_names.h"
 #include "tools/tqmenu/terminal_keys.h"
@@ -139,6 +140,15 @@ int main(int argc, char** argv) {
   if (IsHelp(argv[1])) {
     std::cout << tqmenu::kHelpText;
     return 0;
+  }
+  if (std::string_view(argv[1]) == "--version") {
+    std::cout << VersionLine("tqmenu");
+    return 0;
+  }
+  if (std::string(argv[1]).starts_with("-")) {
+    constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
+    std::cerr << RefusedWord("tqmenu", argv[1], kOptions);
+    return Usage();
   }
   const tqmenu::MenuName* menu = tqmenu::FindMenu(argv[1]);
   if (menu == nullptr) {
