@@ -18,6 +18,7 @@
 #include "platform/drives/dos_path_rules.h"
 #include "platform/drives/drive_inference.h"
 #include "platform/files/host_file_system.h"
+#include "platform/files/host_replacement.h"
 #include "table/dbf_table.h"
 #include "table/file_env.h"
 #include "table/key_expression.h"
@@ -30,7 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTemporaryName = "TQSETUP.$$$";
 constexpr size_t kFormPathCount = 9;
 
 uint64_t Checksum(std::string_view bytes) {
@@ -48,20 +48,11 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Written under a temporary name and renamed over the old file, so that
-// WordPerfect never reads half a file.
-bool WriteReplacing(const fs::path& target, std::string_view bytes) {
-  const fs::path temporary = target.parent_path() / kTemporaryName;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
+// Written durably under a temporary of its own and renamed over the old
+// file, so that WordPerfect never reads half a file, also after a power cut.
+// Empty when written; otherwise why not.
+std::string WriteReplacing(const fs::path& target, std::string_view bytes) {
+  return ReplaceHostFile(target.string(), bytes);
 }
 
 // The entry of `dir` named `name` without regard to case.
@@ -94,7 +85,7 @@ bool WriteInstalledList(const fs::path& dir, const InstalledList& list) {
     out << name << ' ' << hex << '\n';
   }
   const fs::path target = FindNoCase(dir, kInstalledList).value_or(dir / kInstalledList);
-  return WriteReplacing(target, out.str());
+  return WriteReplacing(target, out.str()).empty();
 }
 
 void SetUpDatabases(const fs::path& dir, SetupReport& report) {
@@ -185,8 +176,8 @@ void SetUpProductFiles(const SetupRequest& request, SetupReport& report) {
       }
     }
     if (write) {
-      if (!WriteReplacing(target, *installed)) {
-        report.errors.push_back("cannot write " + target.string());
+      if (const std::string failure = WriteReplacing(target, *installed); !failure.empty()) {
+        report.errors.push_back("cannot write " + target.string() + ": " + failure);
         continue;
       }
       list[key] = sum;
@@ -223,10 +214,11 @@ void SetUpConfiguration(const SetupRequest& request, const DosPath& product, Set
   }
   if (!good) return;
   const auto bytes = EncodeConfiguration(record);
-  if (!WriteReplacing(
+  if (const std::string failure = WriteReplacing(
           request.directory / name,
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-    report.errors.push_back("cannot write " + (request.directory / name).string());
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      !failure.empty()) {
+    report.errors.push_back("cannot write " + (request.directory / name).string() + ": " + failure);
     return;
   }
   report.steps.push_back({name, "created: the product path is " + product.path});
