@@ -40,7 +40,10 @@ FormsChecker::FormsChecker(Session& session, const ConfigurationRecord& record, 
                            HookWrite write)
     : session_(session), record_(record), paths_(paths), write_(std::move(write)) {
   if (!write_) {
-    write_ = [](DosFile& file, const void* bytes, size_t n) { return file.Write(bytes, n); };
+    write_ = [](OutputFile& file, const void* bytes, size_t n) {
+      WriteBytes(file, bytes, n);
+      return !file.Failed();
+    };
   }
 }
 
@@ -116,26 +119,28 @@ std::string FormsChecker::LocateForCheck(std::string_view name) {
 }
 
 void FormsChecker::HookDocument(const std::string& candidate, char flag) {
-  DosFile file = OpenDosFile(session_.files(), candidate, OpenMode::kReadWrite);
-  if (!file.IsOpen()) return;  // missing, a directory, or read-only
+  {
+    DosFile file = OpenDosFile(session_.files(), candidate, OpenMode::kReadWrite);
+    if (!file.IsOpen()) return;  // missing, a directory, or read-only
 
-  uint8_t head[13] = {};
-  if (file.Read(head, sizeof head) != sizeof head) return;
-  if (std::memcmp(head, kWordPerfectSignature, sizeof kWordPerfectSignature) != 0) return;
-  if (head[kMinorVersionOffset] != 1) return;
+    uint8_t head[13] = {};
+    if (file.Read(head, sizeof head) != sizeof head) return;
+    if (std::memcmp(head, kWordPerfectSignature, sizeof kWordPerfectSignature) != 0) return;
+    if (head[kMinorVersionOffset] != 1) return;
 
-  const std::optional<uint64_t> length = file.Length();
-  if (!length || *length == 0) return;
-  uint8_t last = 0;
-  if (!file.Seek(*length - 1) || file.Read(&last, 1) != 1) return;
-  if (last == '~') return;  // hooked already, or ends that way for its own reasons
-
-  const auto hook = SignatureHook(flag);
-  if (!file.Seek(*length)) return;
-  if (write_(file, hook.data(), hook.size()) != hook.size()) {
-    file.Truncate(*length);
-    return;
+    const std::optional<uint64_t> length = file.Length();
+    if (!length || *length == 0) return;
+    uint8_t last = 0;
+    if (!file.Seek(*length - 1) || file.Read(&last, 1) != 1) return;
+    if (last == '~') return;  // hooked already, or ends that way for its own reasons
   }
+  // The hooked document replaces the old one whole and durably, so that a
+  // failure or a power cut leaves the form as it was or hooked, never torn.
+  OutputFile hooked = ReopenAtEnd(session_.files(), candidate);
+  if (!hooked.IsOpen()) return;
+  const auto hook = SignatureHook(flag);
+  if (!write_(hooked, hook.data(), hook.size())) return;  // abandoned: the form stays
+  if (!hooked.Close().ok()) return;                       // silent, as it always was
   ++findings_.hooksAdded;
 }
 

@@ -27,6 +27,7 @@
 #include "textui/screen.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/rewrites.h"
+#include "wpoutput/wpwriter.h"
 
 namespace tq {
 
@@ -44,9 +45,9 @@ struct FormEntry {
   char signatureFlag = ' ';
 };
 
-// How the hook reaches the document; a seam so that a failing disk can be
-// stood in for. Returns the number of bytes written.
-using HookWrite = std::function<size_t(DosFile&, const void*, size_t)>;
+// How the hook reaches the document's replacement; a seam so that a failing
+// disk can be stood in for. False when the bytes did not all go.
+using HookWrite = std::function<bool(OutputFile&, const void*, size_t)>;
 
 class FormsChecker final : public FormsCheck {
  public:
