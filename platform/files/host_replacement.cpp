@@ -1,5 +1,6 @@
 #include "platform/files/host_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files/temporary_names.h"
 
@@ -30,6 +32,25 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
+// The temporaries of this file that killed runs of this machine left in the
+// folder: nobody will ever rename them.
+void RemoveLeftBehind(int dirFd, const std::string& name, HostCalls& calls) {
+  const int listed = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (entries == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return;
+  }
+  const std::string mine = "." + name + ".tq-";
+  std::vector<std::string> doomed;
+  while (const struct dirent* e = ::readdir(entries)) {
+    const std::string_view entry = e->d_name;
+    if (entry.starts_with(mine) && IsLeftBehind(entry)) doomed.emplace_back(entry);
+  }
+  ::closedir(entries);
+  for (const std::string& left : doomed) calls.UnlinkAt(dirFd, left.c_str());
+}
+
 }  // namespace
 
 std::string ReplaceHostFile(const std::string& path, std::string_view bytes, HostCalls& calls) {
@@ -41,6 +62,7 @@ std::string ReplaceHostFile(const std::string& path, std::string_view bytes, Hos
   // The new file keeps the old one's permissions.
   struct stat old {};
   const mode_t mode = ::fstatat(dir.fd, name.c_str(), &old, 0) == 0 ? old.st_mode & 07777 : 0666;
+  RemoveLeftBehind(dir.fd, name, calls);
   const uint64_t moment =
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::string temporary;

@@ -4,7 +4,9 @@
 // dot-name of this machine and process), are synced, renamed over the file,
 // and the folder is synced, before it counts as written. A failed rename
 // keeps the temporary (another machine may hold the file open over a share);
-// any other failure removes it, and the old file stands either way.
+// any other failure removes it, and the old file stands either way. The
+// temporaries of the same file that killed runs of this machine left behind
+// are removed first.
 #pragma once
 
 #include <string>

@@ -51,8 +51,8 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 // Written durably under a temporary of its own and renamed over the old
 // file, so that WordPerfect never reads half a file, also after a power cut.
 // Empty when written; otherwise why not.
-std::string WriteReplacing(const fs::path& target, std::string_view bytes) {
-  return ReplaceHostFile(target.string(), bytes);
+std::string WriteReplacing(const fs::path& target, std::string_view bytes, HostCalls* calls) {
+  return ReplaceHostFile(target.string(), bytes, calls != nullptr ? *calls : HostSystemCalls());
 }
 
 // The entry of `dir` named `name` without regard to case.
@@ -71,12 +71,17 @@ InstalledList ReadInstalledList(const fs::path& dir) {
   const std::optional<fs::path> file = FindNoCase(dir, kInstalledList);
   if (!file) return list;
   std::ifstream in(*file);
-  std::string name, sum;
-  while (in >> name >> sum) list[DosUpper(name)] = std::strtoull(sum.c_str(), nullptr, 16);
+  // A line is "NAME CHECKSUM"; the heading's line begins with ';'.
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.front() == ';') continue;
+    std::istringstream fields(line);
+    std::string name, sum;
+    if (fields >> name >> sum) list[DosUpper(name)] = std::strtoull(sum.c_str(), nullptr, 16);
+  }
   return list;
 }
 
-bool WriteInstalledList(const fs::path& dir, const InstalledList& list) {
+bool WriteInstalledList(const fs::path& dir, const InstalledList& list, HostCalls* calls) {
   std::ostringstream out;
   out << "; the product files tqsetup installed here, and their checksums\n";
   for (const auto& [name, sum] : list) {
@@ -85,14 +90,22 @@ bool WriteInstalledList(const fs::path& dir, const InstalledList& list) {
     out << name << ' ' << hex << '\n';
   }
   const fs::path target = FindNoCase(dir, kInstalledList).value_or(dir / kInstalledList);
-  return WriteReplacing(target, out.str()).empty();
+  return WriteReplacing(target, out.str(), calls).empty();
+}
+
+// Whether the file is there and holds anything: an empty one is what a power
+// cut can leave of a database being made.
+bool HoldsAnything(table::Env& env, std::string_view name) {
+  std::unique_ptr<File> file = env.Open(name, false);
+  return file != nullptr && file->Size().value_or(0) > 0;
 }
 
 void SetUpDatabases(const fs::path& dir, SetupReport& report) {
   office::ProductEnv env(dir);
+  bool madeAny = false;
   for (const db::TableLayout* layout : db::kAllTables) {
     const std::string name(layout->fileName);
-    if (env.Exists(layout->fileName)) {
+    if (env.Exists(layout->fileName) && HoldsAnything(env, layout->fileName)) {
       std::string what = "left alone: a database is never replaced";
       if (!layout->indexFileName.empty() && !env.Exists(layout->indexFileName)) {
         what += "; its index " + std::string(layout->indexFileName) +
@@ -121,6 +134,7 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
         made = false;
       }
     }
+    madeAny = true;
     if (made) {
       report.steps.push_back(
           {name, layout->indexFileName.empty()
@@ -128,6 +142,9 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
                      : "created, empty, with its index " + std::string(layout->indexFileName)});
     }
   }
+  // The new names are durable before the set-up says they were made.
+  if (madeAny && !env.SyncFolderOf(db::kAllTables[0]->fileName))
+    report.errors.push_back("cannot sync " + dir.string() + ": " + env.lastFailure().Reason());
 }
 
 void SetUpProductFiles(const SetupRequest& request, SetupReport& report) {
@@ -176,7 +193,8 @@ void SetUpProductFiles(const SetupRequest& request, SetupReport& report) {
       }
     }
     if (write) {
-      if (const std::string failure = WriteReplacing(target, *installed); !failure.empty()) {
+      if (const std::string failure = WriteReplacing(target, *installed, request.calls);
+          !failure.empty()) {
         report.errors.push_back("cannot write " + target.string() + ": " + failure);
         continue;
       }
@@ -184,7 +202,7 @@ void SetUpProductFiles(const SetupRequest& request, SetupReport& report) {
     }
     report.steps.push_back({name, what});
   }
-  if (!WriteInstalledList(request.directory, list)) {
+  if (!WriteInstalledList(request.directory, list, request.calls)) {
     report.errors.push_back("cannot write " + (request.directory / kInstalledList).string());
   }
 }
@@ -216,7 +234,8 @@ void SetUpConfiguration(const SetupRequest& request, const DosPath& product, Set
   const auto bytes = EncodeConfiguration(record);
   if (const std::string failure = WriteReplacing(
           request.directory / name,
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+          request.calls);
       !failure.empty()) {
     report.errors.push_back("cannot write " + (request.directory / name).string() + ": " + failure);
     return;
