@@ -136,7 +136,8 @@ void FormsChecker::HookDocument(const std::string& candidate, char flag) {
   }
   // The hooked document replaces the old one whole and durably, so that a
   // failure or a power cut leaves the form as it was or hooked, never torn.
-  OutputFile hooked = ReopenAtEnd(session_.files(), candidate);
+  OutputFile hooked =
+      ReopenAtEnd(formFiles_ != nullptr ? *formFiles_ : session_.files(), candidate);
   if (!hooked.IsOpen()) return;
   const auto hook = SignatureHook(flag);
   if (!write_(hooked, hook.data(), hook.size())) return;  // abandoned: the form stays

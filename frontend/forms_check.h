@@ -54,6 +54,11 @@ class FormsChecker final : public FormsCheck {
   FormsChecker(Session& session, const ConfigurationRecord& record, WorkingPaths& paths,
                HookWrite write = {});
 
+  // The hooked forms are replaced through `files` rather than the session's
+  // file system, whose tally of replacements the run's account takes as the
+  // menu's own files: a hook is told of on its own.
+  void ReplaceFormsThrough(FileSystem& files) { formFiles_ = &files; }
+
   void FindForm(std::string_view fileName) override;
   void CheckForms(const MenuPageTable& page) override;
   void CheckFormEntries(std::span<const FormEntry> entries);
@@ -76,6 +81,7 @@ class FormsChecker final : public FormsCheck {
   const ConfigurationRecord& record_;
   WorkingPaths& paths_;
   HookWrite write_;
+  FileSystem* formFiles_ = nullptr;  // null: the session's
   std::unordered_map<std::string, bool> existsThisPage_;
   FormsFindings findings_;
 };

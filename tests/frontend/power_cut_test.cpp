@@ -15,9 +15,9 @@
 #include "frontend/run_sequence.h"
 #include "frontend/standard_rewrites.h"
 #include "platform/console/memory_console.h"
-#include "platform/files/memory_file_system.h"
 #include "platform/files/tallied_file_system.h"
 #include "tests/support/dbf_builder.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/power_cut.h"
 
 namespace tq {
@@ -70,6 +70,7 @@ RunOutcome RunTquill(FileSystem& files, std::string_view tail) {
   SetDefaultPaths(configuration);
   WorkingPaths paths;
   FormsChecker formsCheck(session, configuration, paths);
+  formsCheck.ReplaceFormsThrough(files);
   const auto rewrites = StandardRewrites();
   RunEnvironment environment{
       .session = session,

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/fault_file_system.h"
-#include "platform/files/memory_file_system.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace tq::testing {
 

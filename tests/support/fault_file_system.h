@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/files/forwarding_file_system.h"
-#include "platform/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace tq {
 
