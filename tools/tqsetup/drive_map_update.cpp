@@ -1,16 +1,11 @@
 #include "tools/tqsetup/drive_map_update.h"
 
-#include "platform/files/host_replacement.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/files/host_replacement.h"
 
 namespace tq::setup {
 
