@@ -119,9 +119,16 @@ std::string FormsChecker::LocateForCheck(std::string_view name) {
 }
 
 void FormsChecker::HookDocument(const std::string& candidate, char flag) {
+  const auto notAdded = [&](const Status& why) {
+    const std::string reason = why.ok() ? "it could not be written whole" : why.Reason();
+    findings_.hooksNotAdded.push_back(candidate + " (" + reason + ")");
+  };
   {
     DosFile file = OpenDosFile(session_.files(), candidate, OpenMode::kReadWrite);
-    if (!file.IsOpen()) return;  // missing, a directory, or read-only
+    const Status refused = file.status();
+    // A form that cannot be written may need no hook: it is read to know.
+    if (!file.IsOpen()) file = OpenDosFile(session_.files(), candidate, OpenMode::kRead);
+    if (!file.IsOpen()) return;  // gone since it was found, or a directory
 
     uint8_t head[13] = {};
     if (file.Read(head, sizeof head) != sizeof head) return;
@@ -133,15 +140,17 @@ void FormsChecker::HookDocument(const std::string& candidate, char flag) {
     uint8_t last = 0;
     if (!file.Seek(*length - 1) || file.Read(&last, 1) != 1) return;
     if (last == '~') return;  // hooked already, or ends that way for its own reasons
+    if (!refused.ok()) return notAdded(refused);
   }
   // The hooked document replaces the old one whole and durably, so that a
   // failure or a power cut leaves the form as it was or hooked, never torn.
   OutputFile hooked =
       ReopenAtEnd(formFiles_ != nullptr ? *formFiles_ : session_.files(), candidate);
-  if (!hooked.IsOpen()) return;
+  if (!hooked.IsOpen()) return notAdded(hooked.Problem());
   const auto hook = SignatureHook(flag);
-  if (!write_(hooked, hook.data(), hook.size())) return;  // abandoned: the form stays
-  if (!hooked.Close().ok()) return;                       // silent, as it always was
+  // Abandoned unless whole: the form stays as it was.
+  if (!write_(hooked, hook.data(), hook.size())) return notAdded(hooked.Problem());
+  if (const Status closed = hooked.Close(); !closed.ok()) return notAdded(closed);
   ++findings_.hooksAdded;
 }
 

@@ -83,6 +83,7 @@ RunOutcome RunTquill(FileSystem& files, std::string_view tail) {
       .formsCheck = &formsCheck,
       .errors = &errors,
       .drives = nullptr,
+      .currentFolder = {},
       .tally = &tallied,
       .driveMapError = {},
   };
@@ -121,7 +122,7 @@ class PowerCutTest : public ::testing::TestWithParam<CutCase> {
     auto disk = std::make_unique<MemoryFileSystem>("C:\\TQUILL");
     ConfigurationRecord configuration;
     SetDefaultPaths(configuration);
-    SaveConfigurationFile(*disk, configuration);
+    EXPECT_TRUE(SaveConfigurationFile(*disk, configuration).ok());
     disk->SetFile("Plead51.FMT", kDocument);
     disk->SetFile("Report.FMT", kDocument);
     disk->SetFile("C:\\FORMS\\WILL.WP", kDocument);
@@ -196,7 +197,7 @@ TEST(RunAccountTest, AFileInUseIsLeftAsItWasAndTheOthersAreWritten) {
   MemoryFileSystem disk("C:\\TQUILL");
   ConfigurationRecord configuration;
   SetDefaultPaths(configuration);
-  SaveConfigurationFile(disk, configuration);
+  ASSERT_TRUE(SaveConfigurationFile(disk, configuration).ok());
   disk.SetFile("COURTS.DBF", Courts("OLD"));
   ASSERT_EQ(RunTquill(disk, "COURTS ").exitCode, 0);
   const std::string old = *disk.FileBytes("-CRT3.PF");
