@@ -276,7 +276,7 @@ TEST(CopyFlush, AFailedFlushOfTheCopyIsAFailureAndChangesNothing) {
       Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
       ASSERT_TRUE(db && operation.run(*db));
       for (size_t i = 0; i < counting.log().size(); ++i)
-        if (counting.log()[i] == "sync COURTS$.DBF") flushes.push_back(i + 1);
+        if (counting.log()[i] == "sync COURTS$.NEW") flushes.push_back(i + 1);
     }
     ASSERT_FALSE(flushes.empty());
     for (uint64_t failAt : flushes) {
@@ -337,7 +337,7 @@ class SilentlyWrongFiles : public ForwardingFileSystem {
   using ForwardingFileSystem::ForwardingFileSystem;
   Result<std::unique_ptr<File>> Create(std::string_view name) override {
     Result<std::unique_ptr<File>> file = base().Create(name);
-    if (!file || name != "COURTS$.DBF") return file;
+    if (!file || name != "COURTS$.NEW") return file;
     return std::unique_ptr<File>(std::make_unique<WrongFile>(std::move(*file)));
   }
 
@@ -374,11 +374,11 @@ TEST(PackCheck, ACopyThatDoesNotReadBackAsWrittenIsNeverPutInPlace) {
     ASSERT_TRUE(db) << db.error();
     std::string error;
     EXPECT_FALSE(db->Pack(error, {}));
-    EXPECT_EQ(error, "COURTS$.DBF does not read back as written");
+    EXPECT_EQ(error, "COURTS$.NEW does not read back as written");
   }
   EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
   EXPECT_EQ(*env.FileBytes("COURTS.NDX"), index);
-  EXPECT_FALSE(env.Exists("COURTS$.DBF"));
+  EXPECT_FALSE(env.Exists("COURTS$.NEW"));
   EXPECT_FALSE(env.Exists("COURTS$.NDX"));
 }
 
