@@ -304,6 +304,9 @@ bool Database::Append(const std::vector<std::string>& records) {
     bool ok = index_->intact();
     for (size_t i = 0; ok && i < records.size(); ++i)
       ok = index_->Insert({KeyOf(records[i]), first + static_cast<uint32_t>(i)});
+    // On disk with the records, so that the next open finds the two agree
+    // after a power cut too.
+    ok = ok && index_->Sync();
     if (!ok) {
       // The table has the records; an index that missed them is rebuilt now,
       // or else on the next open, which finds it out of step.

@@ -177,9 +177,13 @@ class RecordingFiles : public ForwardingFileSystem {
     log_.push_back({'R', std::string(from), 0, 0, std::string(to)});
     return base().RenameNoSync(from, to);
   }
+  Status Remove(std::string_view name) override {
+    log_.push_back({'D', std::string(name), 0, 0, {}});
+    return base().Remove(name);
+  }
 
   struct Step {
-    char kind;  // 'W', 'S' or 'R'
+    char kind;  // 'W', 'S', 'R' or 'D'
     std::string name;
     uint64_t offset, size;
     std::string to;  // for 'R'
@@ -219,7 +223,7 @@ class RecordingFiles : public ForwardingFileSystem {
   std::vector<Step> log_;
 };
 
-TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
+TEST(WriteOrder, RecordsAreFlushedBeforeTheCountCopiesBeforeTheirRenameAndAllBeforeTheEnd) {
   const size_t header = StructureOf(db::kCourts).HeaderLength();
   for (const Operation& operation : Operations()) {
     SCOPED_TRACE(operation.name);
@@ -251,13 +255,18 @@ TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
       } else if (step.kind == 'S') {
         unflushed[step.name] = false;
         recordsUnflushed[step.name] = false;
+      } else if (step.kind == 'D') {
+        unflushed.erase(step.name);  // a scratch file, gone
       } else {
         ++renames;
         EXPECT_FALSE(unflushed[step.name]) << step.name << " is renamed before it is on disk";
+        unflushed.erase(step.name);
       }
     }
     // The in-place append writes the live count; the others replace the table.
     EXPECT_GT(std::string_view(operation.name) == "Append" ? countWrites : renames, 0u);
+    // Done, every change is on disk: the table and the index that goes with it.
+    for (const auto& [name, open] : unflushed) EXPECT_FALSE(open) << name << " is left unflushed";
   }
 }
 
