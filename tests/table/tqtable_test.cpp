@@ -190,9 +190,17 @@ TEST_F(TqtableTest, AKeyThatStandsAlreadyOrASignatureLetterNoneActsOnIsRefused) 
       EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     EXPECT_EQ(ReadWhole(office_.path() / c.table), table);
   }
-  // A marked record's key is free again.
+  // A marked row's key is free again.
   EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "_deleted,cmenu_desc\n*,Appeals\n,Appeals\n").status,
             0);
+  // So is the key of a record marked in the table, which the next pack removes.
+  std::string courts = ReadWhole(office_.path() / "COURTS.DBF");
+  ASSERT_EQ(courts.substr(226, 8), "Superior");
+  courts[225] = '*';
+  testing::WriteWhole(office_.path() / "COURTS.DBF", courts);
+  RunResult again = Tq("import " + Path("COURTS.DBF"), "cmenu_desc,c_line1\nSuperior,NEW\n");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(Tq("dump " + Path("COURTS.DBF")).out.find(",Superior,NEW,"), std::string::npos);
 }
 
 TEST_F(TqtableTest, AnImportThatCannotBeWrittenWhollyAddsNothingAndSaysSo) {
