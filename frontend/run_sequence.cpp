@@ -73,7 +73,11 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
       session.ShowErrorBox();
     }
     entry.outcome = DatabaseOutcome::kWriteFailed;
-    entry.failure = context.failure.Message();
+    // The box showed the program's own words; the account names the file.
+    const Status& failure = context.failure;
+    entry.failure = failure.shown() && !failure.dosName().empty() && failure.hostErrno() != 0
+                        ? Status::Failure(failure.dosName(), failure.hostErrno()).Message()
+                        : failure.Message();
     context.failure = Status();
   }
   return entry;

@@ -106,7 +106,8 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable,
     return fail("is too short for an index (" + std::to_string(size) + " bytes)");
   Index index;
   Page header;
-  if (file->ReadAt(0, header.data(), kPageSize) != kPageSize) return fail("cannot be read");
+  if (file->ReadAt(0, header.data(), kPageSize).value_or(0) != kPageSize)
+    return fail("cannot be read");
   const uint32_t root = GetU32(header.data());
   const uint32_t pages = GetU32(header.data() + 4);
   const uint32_t keyLength = GetU16(header.data() + 12);
@@ -143,7 +144,8 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable,
   // Straight into the pages, which lie side by side as in the file: no
   // second copy of the whole file while it opens.
   static_assert(sizeof(Page) == kPageSize);
-  if (file->ReadAt(0, index.pages_.data(), size_t{pages} * kPageSize) != size_t{pages} * kPageSize)
+  if (file->ReadAt(0, index.pages_.data(), size_t{pages} * kPageSize).value_or(0) !=
+      size_t{pages} * kPageSize)
     return fail("cannot be read");
 
   std::vector<bool> seen(pages, false);

@@ -48,7 +48,7 @@ bool RecordSpool::ForEach(const std::function<bool(std::string_view)>& visit) co
   const uint64_t perBlock = std::max<uint64_t>(1, (1u << 20) / length_) * length_;
   for (uint64_t at = 0; at < written_; at += block.size()) {
     block.resize(static_cast<size_t>(std::min(perBlock, written_ - at)));
-    if (scratch_->ReadAt(at, block.data(), block.size()) != block.size()) return false;
+    if (scratch_->ReadAt(at, block.data(), block.size()).value_or(0) != block.size()) return false;
     for (size_t r = 0; r < block.size(); r += length_)
       if (!visit(std::string_view(block).substr(r, length_))) return false;
   }

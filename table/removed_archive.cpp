@@ -113,7 +113,7 @@ std::optional<uint64_t> RemovedArchive::LineStart(uint64_t end) {
 
 bool RemovedArchive::ReadBytes(uint64_t from, uint64_t to, std::string& out) {
   out.resize(static_cast<size_t>(to - from));
-  return file_->ReadAt(from, out.data(), out.size()) == out.size();
+  return file_->ReadAt(from, out.data(), out.size()).value_or(0) == out.size();
 }
 
 std::optional<uint64_t> RemovedArchive::UnfinishedRows() {
