@@ -328,7 +328,13 @@ Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
 }
 
 Result<Table> PrepareTemporary(Env& env, std::string_view name, const Structure& structure) {
-  return Table::Create(env, name, structure);
+  Result<Table> made = Table::Create(env, name, structure);
+  // Its name durable, so that the records typed into it survive a power cut
+  // as each is flushed.
+  if (made && !env.SyncFolderOf(name))
+    return Result<Table>::Failure(std::string(name) +
+                                  " cannot be written: " + env.lastFailure().Reason());
+  return made;
 }
 
 }  // namespace tq::table
