@@ -123,18 +123,29 @@ std::optional<uint64_t> RemovedArchive::UnfinishedRows() {
     if (!tornTailIsOurs_) return keep;
     keep -= tornTail_.size();
   }
-  std::string line;
+  // The bytes before `keep` read backwards in blocks: [from, keep) in `held`.
+  std::string held, block;
+  uint64_t from = keep;
   while (keep > 0) {
-    const std::optional<uint64_t> start = LineStart(keep - 1);
-    if (!start) return std::nullopt;
-    if (*start == 0) break;  // the header row stays
-    if (!ReadBytes(*start, keep - 1, line)) return std::nullopt;
+    // The line that ends with the line end at keep - 1.
+    size_t before = std::string::npos;
+    while (true) {
+      const size_t end = static_cast<size_t>(keep - 1 - from);
+      before = end == 0 ? std::string::npos : held.rfind('\n', end - 1);
+      if (before != std::string::npos || from == 0) break;
+      const uint64_t more = from > kBackwardRead ? from - kBackwardRead : 0;
+      if (!ReadBytes(more, from, block)) return std::nullopt;
+      held.insert(0, block);
+      from = more;
+    }
+    if (before == std::string::npos) break;  // the header row stays
+    const size_t start = before + 1;
+    const std::string_view line(held.data() + start, static_cast<size_t>(keep - 1 - from) - start);
     const size_t comma = line.rfind(',');
-    if (comma == std::string::npos ||
-        !std::binary_search(rowHashes_.begin(), rowHashes_.end(),
-                            HashOf(std::string_view(line).substr(0, comma))))
+    if (comma == std::string_view::npos ||
+        !std::binary_search(rowHashes_.begin(), rowHashes_.end(), HashOf(line.substr(0, comma))))
       break;
-    keep = *start;
+    keep = from + start;
   }
   return keep;
 }
