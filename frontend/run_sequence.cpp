@@ -10,6 +10,7 @@
 #include "frontend/run_account.h"
 #include "office/drive_map.h"
 #include "platform/files/file_stamp.h"
+#include "platform/files/replacement_batch.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -47,7 +48,18 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
   session.files().ForgetListings();
   if (env.tally) env.tally->TakeTally();
   if (env.formsCheck) env.formsCheck->TakeFindings();
-  const RewriteResult result = database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
+  RewriteResult result = RewriteResult::kDone;
+  if (database.rewrite) {
+    // The database's files are published together once all are written, as
+    // far as the rewrite got: those written before a failure are new, as the
+    // account says.
+    ReplacementBatch batch(context.files);
+    RewriteContext batched(session, context.paths, context.formsCheck, batch);
+    result = database.rewrite(batched);
+    const Status published = batch.Publish();
+    if (result == RewriteResult::kDone) result = Outcome(batched, published);
+    context.failure = std::move(batched.failure);
+  }
   DatabaseAccount entry;
   entry.fileName = database.fileName;
   entry.files = database.files;

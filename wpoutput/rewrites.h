@@ -37,11 +37,15 @@ class FormsCheck {
 struct RewriteContext {
   RewriteContext(Session& s, WorkingPaths& p, FormsCheck* check = nullptr)
       : session(s), paths(p), formsCheck(check), files(s.files()) {}
+  // The same, with the generated files going through `through` (a batch
+  // that publishes them together) rather than the session's file system.
+  RewriteContext(Session& s, WorkingPaths& p, FormsCheck* check, FileSystem& through)
+      : session(s), paths(p), formsCheck(check), files(through) {}
 
   Session& session;
   WorkingPaths& paths;
   FormsCheck* formsCheck = nullptr;  // used by the forms rewrite only
-  FileSystem& files;                 // the session's
+  FileSystem& files;                 // the session's, or a batch over it
   Status failure;                    // what stopped a rewrite with kWriteFailed
 };
 

@@ -112,6 +112,9 @@ class PendingFile {
   virtual Status Rename() = 0;
   // The rename durable: the folder that holds the file synced.
   virtual Status SyncFolder() = 0;
+  // Its folder was synced, with `outcome`, through another file renamed into
+  // it after this one: this one's rename shares that outcome.
+  virtual void FolderSynced(const Status& /*outcome*/) {}
   // The folder the rename lands in, the same text for every file of one
   // folder, so that a batch syncs each folder once.
   virtual std::string Folder() const = 0;

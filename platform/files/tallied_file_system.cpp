@@ -23,6 +23,10 @@ class TalliedPending : public PendingFile {
     if (status) owner_.NoteMade(name_);
     return status;
   }
+  void FolderSynced(const Status& outcome) override {
+    base_->FolderSynced(outcome);
+    if (outcome) owner_.NoteMade(name_);
+  }
   std::string Folder() const override { return base_->Folder(); }
   const std::string& Name() const override { return base_->Name(); }
 

@@ -302,23 +302,28 @@ void WriteNew(FileSystem& files, const std::string& bytes, bool sync) {
   Result<std::unique_ptr<File>> f = files.Create("NEW.TXT");
   ASSERT_TRUE(f);
   ASSERT_TRUE((*f)->WriteAt(0, bytes.data(), bytes.size()));
-  if (sync) ASSERT_TRUE((*f)->Sync());
+  if (sync) {
+    ASSERT_TRUE((*f)->Sync());
+  }
 }
 
 void Overwrite(FileSystem& files, bool sync) {
   Result<std::unique_ptr<File>> f = files.Open("OLD.TXT", OpenMode::kReadWrite);
   ASSERT_TRUE(f);
   ASSERT_TRUE((*f)->WriteAt(0, "NEW", 3));
-  if (sync) ASSERT_TRUE((*f)->Sync());
+  if (sync) {
+    ASSERT_TRUE((*f)->Sync());
+  }
 }
 
 void ReplaceOld(FileSystem& files, int steps) {
   Result<std::unique_ptr<PendingFile>> p = files.Replace("OLD.TXT");
   ASSERT_TRUE(p);
   ASSERT_TRUE((*p)->Write("replaced", 8));
-  if (steps >= 1) ASSERT_TRUE((*p)->SyncData());
-  if (steps >= 2) ASSERT_TRUE((*p)->Rename());
-  if (steps >= 3) ASSERT_TRUE((*p)->SyncFolder());
+  const Status synced = steps >= 1 ? (*p)->SyncData() : Status();
+  const Status renamed = steps >= 2 ? (*p)->Rename() : Status();
+  const Status folder = steps >= 3 ? (*p)->SyncFolder() : Status();
+  EXPECT_TRUE(synced && renamed && folder);
 }
 
 const CutCase kCutCases[] = {

@@ -67,6 +67,7 @@ class FaultPending : public PendingFile {
   Status SyncFolder() override {
     return Step("sync directory", [&] { return base_->SyncFolder(); });
   }
+  void FolderSynced(const Status& outcome) override { base_->FolderSynced(outcome); }
   std::string Folder() const override { return base_->Folder(); }
   const std::string& Name() const override { return base_->Name(); }
 
