@@ -114,7 +114,9 @@ std::unique_ptr<MemoryFileSystem> Disk(const Scenario& s) {
     EXPECT_TRUE(db && db->Pack(error, {})) << error;
   }
   disk->SetFile("COURTS.DBF", TableBytes(s.before, static_cast<uint32_t>(s.before.size())));
-  if (s.withIndex) EXPECT_TRUE(Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {}));
+  if (s.withIndex) {
+    EXPECT_TRUE(Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {}));
+  }
   // The count written last, over what the index was built from.
   disk->SetFile("COURTS.DBF", TableBytes(s.before, s.count));
   for (const std::string& name : disk->FileNames())  // all of it on disk
@@ -148,11 +150,14 @@ TEST_P(PowerCutTest, EveryCutLeavesTheOldOrTheNewTableWholeAndNothingLost) {
         Env env(disk);
         if (std::string_view(s.name) == "Repair") {
           // Whatever changed in place, the old table stands whole beside it.
-          if (disk.FileBytes("COURTS.DBF") != oldTable)
+          if (disk.FileBytes("COURTS.DBF") != oldTable) {
             EXPECT_EQ(disk.FileBytes("COURTS.BAK"), oldTable) << "the table changed unkept";
+          }
           Result<Table> table = Table::Open(env, "COURTS.DBF", false);
           ASSERT_TRUE(table) << table.error();
-          if (table->Damaged()) ASSERT_EQ(Repair(env), 0);
+          if (table->Damaged()) {
+            ASSERT_EQ(Repair(env), 0);
+          }
         }
         if (std::string_view(s.name) == "Reindex") {
           const std::optional<std::string> index = disk.FileBytes("COURTS.NDX");

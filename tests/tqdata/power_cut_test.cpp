@@ -103,10 +103,12 @@ TEST_P(AddPowerCut, NoStoredRecordIsLostAndAFinishedAddLeavesNothingToMend) {
         ASSERT_TRUE(offered) << offered.error();
         std::vector<std::string> kept = keys;
         for (const std::string& k : Keys(*offered)) kept.push_back(k);
-        for (size_t k = 0; k < kTyped.size(); ++k)
-          if (n >= stored[k])
+        for (size_t k = 0; k < kTyped.size(); ++k) {
+          if (n >= stored[k]) {
             EXPECT_NE(std::find(kept.begin(), kept.end(), kTyped[k]), kept.end())
                 << kTyped[k] << " was stored and is lost";
+          }
+        }
         if (n == total) {
           EXPECT_EQ(keys, all);
           EXPECT_TRUE(messages.empty()) << "a finished add left " << messages.front();
