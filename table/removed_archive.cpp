@@ -123,15 +123,16 @@ std::optional<uint64_t> RemovedArchive::UnfinishedRows() {
     if (!tornTailIsOurs_) return keep;
     keep -= tornTail_.size();
   }
-  // The bytes before `keep` read backwards in blocks: [from, keep) in `held`.
+  // The bytes before `keep` read backwards in blocks: [from, keep) in
+  // `held`, whose lines are dropped as they are taken, so that a block is
+  // only ever put before what is left of one line.
   std::string held, block;
   uint64_t from = keep;
   while (keep > 0) {
-    // The line that ends with the line end at keep - 1.
+    // The line that ends with the line end at keep - 1, the last of `held`.
     size_t before = std::string::npos;
     while (true) {
-      const size_t end = static_cast<size_t>(keep - 1 - from);
-      before = end == 0 ? std::string::npos : held.rfind('\n', end - 1);
+      before = held.size() <= 1 ? std::string::npos : held.rfind('\n', held.size() - 2);
       if (before != std::string::npos || from == 0) break;
       const uint64_t more = from > kBackwardRead ? from - kBackwardRead : 0;
       if (!ReadBytes(more, from, block)) return std::nullopt;
@@ -140,12 +141,13 @@ std::optional<uint64_t> RemovedArchive::UnfinishedRows() {
     }
     if (before == std::string::npos) break;  // the header row stays
     const size_t start = before + 1;
-    const std::string_view line(held.data() + start, static_cast<size_t>(keep - 1 - from) - start);
+    const std::string_view line(held.data() + start, held.size() - 1 - start);
     const size_t comma = line.rfind(',');
     if (comma == std::string_view::npos ||
         !std::binary_search(rowHashes_.begin(), rowHashes_.end(), HashOf(line.substr(0, comma))))
       break;
     keep = from + start;
+    held.resize(start);
   }
   return keep;
 }
