@@ -13,7 +13,10 @@
 // with the installed ones. The drives it used are kept in the user's drive
 // map file, which it changes only when asked to. The help text is in
 // tqsetup_help.cpp.
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <clocale>
 
 #include <filesystem>
 #include <iostream>
@@ -21,9 +24,24 @@
 
 #include "office/drive_map.h"
 #include "platform/process/installed_files.h"
+#include "platform/program_words.h"
 #include "tools/tqsetup/drive_commands.h"
 #include "tools/tqsetup/office_setup.h"
+#include "tools/tqsetup/path_argument.h"
 #include "tools/tqsetup/tqsetup_help.h"
+
+namespace tq::setup {
+
+constexpr std::string_view kOptionWords[] = {
+    "--upgrade",      "--make-forms-folders", "--wp-macros", "--forms", "--from",   "--dosbox",
+    "--print-dosbox", "--replace-drives",     "-h",          "--help",  "--version"};
+
+// The options that take the next word as their value (given here without one).
+bool TakesAValue(std::string_view arg) {
+  return arg == "--wp-macros" || arg == "--forms" || arg == "--from" || arg == "--dosbox";
+}
+
+}  // namespace tq::setup
 
 namespace {
 
@@ -38,6 +56,9 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The charset the paths on the command line are typed in.
+  std::setlocale(LC_CTYPE, "");
+  const std::string charset = nl_langinfo(CODESET);
   tq::setup::SetupRequest request;
   request.productFiles = tq::InstalledDataFolder().value_or(std::filesystem::path());
   tq::setup::DriveCommandOptions driveOptions;
@@ -48,6 +69,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << tq::setup::kHelpText;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << tq::VersionLine("tqsetup");
       return 0;
     }
     if (arg == "--upgrade") {
@@ -61,10 +86,13 @@ int main(int argc, char** argv) {
     } else if ((arg == "--wp-macros" || arg == "--forms" || arg == "--from" || arg == "--dosbox") &&
                i + 1 < argc) {
       const std::string value = argv[++i];
-      if (arg == "--wp-macros") {
-        request.wpMacroPath = value;
-      } else if (arg == "--forms") {
-        request.formPaths.push_back(value);
+      if (arg == "--wp-macros" || arg == "--forms") {
+        const tq::setup::PathArgument path = tq::setup::PathArgumentToCp437(value, charset);
+        if (!path.error.empty()) {
+          std::cerr << "tqsetup: " << arg << " " << path.error << "\n";
+          return 1;
+        }
+        (arg == "--forms" ? request.formPaths.emplace_back() : request.wpMacroPath) = path.cp437;
       } else if (arg == "--dosbox") {
         dosboxConfig = value;
       } else {
@@ -73,6 +101,9 @@ int main(int argc, char** argv) {
     } else if (!arg.empty() && arg[0] != '-' && directory.empty()) {
       directory = arg;
     } else {
+      if (arg.starts_with("-") && !tq::setup::TakesAValue(arg)) {
+        std::cerr << tq::RefusedWord("tqsetup", arg, tq::setup::kOptionWords);
+      }
       return Usage();
     }
   }
