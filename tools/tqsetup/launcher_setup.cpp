@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/files/dos_file.h"
@@ -26,7 +27,7 @@ std::string_view Purpose(std::string_view name) {
 // The bytes of one file written through Replace, kept instead of written.
 class CapturedFile : public PendingFile {
  public:
-  explicit CapturedFile(std::string& bytes) : bytes_(bytes) {}
+  CapturedFile(std::string& bytes, std::string name) : bytes_(bytes), name_(std::move(name)) {}
   Status Write(const void* bytes, size_t n) override {
     const size_t at = static_cast<size_t>(at_);
     if (bytes_.size() < at + n) bytes_.resize(at + n);
@@ -38,10 +39,17 @@ class CapturedFile : public PendingFile {
     at_ = offset;
     return {};
   }
-  Status Commit() override { return {}; }
+  // Nothing reaches a disk, so each step of the publishing is done at once.
+  Status EndWriting() override { return {}; }
+  Status SyncData() override { return {}; }
+  Status Rename() override { return {}; }
+  Status SyncFolder() override { return {}; }
+  std::string Folder() const override { return {}; }
+  const std::string& Name() const override { return name_; }
 
  private:
   std::string& bytes_;
+  std::string name_;
   uint64_t at_ = 0;
 };
 
@@ -52,7 +60,8 @@ class CapturingFileSystem : public ForwardingFileSystem {
   Result<std::unique_ptr<PendingFile>> Replace(std::string_view dosName) override {
     std::string& bytes = written_[std::string(dosName)];
     bytes.clear();
-    return std::unique_ptr<PendingFile>(std::make_unique<CapturedFile>(bytes));
+    return std::unique_ptr<PendingFile>(
+        std::make_unique<CapturedFile>(bytes, std::string(dosName)));
   }
   std::string Written(const std::string& dosName) const {
     const auto it = written_.find(dosName);
