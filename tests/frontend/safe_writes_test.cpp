@@ -21,11 +21,11 @@
 #include "frontend/standard_rewrites.h"
 #include "platform/console/memory_console.h"
 #include "platform/dos_text.h"
-#include "tests/support/fault_file_system.h"
 #include "platform/files/host_file_system.h"
 #include "temp_office.h"
 #include "tests/support/dbf_builder.h"
 #include "tests/support/fault_calls.h"
+#include "tests/support/fault_file_system.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/launchers.h"
@@ -164,7 +164,9 @@ class SafeWritesTest : public ::testing::Test {
     }
     for (const auto& [path, bytes] : old_)
       EXPECT_TRUE(now.count(path) > 0) << "an old file went missing: " << path;
-    if (exact && renameFailed) EXPECT_EQ(temporaries, 1u) << "the one whose rename failed";
+    if (exact && renameFailed) {
+      EXPECT_EQ(temporaries, 1u) << "the one whose rename failed";
+    }
   }
 
   TempOffice office_;
@@ -303,9 +305,10 @@ TEST_F(SafeWritesTest, AFailureAtEveryFileSystemOperationLeavesOldOrNewAndIsRepo
       EXPECT_EQ(failure_.dosName(), run.failedName);
       // A failure the user was shown in the program's own words names no
       // file; any other does.
-      if (!failure_.shown())
+      if (!failure_.shown()) {
         EXPECT_NE(WriteFailureMessage(failure_).find(DosUpper(run.failedName)), std::string::npos)
             << WriteFailureMessage(failure_);
+      }
       // Exactly the renamed files are new, and no temporary is left: a
       // failure here reaches nothing, a failed rename included.
       ExpectOldOrNew(fresh, run.committed, true);
