@@ -12,7 +12,6 @@
 #include "office/drive_map.h"
 #include "office/folder_in_words.h"
 #include "platform/files/file_stamp.h"
-#include "platform/files/replacement_batch.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -66,18 +65,9 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
   session.files().ForgetListings();
   if (env.tally) env.tally->TakeTally();
   if (env.formsCheck) env.formsCheck->TakeFindings();
-  RewriteResult result = RewriteResult::kDone;
-  if (database.rewrite) {
-    // The database's files are published together once all are written, as
-    // far as the rewrite got: those written before a failure are new, as the
-    // account says.
-    ReplacementBatch batch(context.files);
-    RewriteContext batched(session, context.paths, context.formsCheck, batch);
-    result = database.rewrite(batched);
-    const Status published = batch.Publish();
-    if (result == RewriteResult::kDone) result = Outcome(batched, published);
-    context.failure = std::move(batched.failure);
-  }
+  // The database's files are published together once all are written.
+  const RewriteResult result =
+      database.rewrite ? RewriteAsOneBatch(context, database.rewrite) : RewriteResult::kDone;
   DatabaseAccount entry;
   entry.fileName = database.fileName;
   entry.files = database.files;

@@ -5,6 +5,7 @@
 // the context for the front end to tell the user.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ enum class RewriteResult { kDone, kDatabaseUnavailable, kWriteFailed };
 // kDone when `status` is a success; otherwise kWriteFailed, with the status
 // kept in the context.
 RewriteResult Outcome(RewriteContext& context, Status status);
+
+// Runs `rewrite` with the generated files it closes going through one batch
+// over the context's file system, published together as far as the rewrite
+// got: each file synced, all renamed, each folder synced once. The first
+// failure of the rewrite, or else of the publishing, is kept in the context.
+RewriteResult RewriteAsOneBatch(RewriteContext& context,
+                                const std::function<RewriteResult(RewriteContext&)>& rewrite);
 
 RewriteResult RewriteAttorney(RewriteContext& context);
 RewriteResult RewriteCourts(RewriteContext& context);

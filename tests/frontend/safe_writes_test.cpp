@@ -363,9 +363,9 @@ TEST_F(SafeWritesTest, AFailedLauncherMacroStaysOldAndTheOthersAreWritten) {
   }
 }
 
-// The hook that the forms check appends to a form is written in place, not
-// replaced: a failed write of it is cut back, and is silent as it always was;
-// any other failure of the forms rewrite is reported.
+// The form with the hook that the forms check appends replaces the old one
+// whole: a failure while hooking leaves the form as it was, and is silent as
+// it always was; any other failure of the forms rewrite is reported.
 TEST_F(SafeWritesTest, AFailureWhileHookingAFormLeavesItWholeOrHooked) {
   const fs::path form = office_.DriveC() / "FORMS" / "WILL.WP";
   const std::string hooked =
@@ -394,7 +394,8 @@ TEST_F(SafeWritesTest, AFailureWhileHookingAFormLeavesItWholeOrHooked) {
     if (run.failedName.ends_with("WILL.WP")) {
       hookFailed = true;
       EXPECT_EQ(result, RewriteResult::kDone);
-      EXPECT_EQ(bytes, kDocument);
+      // Only the folder's sync comes after the hooked form took the name.
+      EXPECT_EQ(bytes, run.failedWhat == "sync directory" ? hooked : kDocument);
     } else {
       EXPECT_EQ(result, RewriteResult::kWriteFailed);
       EXPECT_EQ(failure_.dosName(), run.failedName);

@@ -3,7 +3,7 @@
 // sync, rename and folder sync, rename, remove or mkdir, counted together
 // from 1), optionally followed by a "crash" in which nothing more reaches
 // the disk. Over a MemoryFileSystem, a crash after operation n followed by
-// its PowerCut is a power cut right after that operation (CutAfter). A failing write stores the
+// its PowerCut is a power cut right after that operation (PowerCutAfter). A failing write stores the
 // first half of its bytes first, as a full disk or a power cut does; a failing
 // sync loses what was written to that file since its last sync (see
 // File::LoseUnsyncedWrites). Every

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <string_view>
-#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/files/dos_file.h"
@@ -24,10 +23,11 @@ std::string_view Purpose(std::string_view name) {
   return "Alt-F10 LSig starts the letter signature menu";
 }
 
-// The bytes of one file written through Replace, kept instead of written.
+// The bytes of one file written through Replace, kept instead of written:
+// each step of its publishing does nothing.
 class CapturedFile : public PendingFile {
  public:
-  CapturedFile(std::string& bytes, std::string name) : bytes_(bytes), name_(std::move(name)) {}
+  CapturedFile(std::string& bytes, std::string_view name) : bytes_(bytes), name_(name) {}
   Status Write(const void* bytes, size_t n) override {
     const size_t at = static_cast<size_t>(at_);
     if (bytes_.size() < at + n) bytes_.resize(at + n);
@@ -39,7 +39,6 @@ class CapturedFile : public PendingFile {
     at_ = offset;
     return {};
   }
-  // Nothing reaches a disk, so each step of the publishing is done at once.
   Status EndWriting() override { return {}; }
   Status SyncData() override { return {}; }
   Status Rename() override { return {}; }
@@ -60,8 +59,7 @@ class CapturingFileSystem : public ForwardingFileSystem {
   Result<std::unique_ptr<PendingFile>> Replace(std::string_view dosName) override {
     std::string& bytes = written_[std::string(dosName)];
     bytes.clear();
-    return std::unique_ptr<PendingFile>(
-        std::make_unique<CapturedFile>(bytes, std::string(dosName)));
+    return std::unique_ptr<PendingFile>(std::make_unique<CapturedFile>(bytes, dosName));
   }
   std::string Written(const std::string& dosName) const {
     const auto it = written_.find(dosName);
