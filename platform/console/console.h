@@ -69,7 +69,7 @@ inline constexpr uint16_t kCtrlEnd = 0x175;
 inline constexpr uint16_t kCtrlPgDn = 0x176;
 // A character typed that code page 437 has no form for: no PC key gives it,
 // and it is reported rather than dropped, so that the program can say so.
-inline constexpr uint16_t kRefusedCharacter = 0x1FF;
+inline constexpr uint16_t kRefusedCharacter = 0x1FE;
 // Scan codes of the keypad minus and plus keys.
 inline constexpr uint8_t kScanKeypadMinus = 0x4A;
 inline constexpr uint8_t kScanKeypadPlus = 0x4E;

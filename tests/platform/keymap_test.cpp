@@ -179,7 +179,7 @@ TEST(KeyDecoder, ControlByteCutsASequence) {
   EXPECT_EQ(Show(Decode("\x1bO\x1b[B")), Show({{key::kDown, 0x50, kNum}}));
 }
 
-constexpr KeyRecord kRefused{key::kRefusedCharacter, 0xFF, kNum};
+constexpr KeyRecord kRefused{key::kRefusedCharacter, 0xFE, kNum};
 
 TEST(KeyDecoder, CharactersWithoutACp437FormAreRefusedNotDropped) {
   const std::pair<const char*, std::string_view> cases[] = {
