@@ -78,6 +78,9 @@ ScreenEncoder::ScreenEncoder(TerminalStrings strings, TerminalPalette palette)
     Glyph& packed = packedGlyphs_[code];
     packed.size = static_cast<uint8_t>(std::min(glyphs_[code].size(), sizeof packed.bytes));
     std::copy_n(glyphs_[code].begin(), packed.size, packed.bytes);
+    packed.lineDrawing = !strings_.lineDrawing.on.empty() &&
+                         glyphs_[code].size() > strings_.lineDrawing.on.size() &&
+                         glyphs_[code].rfind(strings_.lineDrawing.on, 0) == 0;
   }
   lastCellScrolls_ = strings_.autoMargins && !strings_.wrapIsDeferred;
   styles_.push_back(Style{});  // index 0: plain
@@ -308,7 +311,14 @@ bool ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
   if (row != cursorRow_ || column != cursorColumn_) MoveWithin(row, column, out);
   if ((look >> 8) != style_) SetStyle(look >> 8, out);
   const Glyph& glyph = packedGlyphs_[look & 0xFF];
-  out.append(glyph.bytes, glyph.size);
+  if (glyph.lineDrawing && out.size() == lineDrawingEnd_) {
+    const size_t on = strings_.lineDrawing.on.size(), off = strings_.lineDrawing.off.size();
+    out.resize(out.size() - off);
+    out.append(glyph.bytes + on, glyph.size - on);
+  } else {
+    out.append(glyph.bytes, glyph.size);
+  }
+  if (glyph.lineDrawing) lineDrawingEnd_ = out.size();
   // Past the last column the cursor waits to wrap or has wrapped: where it
   // is depends on the terminal, so the next move is an absolute one.
   if (++cursorColumn_ >= terminalColumns_) cursorRow_ = cursorColumn_ = kUnknown;
@@ -444,6 +454,7 @@ bool ScreenEncoder::Scroll(CellLook* now, const int* changed, int rows, int colu
 }
 
 void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, std::string& out) {
+  lineDrawingEnd_ = std::string::npos;
   rows = std::clamp(rows, 0, kScreenRows);
   columns = std::clamp(columns, 0, kScreenColumns);
   updatedRows_ = rows;
@@ -480,6 +491,7 @@ void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, st
 }
 
 void ScreenEncoder::Notice(int row, std::string_view text, std::string& out) {
+  lineDrawingEnd_ = std::string::npos;
   const int n = std::min(static_cast<int>(text.size()), terminalColumns_);
   for (int i = 0; i < n; ++i) {
     Put(row, i, static_cast<uint8_t>(text[static_cast<size_t>(i)]) | noticeStyle_ << 8, out);

@@ -143,9 +143,13 @@ class ScreenEncoder {
   struct Glyph {
     char bytes[15];  // the longest: a line-drawing character between its switches
     uint8_t size;
+    bool lineDrawing;
   };
   std::array<Glyph, 256> packedGlyphs_{};  // the same, appended without a string
-  bool lastCellScrolls_ = false;           // writing the bottom-right cell scrolls the terminal
+  // Where the last line-drawing glyph appended ends in the update's bytes: the
+  // next one right after it stays in the set instead of leaving and entering.
+  size_t lineDrawingEnd_ = std::string::npos;
+  bool lastCellScrolls_ = false;  // writing the bottom-right cell scrolls the terminal
   // Per style: its colours, and all of it from plain attributes.
   std::vector<std::string> foregroundOf_, backgroundOf_, fromPlainOf_;
   // Moves, filled in when first used.

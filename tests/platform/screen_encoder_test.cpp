@@ -437,7 +437,8 @@ TEST_F(ScreenEncoderTest, Latin1TerminalNeverGetsC1Bytes) {
     encoder.Clear("\x1b[H\x1b[2J", screen, out);
     encoder.Update(screen, kScreenRows, kScreenColumns, out);
     for (unsigned char b : out) ASSERT_FALSE(b >= 0x80 && b < 0xA0) << int(b);
-    const std::string box = lines ? "\x1b(0l\x1b(B\x1b(0q\x1b(B\x1b(0q\x1b(B\x1b(0k\x1b(B" : "+==+";
+    // A run of lines in one visit to the line-drawing set.
+    const std::string box = lines ? "\x1b(0lqqk\x1b(B" : "+==+";
     EXPECT_NE(out.find(box), std::string::npos) << lines;
     EXPECT_NE(out.find("\xC9T\xC9"), std::string::npos) << lines;
   }

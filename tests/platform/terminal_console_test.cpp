@@ -546,7 +546,7 @@ TEST(TerminalConsole, Latin1TerminalKeysAndScreen) {
   console->Present();
   const std::string out = pty.Take();
   for (unsigned char b : out) EXPECT_FALSE(b >= 0x80 && b < 0xA0) << int(b);
-  EXPECT_TRUE(Contains(out, "\x1b(0l\x1b(B")) << out;
+  EXPECT_TRUE(Contains(out, "\x1b(0lqk\x1b(B")) << out;
   EXPECT_TRUE(Contains(out, "\xC9T\xC9")) << out;
   // Line mode too.
   console->LeaveFullScreen();
