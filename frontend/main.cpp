@@ -9,8 +9,8 @@
 #include "frontend/run_sequence.h"
 #include "frontend/standard_rewrites.h"
 #include "office/configuration.h"
+#include "office/drive_map.h"
 #include "platform/console/console.h"
-#include "platform/drives/drive_map_sources.h"
 #include "platform/files/host_file_system.h"
 #include "platform/files/tallied_file_system.h"
 #include "platform/process/child_process.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tq::Console> console = tq::OpenConsole();
   // The drive map files and variables; a map file that cannot be used stops
   // the run before anything is written, as a drive without a folder does.
-  tq::LoadedDrives driveMap = tq::HostDriveMap();
+  tq::LoadedDrives driveMap = tq::office::HostDriveMap();
   tq::HostFileSystem host(std::move(driveMap.drives));
   // Counts the files each rewrite replaces, for the account of the run.
   tq::TalliedFileSystem files(host);

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "office/configuration.h"
+#include "office/configured_path.h"
 #include "office/product_directory.h"
 #include "platform/console/screen_rows.h"
-#include "platform/drives/dos_path_rules.h"
 #include "platform/drives/drive_inference.h"
 #include "platform/files/host_file_system.h"
 #include "textui/text.h"
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view product = tq::TextView(record.ProductPath());
   if (tq::office::ConfiguredProductPath(files) != product) std::abort();
   for (const tq::PathText& path : record.paths) {
-    const std::string problem = tq::DosPathProblem(tq::TextView(path));
+    const std::string problem = tq::office::ConfiguredPathProblem(tq::TextView(path));
     std::string joined;
     for (const std::string& row : tq::MessageRows(problem)) {
       if (row.size() > tq::kScreenColumns) std::abort();

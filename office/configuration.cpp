@@ -9,10 +9,6 @@ namespace tq {
 
 namespace {
 
-size_t TextLength(const PathText& path) {
-  return strnlen(path.data(), path.size());
-}
-
 void SetText(PathText& path, std::string_view value) {
   path.fill('\0');
   std::copy_n(value.begin(), std::min(value.size(), path.size() - 1), path.begin());
@@ -38,7 +34,7 @@ std::array<uint8_t, kConfigurationSize> EncodeConfiguration(const ConfigurationR
   std::array<uint8_t, kConfigurationSize> bytes{};
   for (size_t k = 0; k < kPathFieldCount; ++k) {
     const PathText& path = record.paths[k];
-    const size_t length = TextLength(path);
+    const size_t length = PathView(path).size();
     std::memcpy(bytes.data() + k * kPathFieldSize, path.data(), length);
   }
   return bytes;

@@ -10,6 +10,7 @@
 
 #include "office/configuration.h"
 #include "platform/drives/drive_folders.h"
+#include "platform/drives/drive_map_sources.h"
 
 namespace tq {
 
@@ -21,5 +22,23 @@ namespace tq {
 std::string MapConfiguredDrives(const ConfigurationRecord& record, DriveFolders& drives,
                                 std::string_view program = "tquill51",
                                 bool passOnToChildren = true);
+
+namespace office {
+
+// The product's drive map files: the machine's, and the user's under
+// $XDG_CONFIG_HOME/tquill51/.
+inline constexpr std::string_view kSystemDriveMap = "/etc/tquill51/drives";
+inline constexpr std::string_view kDriveMapFolder = "tquill51";
+
+// The user's drive map file of this process; empty when neither
+// XDG_CONFIG_HOME nor HOME names a folder.
+std::string UserDriveMapPath();
+
+// The drive map of this process: the product's map files and the TQ_DRIVE_
+// variables. Every program that resolves DOS names reads it at start and
+// stops on its error.
+LoadedDrives HostDriveMap();
+
+}  // namespace office
 
 }  // namespace tq

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "office/drive_map.h"
 #include "platform/drives/drive_inference.h"
-#include "platform/drives/drive_map_sources.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/host_file_system.h"
 
@@ -43,7 +43,7 @@ DriveFolders ProductDrives(const std::string& directory) {
   // The programs stop at their start on a map file they cannot use (each
   // main reads HostDriveMap first); a file spoilt since then leaves the
   // variables alone in force.
-  LoadedDrives map = HostDriveMap();
+  LoadedDrives map = tq::office::HostDriveMap();
   DriveFolders drives = map.error.empty() ? std::move(map.drives) : DriveFolders::FromEnvironment();
   HostFileSystem here(DriveFolders{}, directory);
   const std::string productPath = ConfiguredProductPath(here);

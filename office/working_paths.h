@@ -4,10 +4,17 @@
 #pragma once
 
 #include <array>
+#include <cstring>
+#include <string_view>
 
 namespace tq {
 
 using PathText = std::array<char, 45>;
+
+// The path up to its NUL, or all 45 characters when it has none.
+inline std::string_view PathView(const PathText& path) {
+  return {path.data(), strnlen(path.data(), path.size())};
+}
 
 struct WorkingPaths {
   PathText wpMacroPath{};

@@ -57,6 +57,38 @@ Status Status::Described(std::string message, int hostErrno) {
   return s;
 }
 
+Status Status::Wrapped(std::string_view what) const {
+  if (!failed_) return *this;
+  Status s = *this;
+  s.message_ = std::string(what) + ": " + Reason();
+  return s;
+}
+
+StatusKind Status::kind() const {
+  if (!failed_) return StatusKind::kOk;
+  switch (errno_) {
+    case 0:
+      return StatusKind::kCorrupt;
+    case ENOENT:
+      return StatusKind::kNotFound;
+    case EBUSY:
+    case EAGAIN:
+    case ETIMEDOUT:
+    case ETXTBSY:
+      return StatusKind::kBusy;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ELOOP:
+    case EXDEV:
+    case ENXIO:
+      return StatusKind::kRefused;
+    default:
+      return StatusKind::kIO;
+  }
+}
+
 int Status::dosError() const {
   if (!failed_) return 0;
   switch (errno_) {

@@ -10,6 +10,12 @@
 
 namespace tq {
 
+// What kind of failure a Status is, for the callers that act on it: a file
+// that is not there, one that another program holds, one whose contents are
+// wrong, the host failing to read or write, or the host refusing the
+// operation (rights, a read-only file, a link out of its drive).
+enum class StatusKind { kOk, kNotFound, kBusy, kCorrupt, kIO, kRefused };
+
 class Status {
  public:
   Status() = default;  // success
@@ -30,10 +36,17 @@ class Status {
   // (EBUSY for a table another program holds).
   static Status Described(std::string message, int hostErrno);
 
+  // This failure in the words of a caller that knows more of what was being
+  // done ("COURTS$.DBF cannot be created"), its reason kept after a colon,
+  // and its kind, errno and DOS name kept too. Success stays success.
+  Status Wrapped(std::string_view what) const;
+
   // True for success, so that `if (!file->Sync())` reads as it means.
   explicit operator bool() const { return !failed_; }
 
   bool ok() const { return !failed_; }
+  // From the host's errno; a failure described without one is kCorrupt.
+  StatusKind kind() const;
   bool shown() const { return shown_; }
   const std::string& dosName() const { return dosName_; }
   int hostErrno() const { return errno_; }

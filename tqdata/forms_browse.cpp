@@ -17,11 +17,7 @@ namespace code = entry::code;
 
 namespace {
 
-constexpr size_t kNum = FieldNumber(db::kForms, "FORM_NUM");
-constexpr size_t kDesc = FieldNumber(db::kForms, "FMENU_DESC");
-constexpr size_t kFull = FieldNumber(db::kForms, "FULL_DESC");
-constexpr size_t kFile = FieldNumber(db::kForms, "FILE_NAME");
-constexpr size_t kSig = FieldNumber(db::kForms, "NEED_SIG");
+using namespace forms_field;
 
 constexpr int kHeadingRow = 1;
 constexpr int rowTOP = 2;

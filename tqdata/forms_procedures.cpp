@@ -14,11 +14,7 @@ using entry::colour::kWN;
 
 namespace {
 
-constexpr size_t kNum = FieldNumber(db::kForms, "FORM_NUM");
-constexpr size_t kDesc = FieldNumber(db::kForms, "FMENU_DESC");
-constexpr size_t kFull = FieldNumber(db::kForms, "FULL_DESC");
-constexpr size_t kFile = FieldNumber(db::kForms, "FILE_NAME");
-constexpr size_t kSig = FieldNumber(db::kForms, "NEED_SIG");
+using namespace forms_field;
 
 // The query tables of the isolate screen, by field number 1 to 5 and
 // operator number 1 to 7.

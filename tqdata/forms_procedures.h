@@ -6,9 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "tqdata/record_values.h"
 #include "tqdata/work_on_database.h"
 
 namespace tq::tqdata {
+
+// The forms table's fields by number, for its screens, browse and procedures.
+namespace forms_field {
+inline constexpr size_t kNum = FieldNumber(db::kForms, "FORM_NUM");
+inline constexpr size_t kDesc = FieldNumber(db::kForms, "FMENU_DESC");
+inline constexpr size_t kFull = FieldNumber(db::kForms, "FULL_DESC");
+inline constexpr size_t kFile = FieldNumber(db::kForms, "FILE_NAME");
+inline constexpr size_t kSig = FieldNumber(db::kForms, "NEED_SIG");
+}  // namespace forms_field
 
 // True when a form's file name is one the front end would refuse: a "\",
 // "/" or ":" (a path), a ".." component, or a "~" (it ends the text of a

@@ -5,9 +5,9 @@
 #include <iostream>
 
 #include "entry/entry.h"
+#include "office/drive_map.h"
 #include "office/product_directory.h"
 #include "platform/console/console.h"
-#include "platform/drives/drive_map_sources.h"
 #include "table/file_env.h"
 #include "tqdata/help_text.h"
 #include "tqdata/main_menu.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   }
   // Raw, so that Ctrl-C, Ctrl-S and Ctrl-Z are the keys PgDn, Left and
   // Ctrl-Left, never an interrupt, a freeze or a suspend.
-  if (const tq::LoadedDrives map = tq::HostDriveMap(); !map.error.empty()) {
+  if (const tq::LoadedDrives map = tq::office::HostDriveMap(); !map.error.empty()) {
     std::cerr << "tqdata: " << map.error << "\n";
     return 1;
   }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/drives/drive_map_sources.h"
+#include "office/drive_map.h"
 #include "tqtable/commands.h"
 #include "tqtable/help.h"
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   }
   // The tables' drives come from the drive map: a map file that cannot be
   // used stops every command before it reads or writes.
-  if (const tq::LoadedDrives map = tq::HostDriveMap(); !map.error.empty()) {
+  if (const tq::LoadedDrives map = tq::office::HostDriveMap(); !map.error.empty()) {
     std::cerr << "tqtable: " << map.error << "\n";
     return 1;
   }

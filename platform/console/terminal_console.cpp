@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "platform/console/terminal_charset.h"
+#include "platform/signals/signal_owner.h"
 
 namespace tq {
 
@@ -24,29 +25,6 @@ namespace {
 
 // How often a waiting ReadKey looks at the terminal size when no signal woke it.
 constexpr int kSizePollMs = 500;
-
-// SIGWINCHs received so far. The size is asked of the terminal only when this
-// has moved, not on every update and every key.
-volatile sig_atomic_t resizes = 0;
-// False where another handler had SIGWINCH first: the size is asked always.
-bool resizesCounted = false;
-
-void CountResize(int) {
-  resizes = resizes + 1;
-}
-
-void CountResizes() {
-  static const bool installed = [] {
-    struct sigaction old {};
-    if (sigaction(SIGWINCH, nullptr, &old) != 0) return false;
-    if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) return false;
-    struct sigaction action {};
-    action.sa_handler = CountResize;
-    sigemptyset(&action.sa_mask);
-    return sigaction(SIGWINCH, &action, nullptr) == 0;
-  }();
-  resizesCounted = installed;
-}
 
 // xterm's modifyOtherKeys, mode 1: keys that otherwise send the same bytes as
 // another (Ctrl+Enter and Enter) get a sequence of their own; tmux honours it
@@ -192,7 +170,10 @@ TerminalConsole::~TerminalConsole() {
 
 void TerminalConsole::Start() {
   started_ = true;
-  CountResizes();
+  // The size is asked of the terminal only when the count of SIGWINCHs has
+  // moved, not on every update and every key; always where another handler
+  // had SIGWINCH first.
+  resizesCounted_ = signal_owner::CountResizes();
   // The modes to give back are those before the first full-screen mode.
   haveModes_ = tcgetattr(options_.inFd, &shellModes_) == 0;
   if (haveModes_) programModes_ = FullScreenModes(shellModes_, options_.raw);
@@ -260,8 +241,8 @@ void TerminalConsole::LeaveFullScreen() {
 }
 
 bool TerminalConsole::CheckSize(bool ask) {
-  const unsigned signalled = static_cast<unsigned>(resizes);
-  if (!ask && !sizeUnknown_ && resizesCounted && signalled == resizesSeen_) return false;
+  const unsigned signalled = signal_owner::Resizes();
+  if (!ask && !sizeUnknown_ && resizesCounted_ && signalled == resizesSeen_) return false;
   resizesSeen_ = signalled;
   sizeUnknown_ = false;
   int rows = rows_ > 0 ? rows_ : caps_.defaultRows,

@@ -29,8 +29,8 @@
 #include "platform/console/keymap.h"
 #include "platform/console/screen_encoder.h"
 #include "platform/console/terminal_caps.h"
-#include "platform/console/terminal_suspend.h"
 #include "platform/signals/break_handler.h"
+#include "platform/signals/terminal_suspend.h"
 
 namespace tq {
 
@@ -108,11 +108,12 @@ class TerminalConsole final : public Console {
   bool released_ = false;  // a child has the terminal
   bool started_ = false;
   bool haveModes_ = false;
-  termios shellModes_{};        // as the terminal was before full-screen mode
-  termios programModes_{};      // as full-screen mode has it
-  int rows_ = 0, columns_ = 0;  // the size last drawn for
-  unsigned resizesSeen_ = 0;    // SIGWINCHs when the size was last asked
-  bool sizeUnknown_ = true;     // ask at the next CheckSize whatever the signals say
+  termios shellModes_{};         // as the terminal was before full-screen mode
+  termios programModes_{};       // as full-screen mode has it
+  int rows_ = 0, columns_ = 0;   // the size last drawn for
+  unsigned resizesSeen_ = 0;     // SIGWINCHs when the size was last asked
+  bool resizesCounted_ = false;  // false: another handler had SIGWINCH first
+  bool sizeUnknown_ = true;      // ask at the next CheckSize whatever the signals say
   int cursorVisible_ = -1;
   uint64_t bytesSent_ = 0;
 };

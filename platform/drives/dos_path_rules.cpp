@@ -46,15 +46,15 @@ std::string ComponentProblem(std::string_view path, std::string_view part) {
 
 }  // namespace
 
-std::string DosPathProblem(std::string_view path) {
+std::string DosPathProblem(std::string_view path, std::span<const RefusedCharacter> refused) {
   const std::string p(path);
   if (path.size() < 3 || path[1] != ':' || path[2] != '\\' ||
       !((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
     return p + " is no DOS path: it starts with a drive letter, a colon and '\\' (C:\\FORMS\\)";
   for (const char c : path.substr(2)) {
     if (c == '\\' || c == '.') continue;
-    if (c == '~')
-      return p + " holds '~', which WordPerfect takes for the end of a name: use a name without it";
+    for (const RefusedCharacter& r : refused)
+      if (c == r.character) return p + " holds " + Quoted(c) + ", " + std::string(r.why);
     if (c == ' ') return p + " holds a blank, which DOS names cannot hold";
     if (!IsDosNameCharacter(c)) return p + " holds " + Quoted(c) + ", which DOS names cannot hold";
   }

@@ -58,12 +58,12 @@ LoadedDrives Failed(std::string error) {
 
 }  // namespace
 
-std::string UserDriveMapPath(const char* xdgConfigHome, const char* home) {
+std::string UserDriveMapPath(const char* xdgConfigHome, const char* home,
+                             std::string_view userFolder) {
+  const std::string tail = "/" + std::string(userFolder) + "/drives";
   // A relative XDG_CONFIG_HOME is to be ignored, as the base-directory rules say.
-  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
-    return std::string(xdgConfigHome) + "/tquill51/drives";
-  }
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/tquill51/drives";
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') return xdgConfigHome + tail;
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config" + tail;
   return {};
 }
 
@@ -88,10 +88,11 @@ LoadedDrives LoadDriveFolders(const DriveSources& sources) {
   return loaded;
 }
 
-DriveSources HostDriveSources() {
+DriveSources HostDriveSources(const DriveMapFiles& files) {
   DriveSources sources;
-  sources.files.push_back(kSystemDriveMap);
-  const std::string user = UserDriveMapPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  sources.files.push_back(files.systemFile);
+  const std::string user =
+      UserDriveMapPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), files.userFolder);
   if (!user.empty()) sources.files.push_back(user);
   sources.readFile = ReadHostFile;
   sources.variable = [](const std::string& name) -> std::optional<std::string> {
@@ -102,8 +103,8 @@ DriveSources HostDriveSources() {
   return sources;
 }
 
-LoadedDrives HostDriveMap() {
-  return LoadDriveFolders(HostDriveSources());
+LoadedDrives HostDriveMap(const DriveMapFiles& files) {
+  return LoadDriveFolders(HostDriveSources(files));
 }
 
 }  // namespace tq

@@ -1,7 +1,7 @@
 // Where a program's drive map comes from, in order, each overriding the
 // drives that the ones before it named:
-//   1. /etc/tquill51/drives, the machine's map;
-//   2. $XDG_CONFIG_HOME/tquill51/drives (~/.config/tquill51/drives), the user's;
+//   1. the machine's map file (a path the program passes in);
+//   2. $XDG_CONFIG_HOME/<name>/drives (~/.config/<name>/drives), the user's;
 //   3. the variables TQ_DRIVE_A ... TQ_DRIVE_Z.
 // A file that is not there counts as empty; one that cannot be read, or
 // holds a malformed line, is an error and the map is not used. Inferring a
@@ -11,18 +11,25 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drives/drive_folders.h"
 
 namespace tq {
 
-inline constexpr const char* kSystemDriveMap = "/etc/tquill51/drives";
+// The two map files of a program: the machine's, and the name of the folder
+// under the user's configuration folder that holds the user's.
+struct DriveMapFiles {
+  std::string systemFile;  // "/etc/NAME/drives"
+  std::string userFolder;  // "NAME"
+};
 
 // The user's map file from XDG_CONFIG_HOME and HOME (either may be null); an
 // unset, empty or relative XDG_CONFIG_HOME means ~/.config. Empty when
 // neither gives an absolute folder.
-std::string UserDriveMapPath(const char* xdgConfigHome, const char* home);
+std::string UserDriveMapPath(const char* xdgConfigHome, const char* home,
+                             std::string_view userFolder);
 
 struct DriveMapFileText {
   bool exists = false;
@@ -47,10 +54,9 @@ struct LoadedDrives {
 LoadedDrives LoadDriveFolders(const DriveSources& sources);
 
 // The sources of this process: the two files on the host and its environment.
-DriveSources HostDriveSources();
+DriveSources HostDriveSources(const DriveMapFiles& files);
 
-// The drive map of this process, from HostDriveSources. Every program that
-// resolves DOS names reads it at start and stops on its error.
-LoadedDrives HostDriveMap();
+// The drive map of this process, from HostDriveSources.
+LoadedDrives HostDriveMap(const DriveMapFiles& files);
 
 }  // namespace tq

@@ -11,17 +11,16 @@
 //   exit()   restore when full-screen mode is still on
 //
 // The front end keeps the terminal in cbreak mode, so Ctrl-C raises SIGINT; the
-// data-entry program runs the terminal raw, where Ctrl-C is a key. A signal
-// handler cannot be given its data, so the one active handler is reached
-// through a static pointer; everything the handler does is async-signal-safe
-// (tcsetattr and write of data saved beforehand).
+// data-entry program runs the terminal raw, where Ctrl-C is a key. The
+// handlers themselves belong to the signal owner (signal_owner.h), which
+// reaches the one active BreakHandler; everything a restore does is
+// async-signal-safe (tcsetattr and write of data saved beforehand).
 #pragma once
 
 #include <termios.h>
 
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <cstddef>
 #include <string_view>
 
@@ -45,6 +44,7 @@ class BreakHandler {
   // False while a child process has the terminal: a restore leaves it alone.
   void SetTerminalOwned(bool owned) { owned_.store(owned); }
 
+  bool FullScreen() const { return fullScreen_.load(); }
   const termios& SaneModes() const { return saneModes_; }
   bool HasSaneModes() const { return haveModes_; }
 
@@ -52,9 +52,6 @@ class BreakHandler {
   void RestoreTerminal() const;
 
  private:
-  static void OnSignal(int signal);
-  static void OnExit();
-
   int ttyFd_;
   termios saneModes_{};
   bool haveModes_ = false;
@@ -63,15 +60,6 @@ class BreakHandler {
   std::atomic<bool> fullScreen_{false};
   std::atomic<bool> owned_{true};
   BreakHandler* previous_ = nullptr;
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-  struct sigaction oldHup_ {};
-  std::array<struct sigaction, 5> oldCrash_{};
 };
-
-// From a signal handler: `signal` raised again under its default action,
-// unblocked, so that it ends (or stops) the program as it would have
-// without the handler. Returns only where the default lets it go on.
-void RaiseAsByDefault(int signal);
 
 }  // namespace tq

@@ -7,6 +7,7 @@
 #include "frontend/load_configuration.h"
 #include "platform/console/memory_console.h"
 #include "temp_office.h"
+#include "tests/support/golden_screen.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -61,6 +62,18 @@ struct Colours {
 
 class PathScreenLayoutTest : public PathScreenTest,
                              public ::testing::WithParamInterface<Colours> {};
+
+// The whole screen as the office sees it, in colour and on a monochrome
+// display, with the first field being edited.
+TEST_F(PathScreenTest, AsTheGoldenScreens) {
+  for (const bool noColour : {false, true}) {
+    snapshots.clear();
+    Run(MemoryConsole::Keys({key::kF7}), noColour);
+    ASSERT_EQ(snapshots.size(), 1u);
+    test::ExpectGolden(snapshots[0].screen, TQ_GOLDEN_DIR,
+                       noColour ? "path_screen_monochrome" : "path_screen_colour");
+  }
+}
 
 TEST_P(PathScreenLayoutTest, RowByRow) {
   const Colours& c = GetParam();

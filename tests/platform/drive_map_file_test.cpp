@@ -9,6 +9,7 @@
 
 #include "platform/drives/drive_map_file.h"
 #include "platform/drives/drive_map_sources.h"
+#include "tests/support/temp_folder.h"
 
 namespace tq {
 namespace {
@@ -119,11 +120,11 @@ TEST(FormatDriveMapTest, RefusesWhatCannotBeReadBack) {
 }
 
 TEST(UserDriveMapPathTest, FollowsTheBaseDirectoryRules) {
-  EXPECT_EQ(UserDriveMapPath("/cfg", "/home/a"), "/cfg/tquill51/drives");
-  EXPECT_EQ(UserDriveMapPath(nullptr, "/home/a"), "/home/a/.config/tquill51/drives");
-  EXPECT_EQ(UserDriveMapPath("", "/home/a"), "/home/a/.config/tquill51/drives");
-  EXPECT_EQ(UserDriveMapPath("relative", "/home/a"), "/home/a/.config/tquill51/drives");
-  EXPECT_EQ(UserDriveMapPath(nullptr, nullptr), "");
+  EXPECT_EQ(UserDriveMapPath("/cfg", "/home/a", "tquill51"), "/cfg/tquill51/drives");
+  EXPECT_EQ(UserDriveMapPath(nullptr, "/home/a", "tquill51"), "/home/a/.config/tquill51/drives");
+  EXPECT_EQ(UserDriveMapPath("", "/home/a", "tquill51"), "/home/a/.config/tquill51/drives");
+  EXPECT_EQ(UserDriveMapPath("relative", "/home/a", "tquill51"), "/home/a/.config/tquill51/drives");
+  EXPECT_EQ(UserDriveMapPath(nullptr, nullptr, "tquill51"), "");
 }
 
 // The sources as tables: files by path (absent ones missing), variables by name.
@@ -142,6 +143,7 @@ void PrintTo(const SourcesCase& c, std::ostream* os) {
 
 class LoadDriveFoldersTest : public ::testing::TestWithParam<SourcesCase> {};
 
+constexpr const char* kSystemDriveMap = "/etc/tquill51/drives";
 constexpr const char* kUser = "/home/a/.config/tquill51/drives";
 
 TEST_P(LoadDriveFoldersTest, LayersTheFilesThenTheVariables) {
@@ -222,12 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The host's reading of a map file: what is missing is no error, what is
 // there and not a readable file is, and a pipe does not stop the program.
 TEST(HostDriveSourcesTest, ReadsOnlyRegularFiles) {
-  const std::filesystem::path dir = testing::TempDir() + "/drive_map_host";
-  std::filesystem::remove_all(dir);
+  const test::TempFolder scratch("drive_map_host");
+  const std::filesystem::path& dir = scratch.path();
   std::filesystem::create_directories(dir / "folder");
   std::ofstream(dir / "drives") << "C: /office/c\n";
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-  const DriveSources host = HostDriveSources();
+  const DriveSources host = HostDriveSources({kSystemDriveMap, "tquill51"});
 
   const DriveMapFileText file = host.readFile((dir / "drives").string());
   EXPECT_TRUE(file.exists);
@@ -244,7 +246,6 @@ TEST(HostDriveSourcesTest, ReadsOnlyRegularFiles) {
     EXPECT_NE(bad.error, "") << wrong;
   }
   EXPECT_EQ(host.files.front(), "/etc/tquill51/drives");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "table/database.h"
 #include "table/dbf_format.h"
 #include "table/file_env.h"
+#include "tests/support/golden_screen.h"
+#include "tests/support/table_envs.h"
 #include "tqdata/main_menu.h"
 #include "tqdata/program_state.h"
 #include "tqdata/record_values.h"
@@ -79,40 +81,9 @@ inline std::vector<KeyRecord> Script(std::string_view text) {
   return keys;
 }
 
-// The 80 x 25 grid as UTF-8 lines, trailing blanks dropped.
-inline std::string GridText(const ScreenMemory& screen) {
-  std::string out;
-  for (int row = 0; row < kScreenRows; ++row) {
-    std::string line;
-    int lastNonBlank = -1;
-    std::vector<std::string> cells;
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const uint8_t c = screen.At(column, row).character;
-      std::string cell;
-      AppendUtf8(cell, c == 0 ? U' ' : Cp437ToUnicode(c));
-      if (c != ' ' && c != 0) lastNonBlank = column;
-      cells.push_back(cell);
-    }
-    for (int column = 0; column <= lastNonBlank; ++column) line += cells[column];
-    out += line + "\n";
-  }
-  return out;
-}
-
-// Compares the grid with screens/<name>.txt; with TQ_UPDATE_GOLDEN set, writes
-// the file instead (for a person to read and check before committing it).
+// Compares the screen with the golden grid screens/<name>.txt.
 inline void ExpectGolden(const ScreenMemory& screen, const std::string& name) {
-  const std::string path = std::string(TQ_GOLDEN_DIR) + "/" + name + ".txt";
-  const std::string actual = GridText(screen);
-  if (std::getenv("TQ_UPDATE_GOLDEN")) {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no golden grid " << path << " (run with TQ_UPDATE_GOLDEN=1 and check it)";
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(actual, expected.str()) << "screen " << name;
+  test::ExpectGolden(screen, TQ_GOLDEN_DIR, name);
 }
 
 // The text of one row, 80 characters.

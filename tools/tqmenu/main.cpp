@@ -21,7 +21,6 @@
 #include "office/drive_map.h"
 #include "platform/console/console.h"
 #include "platform/cp437.h"
-#include "platform/drives/drive_map_sources.h"
 #include "platform/files/host_file_system.h"
 #include "tools/tqmenu/terminal_keys.h"
 #include "tools/tqmenu/tqmenu_help.h"
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  LoadedDrives map = HostDriveMap();
+  LoadedDrives map = tq::office::HostDriveMap();
   if (!map.error.empty()) {
     std::cerr << "tqmenu: " << map.error << "\n";
     return tqmenu::kExitCannotRun;

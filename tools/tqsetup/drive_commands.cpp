@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "office/drive_map.h"
 #include "tools/tqsetup/dosbox_mounts.h"
 #include "tools/tqsetup/drive_map_update.h"
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string UserMapPath() {
-  return UserDriveMapPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  return office::UserDriveMapPath();
 }
 
 // A question on the terminal, answered y or n; none without a terminal.
@@ -53,7 +54,8 @@ std::vector<DriveMapEntry> Entries(const DriveFolders& drives, bool withSystemFi
   std::vector<DriveMapEntry> entries;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string* folder = drives.Folder(letter);
-    if (folder == nullptr || (!withSystemFile && drives.Origin(letter) == kSystemDriveMap)) {
+    if (folder == nullptr ||
+        (!withSystemFile && drives.Origin(letter) == office::kSystemDriveMap)) {
       continue;
     }
     entries.push_back({letter, *folder});

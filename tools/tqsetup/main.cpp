@@ -19,7 +19,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/drives/drive_map_sources.h"
+#include "office/drive_map.h"
 #include "platform/process/installed_files.h"
 #include "tools/tqsetup/drive_commands.h"
 #include "tools/tqsetup/office_setup.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
       !tq::setup::MapDrivesFromDosbox(dosboxConfig, driveOptions, std::cout, std::cerr)) {
     return 1;
   }
-  const tq::LoadedDrives drives = tq::HostDriveMap();
+  const tq::LoadedDrives drives = tq::office::HostDriveMap();
   if (!drives.error.empty()) {
     std::cerr << "tqsetup: " << drives.error << "\n";
     return 1;

@@ -13,9 +13,9 @@
 #include "database/layouts.h"
 #include "database/table_structure.h"
 #include "office/configuration.h"
+#include "office/configured_path.h"
 #include "office/product_directory.h"
 #include "platform/dos_text.h"
-#include "platform/drives/dos_path_rules.h"
 #include "platform/drives/drive_inference.h"
 #include "platform/files/host_file_system.h"
 #include "table/dbf_table.h"
@@ -257,7 +257,7 @@ DosPath MappedDosPath(const DriveFolders& drives, const fs::path& dir) {
 // at its end that file names are joined to.
 std::string ConfiguredPathProblem(std::string& path) {
   if (!path.empty() && path.back() != '\\') path += '\\';
-  if (std::string problem = DosPathProblem(path); !problem.empty()) return problem;
+  if (std::string problem = office::ConfiguredPathProblem(path); !problem.empty()) return problem;
   if (path.size() > kPathFieldSize)
     return path + " is longer than the 45 characters of a configured path";
   return {};

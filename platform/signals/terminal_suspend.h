@@ -2,14 +2,14 @@
 // terminal is given back as on any ending (the break handler's restore); when
 // it continues, the terminal is taken again (its modes and full-screen mode)
 // and the console draws everything anew. What the handler does is
-// async-signal-safe: tcsetattr and write of data saved beforehand.
+// async-signal-safe: tcsetattr and write of data saved beforehand. The
+// handler itself belongs to the signal owner (signal_owner.h).
 #pragma once
 
 #include <termios.h>
 
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <cstddef>
 #include <string_view>
 
@@ -36,10 +36,13 @@ class SuspendHandler {
   // True once after each continue that took the terminal again.
   bool TakeResumed() { return resumed_.exchange(false); }
 
- private:
-  static void OnStop(int signal);
+  // For the signal owner, in the handler: whether a stop gives the terminal
+  // back, the giving back, and the taking again after the continue.
+  bool FullScreen() const { return fullScreen_.load(); }
+  void GiveTerminalBack() const { restore_.RestoreTerminal(); }
   void Resume();
 
+ private:
   int ttyFd_;
   const BreakHandler& restore_;
   bool installed_ = false;
@@ -50,7 +53,6 @@ class SuspendHandler {
   std::atomic<bool> fullScreen_{false};
   std::atomic<bool> resumed_{false};
   SuspendHandler* previous_ = nullptr;
-  struct sigaction old_ {};
 };
 
 }  // namespace tq
