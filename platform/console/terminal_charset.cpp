@@ -290,16 +290,10 @@ std::string Cp437TextForTerminal(std::string_view bytes, const std::string& char
   std::string out;
   out.reserve(bytes.size());
   for (unsigned char c : bytes) {
-    switch (c) {
-      case 0x07:
-      case 0x08:
-      case 0x09:
-      case 0x0A:
-      case 0x0D:
-        out.push_back(static_cast<char>(c));
-        break;
-      default:
-        out += glyphs[c];
+    if (IsTeletypeControl(c)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += glyphs[c];
     }
   }
   return out;

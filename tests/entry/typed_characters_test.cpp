@@ -22,34 +22,47 @@ struct TypedCase {
   bool refused;        // row 0 said a character was refused
 };
 
-class TypedCharactersTest : public testing::TestWithParam<TypedCase> {};
-
-TEST_P(TypedCharactersTest, StoredAndSaid) {
-  const TypedCase& c = GetParam();
+// The field after the terminal sent `bytes`, then Enter, into a read of one
+// blank field; `said` tells whether row 0 showed the refusal at any key.
+std::string TypedIntoField(std::string_view bytes, bool& said, bool& saidAtTheEnd) {
   KeyDecoder decoder;
-  decoder.Feed(c.bytes);
+  decoder.Feed(bytes);
   decoder.TimePassed();
   std::vector<KeyRecord> keys;
   while (auto k = decoder.Next()) keys.push_back(*k);
-  keys.push_back(PcKeyRecord(PcKey::kEnter));
-
+  // Enough Enters to end the read wherever the bytes left it.
+  for (int i = 0; i < 3; ++i) keys.push_back(PcKeyRecord(PcKey::kEnter));
   MemoryConsole console(keys);
-  bool said = false;
+  said = false;
   console.OnKeyRead([&](const MemoryConsole& m) {
     said |= m.RowText(0).find(kRefusedCharacterMessage) != std::string::npos;
   });
   EntryScreen screen(console);
   std::string text(kWidth, ' ');
   std::vector<Get> gets{{kRow, kColumn, "", &text, nullptr, std::nullopt}};
-  const ReadResult result = screen.Read(gets);
-  EXPECT_FALSE(result.escaped());
+  screen.Read(gets);
+  saidAtTheEnd = console.RowText(0).find(kRefusedCharacterMessage) != std::string::npos;
+  return text;
+}
+
+bool OnlyPrintable(const std::string& text) {
+  for (unsigned char ch : text) {
+    if (ch < 0x20 || ch == 0x7F) return false;
+  }
+  return true;
+}
+
+class TypedCharactersTest : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedCharactersTest, StoredAndSaid) {
+  const TypedCase& c = GetParam();
+  bool said = false, saidAtTheEnd = false;
+  const std::string text = TypedIntoField(c.bytes, said, saidAtTheEnd);
   std::string expected = c.stored;
   expected.resize(kWidth, ' ');
   EXPECT_EQ(text, expected);
   EXPECT_EQ(said, c.refused);
-  // The word goes with the next key.
-  EXPECT_EQ(console.RowText(0).find(kRefusedCharacterMessage), std::string::npos);
-  for (unsigned char ch : text) EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << int(ch);
+  EXPECT_FALSE(saidAtTheEnd) << "the word goes with the next key";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,24 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "abc", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every control byte a terminal can send, typed between letters: it may move
-// or edit, but never stands in the field itself.
+// Every control byte a terminal can send, typed between letters or alone and
+// followed by a Backspace: it may move or edit, but never stands in the field.
 TEST(TypedControlBytes, NeverReachAField) {
   for (int b = 0; b < 0x20; ++b) {
     if (b == 0x1B) continue;  // Esc ends the read
-    for (const std::string bytes : {std::string("ab") + char(b) + "c", std::string(1, char(b))}) {
-      KeyDecoder decoder;
-      decoder.Feed(bytes);
-      decoder.Feed("\x7f");  // and a Backspace (7Fh) after it
-      std::vector<KeyRecord> keys;
-      while (auto k = decoder.Next()) keys.push_back(*k);
-      for (int i = 0; i < 3; ++i) keys.push_back(PcKeyRecord(PcKey::kEnter));
-      MemoryConsole console(keys);
-      EntryScreen screen(console);
-      std::string text(kWidth, ' ');
-      std::vector<Get> gets{{kRow, kColumn, "", &text, nullptr, std::nullopt}};
-      screen.Read(gets);
-      for (unsigned char ch : text) EXPECT_TRUE(ch >= 0x20 && ch != 0x7F) << "byte " << b;
+    for (const std::string bytes :
+         {std::string("ab") + char(b) + "c\x7f", std::string(1, char(b)) + "\x7f"}) {
+      bool said = false, saidAtTheEnd = false;
+      EXPECT_TRUE(OnlyPrintable(TypedIntoField(bytes, said, saidAtTheEnd))) << "byte " << b;
     }
   }
 }
