@@ -213,7 +213,7 @@ std::string LocaleCharset() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   if (current && std::strcmp(current, "C") == 0 && !std::setlocale(LC_CTYPE, "")) {
     // A locale the environment names but the system lacks: what it says of
-    // the terminal still holds where it says UTF-8.
+    // the terminal's charset still holds.
     const char* named = nullptr;
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
       const char* value = std::getenv(name);
@@ -230,10 +230,16 @@ std::string LocaleCharset() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         return "UTF-8";
       }
+      if (Converter(std::string(codeset), "UTF-8").ok()) return std::string(codeset);
     }
   }
   const char* codeset = nl_langinfo(CODESET);
-  return codeset && *codeset ? codeset : "ANSI_X3.4-1968";
+  const std::string charset = codeset && *codeset ? codeset : "ANSI_X3.4-1968";
+  // Only a UTF-8 LC_CTYPE stays (the glyphs' widths are asked of it). Under
+  // any other the character classes would take CP437 bytes for letters of
+  // that charset; the charset itself is used by its name.
+  if (!IsUtf8Charset(charset)) std::setlocale(LC_CTYPE, "C");
+  return charset;
 }
 
 std::array<std::string, 256> Cp437Glyphs(const std::string& charset, const LineDrawing& lines) {

@@ -16,9 +16,10 @@
 namespace tq {
 
 // The codeset of LC_CTYPE, after taking LC_CTYPE from the environment if the
-// program still runs in the "C" locale. Where the environment names a UTF-8
-// locale that is not installed, "UTF-8" all the same: it says what the
-// terminal speaks.
+// program still runs in the "C" locale. Where the environment names a locale
+// that is not installed, the charset its name gives all the same (as in
+// "de_DE.ISO-8859-1"): it says what the terminal speaks. LC_CTYPE is left
+// UTF-8 where the charset is, else "C".
 std::string LocaleCharset();
 
 bool IsUtf8Charset(std::string_view charset);

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TypedControlBytes, NeverReachAField) {
   for (int b = 0; b < 0x20; ++b) {
     if (b == 0x1B) continue;  // Esc ends the read
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string("ab") + char(b) + "c\x7f", std::string(1, char(b)) + "\x7f"}) {
       bool said = false, saidAtTheEnd = false;
       EXPECT_TRUE(OnlyPrintable(TypedIntoField(bytes, said, saidAtTheEnd))) << "byte " << b;
