@@ -1,5 +1,6 @@
 #include "wpmacro/macro_loader.h"
 
+#include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/files/dos_file.h"
 #include "wpmacro/macro_file.h"
@@ -10,19 +11,6 @@ namespace {
 
 bool HasDirectory(std::string_view name) {
   return name.find_first_of("\\/:") != std::string_view::npos;
-}
-
-std::optional<std::string> ReadWhole(FileSystem& files, const std::string& dosName) {
-  DosFile file = OpenDosFile(files, dosName, OpenMode::kRead);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const size_t n = file.Read(buffer, sizeof buffer);
-    if (n == 0) break;
-    bytes.append(buffer, n);
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -47,7 +35,7 @@ LoadedMacro DosMacroLoader::Load(std::string_view name) {
       out.program = it->second;
       return out;
     }
-    const std::optional<std::string> bytes = ReadWhole(files_, candidate);
+    const std::optional<std::string> bytes = ReadWholeDosFile(files_, candidate);
     if (!bytes) continue;
     auto body = MacroBody(*bytes);
     if (const std::string* error = std::get_if<std::string>(&body)) {
@@ -64,7 +52,15 @@ LoadedMacro DosMacroLoader::Load(std::string_view name) {
     out.program = std::move(program);
     return out;
   }
-  out.error = "cannot find the macro " + file;
+  // Where it was looked for, DOS name and host path, so that a macro in the
+  // wrong folder can be told from one that was never written.
+  out.error = "cannot find the macro " + file + " (looked for";
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::optional<std::string> host = files_.HostPathOf(candidates[i]);
+    out.error += std::string(i == 0 ? " " : "; ") + Cp437TextToUtf8(candidates[i]);
+    if (host) out.error += " = " + *host;
+  }
+  out.error += ")";
   return out;
 }
 
