@@ -255,11 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
              {0x8000},
              {{"c", "A"}}},
         // The last key code is a key like any other; the one past it is none.
-        Case{"NtokOfTheLastKeyCodeTypesIt",
-             {{"M", "{NTOK}65535~"}},
-             {},
-             Outcome::kEnded,
-             {0xFFFF}},
+        Case{"NtokOfTheLastKeyCodeTypesIt", {{"M", "{NTOK}65535~"}}, {}, Outcome::kEnded, {0xFFFF}},
         Case{"NtokPastTheLastKeyCodeIsRefused",
              {{"M", "{NTOK}65536~"}},
              {},
