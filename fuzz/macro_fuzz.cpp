@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ProgramOrError built = BuildProgram(*words);
     if (built.program) {
       OneMacro loader(std::make_shared<const Program>(std::move(*built.program)));
-      ScriptedKeys keys({'1', kEnterKey, '+', kEnterKey, kCancelKey, kEnterKey});
+      ScriptedKeys keys({'1', tq::macro::key::kEnter, '+', tq::macro::key::kEnter,
+                         tq::macro::key::kCancel, tq::macro::key::kEnter});
       Interpreter interpreter(loader, keys);
       interpreter.SetStepLimit(20000);
       interpreter.Run("FUZZ");

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "wpmacro/macro_names.h"
+#include "wpoutput/macro_words.h"
 #include "wpoutput/wp_charset.h"
 
 namespace tq::wpm {
@@ -63,7 +63,7 @@ Assembly Assemble(std::string_view source) {
         out.words.push_back(kLiteralBrace);
       } else if (name == "}") {
         out.words.push_back('}');
-      } else if (const std::optional<uint16_t> word = WordOfName(name)) {
+      } else if (const std::optional<uint16_t> word = macro::WordOfName(name)) {
         out.words.push_back(*word);
       } else {
         std::string message(1, '{');
@@ -74,13 +74,13 @@ Assembly Assemble(std::string_view source) {
       continue;
     }
     if (c == '\n') {
-      out.words.push_back(0x000A);
+      out.words.push_back(macro::kLineWord);
       ++line;
       ++at;
       continue;
     }
     if (c == '\t') {
-      out.words.push_back(0x0009);
+      out.words.push_back(macro::kTabWord);
       ++at;
       continue;
     }
@@ -95,7 +95,7 @@ Assembly Assemble(std::string_view source) {
     if (!wp || wp->set == 0) return fail("no WordPerfect character for " + Hex(*cp));
     out.words.push_back(static_cast<uint16_t>(wp->set << 8 | wp->index));
   }
-  out.words.push_back(0x0000);
+  out.words.push_back(macro::kEndWord);
   return out;
 }
 

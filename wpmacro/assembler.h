@@ -1,7 +1,7 @@
 // The macro assembler: readable source in the notation of WordPerfect's macro
 // editor, turned into the words of a .WPM body.
 //
-//   {NAME}      a command, key or variable word (macro_names.h), any case:
+//   {NAME}      a command, key or variable word (wpoutput/macro_words.h), any case:
 //               {ASSIGN}, {VAR 5}, {Enter}, {Del to EOL}, {#8016}
 //   {{}  {~}    a literal '{' and a literal '~' (the command FC3Ah)
 //   ~           closes an argument

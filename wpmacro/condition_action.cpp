@@ -1,10 +1,12 @@
 #include "wpmacro/condition_action.h"
 
-#include "wpmacro/commands.h"
-#include "wpmacro/macro_names.h"
 #include "wpmacro/program.h"
+#include "wpoutput/macro_words.h"
 
 namespace tq::wpm {
+
+namespace cmd = macro::cmd;
+using macro::ArgumentCount, macro::IsCommand, macro::NameOfWord;
 
 bool IsConditionActionCommand(uint16_t w) {
   switch (w) {
@@ -27,7 +29,7 @@ std::variant<ConditionAction, std::string> ReadConditionAction(std::span<const u
   const std::vector<uint16_t> words(argument.begin(), argument.end());
   size_t at = 0;
   const auto skipLayout = [&] {
-    while (at < words.size() && cmd::IsLayout(words[at])) ++at;
+    while (at < words.size() && macro::IsLayout(words[at])) ++at;
   };
   skipLayout();
   if (at == words.size()) return ConditionAction{};

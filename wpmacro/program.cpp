@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
-#include "wpmacro/commands.h"
-#include "wpmacro/macro_names.h"
+#include "wpoutput/macro_words.h"
 
 namespace tq::wpm {
 
 namespace {
 
 constexpr uint16_t kTilde = '~';
-using cmd::kElse, cmd::kEndIf, cmd::kEndWhile, cmd::kIf, cmd::kIfExists, cmd::kLabel, cmd::kWhile;
+using macro::ArgumentCount, macro::IsCommand, macro::kEndWord, macro::kListArguments;
+using macro::cmd::kElse, macro::cmd::kEndIf, macro::cmd::kEndWhile, macro::cmd::kIf,
+    macro::cmd::kIfExists, macro::cmd::kLabel, macro::cmd::kWhile;
 
 std::string At(size_t i) {
   return " at word " + std::to_string(i);
@@ -23,7 +24,7 @@ size_t SkipArgument(const std::vector<uint16_t>& words, size_t at) {
   while (at < words.size()) {
     const uint16_t w = words[at];
     if (w == kTilde) return at + 1;
-    if (w == 0x0000) return at;  // the macro ends inside the argument
+    if (w == kEndWord) return at;  // the macro ends inside the argument
     at = IsCommand(w) ? SkipCommand(words, at) : at + 1;
   }
   return at;
@@ -34,7 +35,7 @@ size_t SkipCommand(const std::vector<uint16_t>& words, size_t at) {
   ++at;
   if (count == kListArguments) {
     // Arguments up to and including an empty one.
-    while (at < words.size() && words[at] != kTilde && words[at] != 0x0000) {
+    while (at < words.size() && words[at] != kTilde && words[at] != kEndWord) {
       at = SkipArgument(words, at);
     }
     return at < words.size() && words[at] == kTilde ? at + 1 : at;
@@ -46,7 +47,7 @@ size_t SkipCommand(const std::vector<uint16_t>& words, size_t at) {
 std::string NameKey(const std::vector<uint16_t>& name) {
   std::string key;
   for (const uint16_t w : name) {
-    if (w == 0x0009 || w == 0x000A || w == 0x000D) continue;
+    if (macro::IsLayout(w)) continue;
     key += w < 0x80 ? static_cast<char>(std::toupper(w)) : '?';
   }
   return key;
@@ -63,7 +64,7 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
   };
   std::vector<Open> open;
   size_t i = 0;
-  while (i < words.size() && words[i] != 0x0000) {
+  while (i < words.size() && words[i] != kEndWord) {
     const uint16_t w = words[i];
     if (!IsCommand(w)) {
       ++i;

@@ -81,7 +81,7 @@ TEST_P(InterpreterCase, Runs) {
   EXPECT_EQ(keys.Left(), 0u);
 }
 
-const Words kEnter = {kEnterKey};
+const Words kEnter = {macro::key::kEnter};
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, InterpreterCase,
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{"9", "12"}}},
         Case{"CancelWithoutAHandlerEnds",
              {{"M", "{TEXT}9~?~x"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kCancelled,
              {}},
         Case{"CharTakesOneKey",
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
              {'a', 'b'}},
         Case{"OnCancelGoRunsTheJump",
              {{"M", "{ON CANCEL}{GO}e~~{TEXT}9~?~x{LABEL}e~y"}},
-             {'1', kCancelKey},
+             {'1', macro::key::kCancel},
              Outcome::kEnded,
              {'y'}},
         // A bare name is no action: WordPerfect's syntax gives it no reading.
@@ -321,22 +321,22 @@ INSTANTIATE_TEST_SUITE_P(
              "more than one command"},
         Case{"OnCancelEmptyIgnoresTheCancel",
              {{"M", "{ON CANCEL}~{NEST}N~z"}, {"N", "{CHAR}k~?~n"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kEnded,
              {'z'}},
         Case{"OnCancelCallReturnsToWhereTheCancelWas",
              {{"M", "{ON CANCEL}{CALL}h~~{CHAR}k~?~b{QUIT}{LABEL}h~a{RETURN}"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kQuit,
              {'a', 'b'}},
         Case{"OnCancelQuit",
              {{"M", "{CHAIN}A~{ON CANCEL}{QUIT}~{CHAR}k~?~x"}, {"A", "a"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kQuit,
              {}},
         Case{"CancelEndsNestedMacrosUpToTheAction",
              {{"M", "{ON CANCEL}{GO}c~~{NEST}N~x{LABEL}c~y"}, {"N", "{CHAR}k~?~n"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kEnded,
              {'y'}},
         Case{"ReturnCancelRunsTheCallersAction",
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{"M",
                "{WHILE}1~{IF}1~a{BREAK}b{END IF}c{BREAK}d{END WHILE}e"
                "{ON CANCEL}{BREAK}~{IF}1~{CHAR}k~?~f{END IF}g"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kEnded,
              {'a', 'c', 'e', 'g'}},
         // An {IF} that has just closed is no longer around the {BREAK}.
@@ -397,9 +397,9 @@ INSTANTIATE_TEST_SUITE_P(
              {'n'}},
         Case{"CancelOffMakesCancelAKey",
              {{"M", "{CANCEL OFF}{CHAR}k~?~{VARIABLE}k~{CANCEL ON}{CHAR}j~?~x"}},
-             {kCancelKey, kCancelKey},
+             {macro::key::kCancel, macro::key::kCancel},
              Outcome::kCancelled,
-             {kCancelKey}}),
+             {macro::key::kCancel}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // WordPerfect runs macros and subroutines 30 levels deep, the main macro
