@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/console/memory_console.h"
-#include "platform/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "textui/field_editor.h"
 #include "textui/text.h"
 

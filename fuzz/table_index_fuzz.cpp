@@ -7,6 +7,7 @@
 #include "database/layouts.h"
 #include "database/table_structure.h"
 #include "table/database.h"
+#include "tests/support/table_envs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tq::table;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "table/database.h"
+#include "tests/support/table_envs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tq::table;

@@ -13,6 +13,7 @@
 #include "platform/console/memory_console.h"
 #include "table/dbf_format.h"
 #include "table/file_env.h"
+#include "tests/support/table_envs.h"
 #include "tqdata/main_menu.h"
 #include "tqdata/program_state.h"
 

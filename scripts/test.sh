@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with address and undefined-behaviour sanitizers, installs
-# it into a private prefix and runs every test (unit, integration, terminal).
+# it into a private prefix and runs every test (unit, integration, terminal);
+# the table engine's tests run once more under the thread sanitizer.
 # Prints a short summary; the full output of each step goes to a log file
 # whose name it prints.
 set -euo pipefail
@@ -34,6 +35,23 @@ fuzz() {
   echo "fuzz targets: all ran 2000 inputs without a finding"
 }
 step fuzz fuzz
+
+# The table engine's tests under the thread sanitizer: the open's check reads
+# the table on a second thread.
+tsanbuild="$PWD/${TSAN_BUILD_DIR:-build-tsan}"
+tsan_tests=(table_format_test table_index_test table_database_test table_fault_test
+  table_sort_test table_condition_test)
+tsan() {
+  cmake -S . -B "$tsanbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTQ_TSAN=ON -DTQ_WERROR=ON
+  cmake --build "$tsanbuild" --target "${tsan_tests[@]}"
+  local test
+  for test in "${tsan_tests[@]}"; do
+    echo "== $test"
+    TSAN_OPTIONS=halt_on_error=1 "$tsanbuild/tests/table/$test" --gtest_brief=1 || return 1
+  done
+  echo "table tests: no data race reported"
+}
+step tsan tsan
 
 # The programs read the user's drive map: the tests get an empty one of their own.
 XDG_CONFIG_HOME=$(mktemp -d)

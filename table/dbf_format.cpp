@@ -1,5 +1,7 @@
 #include "table/dbf_format.h"
 
+#include "table/coding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,20 +11,6 @@
 namespace tq::table {
 
 namespace {
-
-void PutU16(std::string& out, size_t at, uint32_t v) {
-  out[at] = static_cast<char>(v & 0xFF);
-  out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void PutU32(std::string& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint32_t GetU16(const uint8_t* p) {
-  return p[0] | (uint32_t{p[1]} << 8);
-}
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 char Upper(char c) {
   return DosUpper(c);
@@ -104,9 +92,9 @@ std::string EncodeHeader(const Structure& structure, uint32_t count, Date lastUp
   out[1] = static_cast<char>(std::clamp(lastUpdate.year - 1900, 0, 255));
   out[2] = static_cast<char>(lastUpdate.month);
   out[3] = static_cast<char>(lastUpdate.day);
-  PutU32(out, 4, count);
-  PutU16(out, 8, static_cast<uint32_t>(structure.HeaderLength()));
-  PutU16(out, 10, static_cast<uint32_t>(structure.recordLength));
+  PutU32(out.data() + 4, count);
+  PutU16(out.data() + 8, static_cast<uint32_t>(structure.HeaderLength()));
+  PutU16(out.data() + 10, static_cast<uint32_t>(structure.recordLength));
   size_t at = 32;
   for (const Field& f : structure.fields) {
     std::memcpy(out.data() + at, f.name.data(), std::min<size_t>(f.name.size(), 10));

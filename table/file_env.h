@@ -2,7 +2,8 @@
 // DOS file names ("COURTS.DBF"). Every read, write, flush, rename and lock of
 // a table or index goes through it, so that the same engine runs on the host,
 // in memory (tests, fuzzing) and under fault injection, where a test fails
-// the n-th write, flush or rename and looks at what is left.
+// the n-th write, flush or rename and looks at what is left (the views over
+// the in-memory and fault-injecting file systems are in tests/support).
 //
 // The operations answer as the engine needs them (a file or none, done or
 // not); the Status of the last failure, with its DOS name and errno, stays in
@@ -16,11 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/fault_file_system.h"
 #include "platform/files/file_system.h"
 #include "platform/files/host_file_system.h"
 #include "platform/files/lock_wait.h"
-#include "platform/files/memory_file_system.h"
 
 namespace tq::table {
 
@@ -88,24 +87,6 @@ class Env {
   LockPatience patience_{std::chrono::seconds(60), std::chrono::milliseconds(100), {}};
 };
 
-// A view that owns a file system held in memory.
-class MemoryEnv : public Env {
- public:
-  MemoryEnv() : Env(std::string()) { Attach(memory_); }
-  void SetToday(Date d) { memory_.SetToday(d); }
-  void SetFile(std::string_view name, std::string bytes) {
-    memory_.SetFile(name, std::move(bytes));
-  }
-  std::optional<std::string> FileBytes(std::string_view name) const {
-    return memory_.FileBytes(name);
-  }
-  void SetReadOnly(std::string_view name, bool readOnly) { memory_.SetReadOnly(name, readOnly); }
-  MemoryFileSystem& memory() { return memory_; }
-
- private:
-  MemoryFileSystem memory_;
-};
-
 // A view of one host folder, the current directory of a host file system it
 // owns under the drive map `drives`.
 class HostEnv : public Env {
@@ -114,22 +95,6 @@ class HostEnv : public Env {
 
  private:
   std::unique_ptr<HostFileSystem> host_;
-};
-
-// A view of the same folder as `base`, through fault injection over its file
-// system (see fault_file_system.h).
-class FaultEnv : public Env {
- public:
-  FaultEnv(Env& base, uint64_t failAt, bool crashAfterFailure)
-      : Env(base.folder()), faults_(base.files(), failAt, crashAfterFailure) {
-    Attach(faults_);
-  }
-  uint64_t operations() const { return faults_.operations(); }
-  bool failed() const { return faults_.failed(); }
-  const std::vector<std::string>& log() const { return faults_.log(); }
-
- private:
-  FaultFileSystem faults_;
 };
 
 // Why a table or index file would not open, from the view's last failure,

@@ -1,7 +1,10 @@
 #include "table/index_check.h"
 
+#include "table/coding.h"
+
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <system_error>
 
 namespace tq::table {
@@ -24,10 +27,6 @@ void CopyKey(char* to, const char* from, size_t n) {
     std::memcpy(to + i, &word, 8);
     if (i + 8 == n) return;
   }
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
 }  // namespace
@@ -55,12 +54,32 @@ IndexCheck::IndexCheck(const KeyExpression& key, const Table& table, uint64_t re
 IndexCheck::~IndexCheck() {
   if (!reader_.joinable()) return;
   stop_ = true;
-  {
-    std::lock_guard<std::mutex> lock(handOver_);
-    leavesGiven_ = true;
-  }
-  handedOver_.notify_all();
+  GiveLeaves();
   reader_.join();
+}
+
+void IndexCheck::GiveLeaves() {
+  std::lock_guard<std::mutex> lock(handOver_);
+  if (phase_ == Phase::kWalking) {
+    phase_ = Phase::kLeavesGiven;
+  } else if (phase_ == Phase::kKeptFull) {
+    phase_ = Phase::kComparing;
+  }
+  phaseChanged_.notify_all();
+}
+
+void IndexCheck::HandOver(uint32_t kept, bool waitForLeaves) {
+  std::unique_lock<std::mutex> lock(handOver_);
+  if (phase_ == Phase::kWalking) {
+    keptCount_ = kept;
+    phase_ = Phase::kKeptFull;
+    phaseChanged_.notify_all();
+    if (waitForLeaves) phaseChanged_.wait(lock, [&] { return phase_ == Phase::kComparing; });
+  } else if (phase_ == Phase::kLeavesGiven) {
+    keptCount_ = kept;
+    phase_ = Phase::kComparing;
+    phaseChanged_.notify_all();
+  }
 }
 
 std::optional<uint32_t> IndexCheck::FirstWrong(uint32_t first, uint32_t n, const char* keys) const {
@@ -97,6 +116,18 @@ void IndexCheck::CompareBlock(uint32_t first, std::string_view block, std::strin
 }
 
 void IndexCheck::ReadTable() {
+  try {
+    ReadBlocks();
+  } catch (const std::exception&) {
+    // Memory or the file gave out: the verdict says so, and the first thread
+    // gets its hand-over (of nothing, if it was still due) instead of a
+    // program ended from a thread.
+    read_ = false;
+    HandOver(0, false);
+  }
+}
+
+void IndexCheck::ReadBlocks() {
   const Structure& structure = table_.structure();
   const size_t recordLength = structure.recordLength;
   const size_t length = key_.keyLength;
@@ -108,16 +139,18 @@ void IndexCheck::ReadTable() {
     if (stop_) break;
     const uint32_t n = std::min(perBlock, count_ - first + 1);
     if (!table_.ReadRange(first, n, block)) break;
-    if (!direct &&
-        (leavesGiven_.load(std::memory_order_acquire) || uint64_t{first} - 1 + n > keepable_)) {
+    if (!direct) {
+      bool given;
+      {
+        std::lock_guard<std::mutex> lock(handOver_);
+        given = phase_ == Phase::kLeavesGiven;
+      }
       // Hand over what is kept; with no room for this block, wait for the
       // leaves first.
-      std::unique_lock<std::mutex> lock(handOver_);
-      handed_ = true;
-      keptCount_ = first - 1;
-      handedOver_.notify_all();
-      handedOver_.wait(lock, [&] { return leavesGiven_.load(); });
-      direct = true;
+      if (given || uint64_t{first} - 1 + n > keepable_) {
+        HandOver(first - 1, true);
+        direct = true;
+      }
     }
     if (direct) {
       CompareBlock(first, block, scratch, readerWrong_);
@@ -136,12 +169,7 @@ void IndexCheck::ReadTable() {
     }
   }
   read_ = first > count_;
-  if (!direct) {
-    std::lock_guard<std::mutex> lock(handOver_);
-    handed_ = true;
-    keptCount_ = std::min(first - 1, count_);
-  }
-  handedOver_.notify_all();
+  if (!direct) HandOver(std::min(first - 1, count_), false);
 }
 
 void IndexCheck::Leaf(const Index& index, uint32_t page) {
@@ -163,7 +191,7 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
   size_t last = n;  // the last entry within the table's records, on this page
   uint32_t lastRecno = 0;
   for (size_t i = 0; i < n; ++i, item += itemLength) {
-    const uint32_t recno = ReadU32(item + 4);
+    const uint32_t recno = GetU32(item + 4);
     if (recno < 1 || recno > count) {
       if (!beyond_) beyond_ = recno;
       step = true;
@@ -204,19 +232,18 @@ std::optional<std::string> IndexCheck::Verdict(const Index& index) {
   compare_ = sameKind && !beyond_ && !outOfOrder_ && !twice_ && held_ == count_;
   std::optional<uint32_t> wrong;
   if (reader_.joinable()) {
+    GiveLeaves();
     uint32_t kept;
     {
       std::unique_lock<std::mutex> lock(handOver_);
-      leavesGiven_ = true;
-      handedOver_.notify_all();
-      handedOver_.wait(lock, [&] { return handed_; });
+      phaseChanged_.wait(lock, [&] { return phase_ == Phase::kComparing; });
       kept = keptCount_;
     }
     // The records read before the hand-over, while the reader goes on.
     if (compare_) wrong = FirstWrong(1, kept, kept_.get());
     reader_.join();
   } else {
-    leavesGiven_ = true;
+    phase_ = Phase::kComparing;
     ReadTable();
   }
   // The first wrong record of either thread's share (a key the reader could

@@ -50,7 +50,23 @@ class IndexCheck {
   std::optional<std::string> Verdict(const Index& index);
 
  private:
+  // Where the hand-over stands; the one state both threads change, only
+  // under handOver_.
+  enum class Phase {
+    kWalking,      // the leaves are being given; the reader keeps what it reads
+    kKeptFull,     // the reader has handed over what it kept and waits for the leaves
+    kLeavesGiven,  // the leaves are all given; the reader is yet to hand over
+    kComparing,    // both done: each thread compares its share
+  };
+
+  // The reader's work, on whichever thread reads the table.
   void ReadTable();
+  void ReadBlocks();
+  // The first thread's side of the hand-over (also when giving up early).
+  void GiveLeaves();
+  // The reader's side of the hand-over: `kept` records are in kept_; with
+  // `waitForLeaves`, back once the leaves are given.
+  void HandOver(uint32_t kept, bool waitForLeaves);
   // Records `first` on, side by side in `block`, against the index's keys;
   // the first wrong one noted.
   void CompareBlock(uint32_t first, std::string_view block, std::string& scratch,
@@ -58,33 +74,39 @@ class IndexCheck {
   // Records first to first + n - 1, their keys side by side in `keys`.
   std::optional<uint32_t> FirstWrong(uint32_t first, uint32_t n, const char* keys) const;
 
+  // Set on construction, read by both threads.
   const KeyExpression& key_;
   const Table& table_;
-  uint32_t count_;
+  const uint32_t count_;
+  uint32_t keepable_ = 0;         // records kept_ has room for
+  std::unique_ptr<char[]> kept_;  // the storage; its bytes are the reader's until the hand-over
+
+  // The first thread's: written while the leaves are given, before the
+  // hand-over; the reader reads indexed_ and compare_ only after it.
   std::unique_ptr<char[]> indexed_;  // record n's key at (n - 1) x the key length
   std::vector<uint8_t> covered_;     // by record number
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  // The reader's side of the hand-over: set once the leaves are all given,
-  // with what the reader then needs.
-  std::mutex handOver_;
-  std::condition_variable handedOver_;
-  std::atomic<bool> leavesGiven_{false};
-  bool compare_ = false;  // every record is covered once: compare the keys
-  // The keys of the records read before the hand-over, as indexed_ holds them.
-  std::unique_ptr<char[]> kept_;
-  uint32_t keepable_ = 0;  // records kept_ has room for
-  bool handed_ = false;
-  uint32_t keptCount_ = 0;  // records 1 to keptCount_ are in kept_
-  // The reader's results, read once it is joined.
-  bool read_ = false;  // the whole table was read
-  std::optional<uint32_t> readerWrong_;
+  bool compare_ = false;             // every record is covered once: compare the keys
   uint64_t held_ = 0;
   std::optional<uint32_t> beyond_, outOfOrder_, twice_;
   // The last entry within the table's records: its page and slot, record.
   uint32_t previousLeaf_ = 0;
   size_t previousSlot_ = 0;
   uint32_t previousRecno_ = 0;
+
+  // Guarded by handOver_.
+  std::mutex handOver_;
+  std::condition_variable phaseChanged_;
+  Phase phase_ = Phase::kWalking;
+  uint32_t keptCount_ = 0;  // records 1 to keptCount_ are in kept_, from kKeptFull or kComparing on
+
+  // The reader's, read by the first thread once it is joined (or written by
+  // the first thread itself when there is no reader).
+  bool read_ = false;  // the whole table was read
+  std::optional<uint32_t> readerWrong_;
+
+  // Set by the first thread to end the reader early; read by the reader.
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
 };
 
 // The same check of an index already open: its leaves walked, then the table.

@@ -49,6 +49,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/coding.h"
 #include "table/file_env.h"
 #include "table/key_expression.h"
 #include "table/result.h"
@@ -156,12 +157,12 @@ class Index {
   // in place, a page at a time, without a cursor's path.
   std::vector<uint32_t> LeavesInOrder() const;
   size_t KeyCount(uint32_t page) const {
-    return std::min<size_t>(Little32(pages_[page].data()), keysPerPage_);
+    return std::min<size_t>(GetU32(pages_[page].data()), keysPerPage_);
   }
   std::string_view KeyAt(uint32_t page, size_t i) const {
     return {reinterpret_cast<const char*>(Item(page, i) + 8), keyLength_};
   }
-  uint32_t RecnoAt(uint32_t page, size_t i) const { return Little32(Item(page, i) + 4); }
+  uint32_t RecnoAt(uint32_t page, size_t i) const { return GetU32(Item(page, i) + 4); }
 
  private:
   struct Node {
@@ -190,15 +191,14 @@ class Index {
   using Pages = std::vector<Page, PageAllocator>;
 
   friend class IndexWriter;
+  static constexpr size_t kMaxDepth = 40;  // far beyond any real tree; stops a crafted chain
+  static constexpr size_t ItemLength(size_t keyLength) { return (keyLength + 8 + 3) / 4 * 4; }
   Index() = default;
   void Configure(const KeyExpression& key);
   Node Decode(uint32_t page) const;
   // The page's items read in place, without decoding it.
   const uint8_t* Item(uint32_t page, size_t i) const {
     return pages_[page].data() + 4 + i * itemLength_;
-  }
-  static uint32_t Little32(const uint8_t* p) {
-    return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
   }
   bool IsLeaf(uint32_t page) const;
   void CollectLeaves(uint32_t page, size_t depth, std::vector<uint32_t>& out) const;

@@ -1,5 +1,7 @@
 #include "table/ndx_writer.h"
 
+#include "table/coding.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,10 +11,6 @@ namespace {
 
 // Pages gathered before they are written together.
 constexpr size_t kPagesPerWrite = (1u << 20) / kPageSize;
-
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/console/terminal_console.h"
-#include "platform/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "textui/editor.h"
 #include "textui/screen.h"
 

@@ -21,7 +21,7 @@
 #include "frontend/standard_rewrites.h"
 #include "platform/console/memory_console.h"
 #include "platform/dos_text.h"
-#include "platform/files/fault_file_system.h"
+#include "tests/support/fault_file_system.h"
 #include "platform/files/host_file_system.h"
 #include "temp_office.h"
 #include "tests/support/dbf_builder.h"

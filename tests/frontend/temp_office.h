@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/files/host_file_system.h"
+#include "tests/support/temp_folder.h"
 
 namespace tq::testing {
 
@@ -25,8 +26,7 @@ class TempOffice {
  public:
   TempOffice() {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tqfront-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+    root_ = folder_.path();
     office_ = root_ / "office";
     driveC_ = root_ / "c";
     fs::create_directories(office_);
@@ -47,7 +47,6 @@ class TempOffice {
     } else {
       unsetenv("TQ_DRIVE_C");
     }
-    std::filesystem::remove_all(root_, ignored);
   }
   TempOffice(const TempOffice&) = delete;
   TempOffice& operator=(const TempOffice&) = delete;
@@ -81,6 +80,7 @@ class TempOffice {
   }
 
  private:
+  test::TempFolder folder_{"tqfront"};  // removed last, after the rest is put back
   std::filesystem::path root_, office_, driveC_, oldDirectory_;
   std::optional<std::string> oldDrive_;
   std::unique_ptr<HostFileSystem> files_;

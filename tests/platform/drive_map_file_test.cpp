@@ -9,6 +9,7 @@
 
 #include "platform/drives/drive_map_file.h"
 #include "platform/drives/drive_map_sources.h"
+#include "tests/support/temp_folder.h"
 
 namespace tq {
 namespace {
@@ -223,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The host's reading of a map file: what is missing is no error, what is
 // there and not a readable file is, and a pipe does not stop the program.
 TEST(HostDriveSourcesTest, ReadsOnlyRegularFiles) {
-  const std::filesystem::path dir = testing::TempDir() + "/drive_map_host";
-  std::filesystem::remove_all(dir);
+  const test::TempFolder scratch("drive_map_host");
+  const std::filesystem::path& dir = scratch.path();
   std::filesystem::create_directories(dir / "folder");
   std::ofstream(dir / "drives") << "C: /office/c\n";
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -245,7 +246,6 @@ TEST(HostDriveSourcesTest, ReadsOnlyRegularFiles) {
     EXPECT_NE(bad.error, "") << wrong;
   }
   EXPECT_EQ(host.files.front(), "/etc/tquill51/drives");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "platform/files/dos_file.h"
-#include "platform/files/fault_file_system.h"
+#include "tests/support/fault_file_system.h"
 #include "platform/files/host_file_system.h"
-#include "platform/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/temp_folder.h"
 
 namespace tq {
 namespace {
@@ -201,8 +202,8 @@ TEST(HostDrives, AnUnmappedDriveNamesTheVariableToSet) {
 }
 
 TEST(HostDrives, TheMapIsWhatItWasGivenNotTheEnvironmentOfTheMoment) {
-  char pattern[] = "/tmp/tq-map-XXXXXX";
-  const fs::path root = ::mkdtemp(pattern);
+  const test::TempFolder scratch("tq-map");
+  const fs::path& root = scratch.path();
   fs::create_directories(root / "c");
   fs::create_directories(root / "other");
   DriveFolders drives;
@@ -213,7 +214,6 @@ TEST(HostDrives, TheMapIsWhatItWasGivenNotTheEnvironmentOfTheMoment) {
   ::unsetenv("TQ_DRIVE_C");
   EXPECT_TRUE(fs::exists(root / "c" / "MADE.WPM"));
   EXPECT_FALSE(fs::exists(root / "other" / "MADE.WPM"));
-  fs::remove_all(root);
 }
 
 TEST(FaultInjection, TheChosenOperationFailsAndEveryOperationIsWrittenDown) {

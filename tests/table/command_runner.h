@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace tq::table::testing {
 
 struct RunResult {
@@ -36,20 +38,7 @@ inline std::string Quote(const std::string& s) {
   return out + "'";
 }
 
-// A fresh folder, removed again when the object goes.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tq_table_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempFolder;
 
 inline RunResult RunShell(const TempFolder& scratch, const std::string& command,
                           const std::string& input = "") {

@@ -11,6 +11,7 @@
 #include "database/table_structure.h"
 #include "office/product_directory.h"
 #include "table_fixtures.h"
+#include "tests/support/table_envs.h"
 
 namespace tq::table {
 namespace {

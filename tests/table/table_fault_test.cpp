@@ -9,6 +9,7 @@
 #include "database/table_structure.h"
 #include "platform/files/forwarding_file_system.h"
 #include "table_fixtures.h"
+#include "tests/support/table_envs.h"
 
 namespace tq::table {
 namespace {

@@ -12,6 +12,7 @@
 #include "table/dbf_format.h"
 #include "table/dbf_table.h"
 #include "table/file_env.h"
+#include "tests/support/table_envs.h"
 
 namespace tq::table::testing {
 

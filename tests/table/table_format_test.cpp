@@ -5,6 +5,7 @@
 
 #include "database/table_structure.h"
 #include "table_fixtures.h"
+#include "tests/support/table_envs.h"
 
 namespace tq::table {
 namespace {

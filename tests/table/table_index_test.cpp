@@ -12,6 +12,7 @@
 #include "database/table_structure.h"
 #include "office/product_directory.h"
 #include "table_fixtures.h"
+#include "tests/support/table_envs.h"
 
 namespace tq::table {
 namespace {
@@ -491,6 +492,64 @@ TEST(IndexCheckAlongside, NamesTheFirstWrongRecordWhereverItLies) {
     }
   }
   std::filesystem::remove_all(folder);
+}
+
+// A table file that may be read from any thread and throws on a read of a
+// block of records (the open reads less): memory or a device giving out on
+// the reader's thread.
+class ThrowingRecordsFile : public File {
+ public:
+  ThrowingRecordsFile(std::unique_ptr<File> inner, uint64_t blockFrom)
+      : inner_(std::move(inner)), blockFrom_(blockFrom) {}
+  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    if (n >= blockFrom_) throw std::bad_alloc();
+    return inner_->ReadAt(offset, buffer, n);
+  }
+  Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {
+    return inner_->WriteAt(offset, buffer, n);
+  }
+  Status Sync() override { return inner_->Sync(); }
+  std::optional<uint64_t> Size() override { return inner_->Size(); }
+  Status Truncate(uint64_t size) override { return inner_->Truncate(size); }
+  bool ReadsFromAnyThread() const override { return true; }
+
+ private:
+  std::unique_ptr<File> inner_;
+  uint64_t blockFrom_;
+};
+
+class ThrowingTableFileSystem : public MemoryFileSystem {
+ public:
+  Result<std::unique_ptr<File>> Open(std::string_view dosName, OpenMode mode) override {
+    Result<std::unique_ptr<File>> file = MemoryFileSystem::Open(dosName, mode);
+    if (!file || dosName.find(".DBF") == std::string_view::npos) return file;
+    return std::unique_ptr<File>(new ThrowingRecordsFile(std::move(*file), 4096));
+  }
+};
+
+// An exception while the table is read becomes the check's verdict, on the
+// second thread (where it would otherwise end the program) as on the first.
+TEST(IndexCheckAlongside, AReadThatThrowsIsAVerdictNotAnEnd) {
+  MemoryEnv memory;
+  std::vector<std::string> courts;
+  for (int i = 0; i < 50; ++i) courts.push_back(Court("Court " + std::to_string(i)));
+  WriteTable(memory, db::kCourts, courts);
+  ThrowingTableFileSystem files;
+  files.SetFile("COURTS.DBF", *memory.FileBytes("COURTS.DBF"));
+  Env env(files);
+  Result<Table> table = Table::Open(env, "COURTS.DBF", false);
+  ASSERT_TRUE(table) << table.error();
+  Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+  ASSERT_TRUE(key);
+  Result<Table> readable = Table::Open(memory, "COURTS.DBF", false);
+  ASSERT_TRUE(readable);
+  Result<Index> index = Index::Build(memory, "COURTS.NDX", *key, TableKeys(*readable, *key));
+  ASSERT_TRUE(index);
+  for (const uint64_t readAlongsideFrom : {uint64_t{0}, ~uint64_t{0}}) {
+    IndexCheck check(*key, *table, readAlongsideFrom);
+    for (const uint32_t leaf : index->LeavesInOrder()) check.Leaf(*index, leaf);
+    EXPECT_EQ(check.Verdict(*index), "the table cannot be read") << readAlongsideFrom;
+  }
 }
 
 // The byte offset of the leaf item that holds `recno`.

@@ -9,6 +9,7 @@
 #include "table/key_sorter.h"
 #include "table/record_spool.h"
 #include "table_fixtures.h"
+#include "tests/support/table_envs.h"
 
 namespace tq::table {
 namespace {

@@ -18,6 +18,7 @@
 #include "table/database.h"
 #include "table_fixtures.h"
 #include "tests/support/private_mounts.h"
+#include "tests/support/table_envs.h"
 #include "tqtable/commands.h"
 
 namespace tq::table {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/console/memory_console.h"
-#include "platform/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "textui/editor.h"
 #include "textui/text.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/console/memory_console.h"
-#include "platform/files/memory_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "textui/screen.h"
 
 namespace tq {

@@ -20,6 +20,7 @@
 #include "table/dbf_format.h"
 #include "table/file_env.h"
 #include "tests/support/golden_screen.h"
+#include "tests/support/table_envs.h"
 #include "tqdata/main_menu.h"
 #include "tqdata/program_state.h"
 #include "tqdata/record_values.h"

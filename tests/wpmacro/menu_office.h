@@ -18,6 +18,7 @@
 #include "platform/console/memory_console.h"
 #include "platform/files/host_file_system.h"
 #include "tests/support/dbf_builder.h"
+#include "tests/support/temp_folder.h"
 #include "textui/screen.h"
 #include "wpmacro/interpreter.h"
 #include "wpoutput/launchers.h"
@@ -39,17 +40,15 @@ class MenuOfficeTest : public ::testing::Test {
     session_.reset();
     files_.reset();
     fs::current_path(oldCwd_);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    folder_.reset();
   }
 
   // The product directory C:\<folder>\ with the product macros, as the
   // current directory, with a file system and a session of its own.
   void MakeOffice(const std::string& folder) {
     if (root_.empty()) {
-      char pattern[] = "/tmp/tq-wpmacro-XXXXXX";
-      ASSERT_NE(::mkdtemp(pattern), nullptr);
-      root_ = pattern;
+      folder_ = std::make_unique<test::TempFolder>("tq-wpmacro");
+      root_ = folder_->path();
       oldCwd_ = fs::current_path();
     }
     product_ = root_ / "c" / folder;
@@ -131,6 +130,7 @@ class MenuOfficeTest : public ::testing::Test {
     return w;
   }
 
+  std::unique_ptr<test::TempFolder> folder_;
   fs::path root_, oldCwd_, product_;
   WorkingPaths paths_;
   MemoryConsole console_;

@@ -19,6 +19,7 @@
 
 #include "office/working_paths.h"
 #include "platform/files/host_file_system.h"
+#include "tests/support/temp_folder.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/safe_text.h"
@@ -76,9 +77,8 @@ class Body {
 class MenuOffice : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tq-menus-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    folder_ = std::make_unique<test::TempFolder>("tq-menus");
+    root_ = folder_->path();
     fs::create_directories(root_ / "office");
     fs::create_directories(root_ / "c" / "TQUILL");
     fs::create_directories(root_ / "c" / "FORMS");
@@ -94,8 +94,7 @@ class MenuOffice : public ::testing::Test {
   void TearDown() override {
     files_.reset();
     fs::current_path(oldCwd_);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    folder_.reset();
   }
 
   fs::path Office() const { return root_ / "office"; }
@@ -147,6 +146,7 @@ class MenuOffice : public ::testing::Test {
   // The host's, with the office current and drive C: mapped.
   HostFileSystem& files() { return *files_; }
 
+  std::unique_ptr<test::TempFolder> folder_;
   fs::path root_;
   fs::path oldCwd_;
   std::unique_ptr<HostFileSystem> files_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/console/memory_console.h"
+#include "tests/support/temp_folder.h"
 #include "tests/wpoutput/wpd_text.h"
 
 namespace tq {
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Hex;
 using test::ReadAll;
+using test::TempFolder;
 using test::WriteAll;
 
 // The byte sequences, spelled out here as the file format fixes them, so that
@@ -75,8 +77,8 @@ TEST(PausedLineTest, EveryQuestionMarkBecomesThePrompt) {
       {"", ""},
       {"??x", kPrompt + kPrompt + "x"},
   };
-  const fs::path dir = fs::temp_directory_path() / ("tq_paused_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const TempFolder scratch("tq_paused");
+  const fs::path& dir = scratch.path();
   HostFileSystem files{DriveFolders{}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -88,7 +90,6 @@ TEST(PausedLineTest, EveryQuestionMarkBecomesThePrompt) {
     CloseOutputFile(f);
     EXPECT_EQ(Hex(ReadAll(name)), Hex(c.bytes));
   }
-  fs::remove_all(dir);
 }
 
 struct CourtCase {

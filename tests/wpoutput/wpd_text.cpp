@@ -63,9 +63,8 @@ void TempDirTest::SetUp() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  dir_ = fs::temp_directory_path() / ("tq_wp_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
+  folder_ = std::make_unique<TempFolder>("tq_wp_" + name);
+  dir_ = folder_->path();
   fs::current_path(dir_);
   files_ = std::make_unique<HostFileSystem>(DriveFolders{}, dir_.string());
 }
@@ -73,7 +72,7 @@ void TempDirTest::SetUp() {
 void TempDirTest::TearDown() {
   files_.reset();
   fs::current_path(old_);
-  fs::remove_all(dir_);
+  folder_.reset();
 }
 
 }  // namespace tq::test

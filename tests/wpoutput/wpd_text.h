@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files/host_file_system.h"
+#include "tests/support/temp_folder.h"
 
 namespace tq::test {
 
@@ -38,6 +39,7 @@ class TempDirTest : public ::testing::Test {
   // mapped; a test maps the drives it needs through files().drives().
   HostFileSystem& files() { return *files_; }
   std::filesystem::path old_, dir_;
+  std::unique_ptr<TempFolder> folder_;
   std::unique_ptr<HostFileSystem> files_;
 };
 
