@@ -1,7 +1,5 @@
 #include "wpmacro/argument_check.h"
 
-#include <variant>
-
 #include "wpmacro/condition_action.h"
 #include "wpmacro/program.h"
 #include "wpoutput/macro_words.h"
@@ -92,11 +90,9 @@ class Checker {
   }
 
   void CheckAction(uint16_t w, size_t at, Range action) {
-    const auto read = ReadConditionAction(
+    const Result<ConditionAction> read = ReadConditionAction(
         std::span<const uint16_t>(words_).subspan(action.from, action.to - action.from));
-    if (const std::string* error = std::get_if<std::string>(&read)) {
-      Warn(at, "{" + NameOfWord(w) + "} takes an action: " + *error);
-    }
+    if (!read) Warn(at, read.status().Wrapped("{" + NameOfWord(w) + "} takes an action").Message());
   }
 
   void Warn(size_t at, std::string message) {

@@ -302,12 +302,15 @@ void Interpreter::SetAction(Frame& frame, Condition condition) {
   const size_t end = SkipArgument(words, start);
   frame.pc = end;
   const size_t close = end > start && words[end - 1] == '~' ? end - 1 : end;
-  auto action = ReadConditionAction(std::span<const uint16_t>(words).subspan(start, close - start));
-  if (const std::string* error = std::get_if<std::string>(&action)) {
+  Result<ConditionAction> action =
+      ReadConditionAction(std::span<const uint16_t>(words).subspan(start, close - start));
+  if (!action) {
     throw Stop(Outcome::kError,
-               "{" + NameOfWord(words[at]) + "}" + AtWord(frame.name, at) + ": " + *error);
+               action.status()
+                   .Wrapped("{" + NameOfWord(words[at]) + "}" + AtWord(frame.name, at))
+                   .Message());
   }
-  frame.actions[condition] = std::get<ConditionAction>(std::move(action));
+  frame.actions[condition] = std::move(*action);
 }
 
 void Interpreter::Raise(Condition condition, std::string message) {
@@ -423,11 +426,11 @@ void Interpreter::ExpandCommand(Cursor at, uint16_t w, Words& out) {
 
 void Interpreter::Nest(const std::string& name) {
   EnterLevel();
-  LoadedMacro loaded = loader_.Load(name);
-  if (!loaded.program) throw Raised{kErrorCondition, loaded.error};
+  Result<std::shared_ptr<const Program>> loaded = loader_.Load(name);
+  if (!loaded) throw Raised{kErrorCondition, loaded.error()};
   result_.macros.push_back(name);
   Frame frame;
-  frame.program = std::move(loaded.program);
+  frame.program = std::move(*loaded);
   frame.name = name;
   frames_.push_back(std::move(frame));
 }

@@ -53,8 +53,7 @@ std::string NameKey(const std::vector<uint16_t>& name) {
   return key;
 }
 
-ProgramOrError BuildProgram(std::vector<uint16_t> words) {
-  ProgramOrError out;
+Result<Program> BuildProgram(std::vector<uint16_t> words) {
   Program p;
   p.jump.assign(words.size(), 0);
   struct Open {
@@ -75,15 +74,13 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
       open.push_back({w == kIfExists ? kIf : w, i, 0});
     } else if (w == kElse) {
       if (open.empty() || open.back().word != kIf || open.back().elseAt != 0) {
-        out.error = "{ELSE} without its {IF}" + At(i);
-        return out;
+        return Status::Described("{ELSE} without its {IF}" + At(i));
       }
       open.back().elseAt = i;
       p.jump[open.back().at] = static_cast<uint32_t>(next);
     } else if (w == kEndIf) {
       if (open.empty() || open.back().word != kIf) {
-        out.error = "{END IF} without its {IF}" + At(i);
-        return out;
+        return Status::Described("{END IF} without its {IF}" + At(i));
       }
       const Open o = open.back();
       open.pop_back();
@@ -95,8 +92,7 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
       }
     } else if (w == kEndWhile) {
       if (open.empty() || open.back().word != kWhile) {
-        out.error = "{END WHILE} without its {WHILE}" + At(i);
-        return out;
+        return Status::Described("{END WHILE} without its {WHILE}" + At(i));
       }
       p.jump[open.back().at] = static_cast<uint32_t>(next);
       p.jump[i] = static_cast<uint32_t>(open.back().at);
@@ -111,15 +107,13 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
     i = next;
   }
   if (!open.empty()) {
-    out.error = std::string(open.back().word == kIf ? "{IF}" : "{WHILE}") + At(open.back().at) +
-                " is never closed";
-    return out;
+    return Status::Described(std::string(open.back().word == kIf ? "{IF}" : "{WHILE}") +
+                             At(open.back().at) + " is never closed");
   }
   std::sort(p.blocks.begin(), p.blocks.end(),
             [](const Program::Block& a, const Program::Block& b) { return a.start < b.start; });
   p.words = std::move(words);
-  out.program = std::move(p);
-  return out;
+  return p;
 }
 
 const Program::Block* InnermostBlock(const Program& program, size_t at) {

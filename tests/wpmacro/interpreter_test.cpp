@@ -17,23 +17,19 @@ class SourceMacros : public MacroLoader {
  public:
   explicit SourceMacros(std::map<std::string, std::string> sources)
       : sources_(std::move(sources)) {}
-  LoadedMacro Load(std::string_view name) override {
-    LoadedMacro out;
-    out.name = std::string(name);
-    const auto it = sources_.find(out.name);
+  Result<std::shared_ptr<const Program>> Load(std::string_view name) override {
+    const auto it = sources_.find(std::string(name));
     if (it == sources_.end()) {
-      out.error = "cannot find the macro " + out.name;
-      return out;
+      return Status::Described("cannot find the macro " + std::string(name), ENOENT);
     }
-    const Assembly a = Assemble(it->second);
-    EXPECT_FALSE(a.error) << out.name << ": " << a.error->message;
-    ProgramOrError built = BuildProgram(a.words);
-    if (!built.program) {
-      out.error = built.error;
-      return out;
+    Result<std::vector<uint16_t>> words = Assemble(it->second);
+    if (!words) {
+      ADD_FAILURE() << name << ": " << words.error();
+      return words.status();
     }
-    out.program = std::make_shared<const Program>(std::move(*built.program));
-    return out;
+    Result<Program> built = BuildProgram(std::move(*words));
+    if (!built) return built.status();
+    return std::make_shared<const Program>(std::move(*built));
   }
 
  private:
