@@ -18,7 +18,7 @@ constexpr size_t kLevelLimit = 30;
 namespace cmd = macro::cmd;
 using macro::IsCommand, macro::IsLayout, macro::IsVar, macro::NameOfWord;
 
-// The value of the {VAR n} word.
+// The name of the variable a {VAR n} word stands for: "5" for {VAR 5}.
 Words VarNameOf(uint16_t w) {
   return Words{static_cast<uint16_t>(macro::VarName(w))};
 }

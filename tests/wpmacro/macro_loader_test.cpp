@@ -42,7 +42,9 @@ TEST(MacroLoader, LooksHereThenInTheMacroDirectoryAndSaysWhyItFoundNothing) {
     const Result<std::shared_ptr<const Program>> loaded = loader.Load(c.name);
     EXPECT_EQ(loaded.status().kind(), c.kind) << c.name;
     EXPECT_EQ(loaded.error(), c.message) << c.name;
-    if (c.first != 0 && loaded) EXPECT_EQ((*loaded)->words.at(0), c.first) << c.name;
+    if (c.first != 0 && loaded) {
+      EXPECT_EQ((*loaded)->words.at(0), c.first) << c.name;
+    }
   }
 }
 
