@@ -117,7 +117,15 @@ std::string FormsChecker::LocateForCheck(std::string_view name) {
 
 void FormsChecker::HookDocument(const std::string& candidate, char flag) {
   DosFile file = OpenDosFile(session_.files(), candidate, OpenMode::kReadWrite);
-  if (!file.IsOpen()) return;  // missing, a directory, or read-only
+  const Status refused = file.status();
+  // A form that cannot be written may need no hook: it is read to know.
+  if (!file.IsOpen()) file = OpenDosFile(session_.files(), candidate, OpenMode::kRead);
+  if (!file.IsOpen()) return;  // gone since it was found, or a directory
+  const bool writable = refused.ok();
+  const auto notAdded = [&](const Status& why) {
+    const std::string reason = why.ok() ? "it could not be written whole" : why.Reason();
+    findings_.hooksNotAdded.push_back(candidate + " (" + reason + ")");
+  };
 
   uint8_t head[13] = {};
   if (file.Read(head, sizeof head) != sizeof head) return;
@@ -130,11 +138,13 @@ void FormsChecker::HookDocument(const std::string& candidate, char flag) {
   if (!file.Seek(*length - 1) || file.Read(&last, 1) != 1) return;
   if (last == '~') return;  // hooked already, or ends that way for its own reasons
 
+  if (!writable) return notAdded(refused);
   const auto hook = SignatureHook(flag);
-  if (!file.Seek(*length)) return;
+  if (!file.Seek(*length)) return notAdded(file.status());
   if (write_(file, hook.data(), hook.size()) != hook.size()) {
+    const Status failed = file.status();
     file.Truncate(*length);
-    return;
+    return notAdded(failed);
   }
   ++findings_.hooksAdded;
 }

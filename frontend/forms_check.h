@@ -9,7 +9,8 @@
 //    form directories; it counts as not found.
 //  - The 74-byte hook is appended whole or not at all: after a short write the
 //    document is cut back to its former length.
-//  - Read-only documents (owner write bit clear) are left alone.
+//  - Read-only documents (owner write bit clear) are left alone; one that
+//    needs the hook is named in the findings, with why it has none.
 #pragma once
 
 #include <array>

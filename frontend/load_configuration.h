@@ -19,7 +19,14 @@ enum class ConfigurationOutcome {
   // The path screen had to be shown but there is no terminal; nothing was
   // written.
   kNeedsTerminal,
+  // The paths of the path screen are in memory for this run, but Tquill.CFG
+  // could not be saved; the error box has said which file and why.
+  kNotSaved,
 };
+
+// "Tquill.CFG could not be saved in /office/c/TQUILL: permission denied; the
+// paths hold for this run only."
+std::string NotSavedMessage(FileSystem& files, const Status& failure);
 
 // Loads the configuration; with `configure`, or when the file cannot be
 // opened, the user goes through the path screen first, the file is saved and

@@ -3,6 +3,8 @@
 // and the rewrites into the run sequence.
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "frontend/forms_check.h"
 #include "frontend/options.h"
@@ -15,11 +17,24 @@
 #include "platform/files/tallied_file_system.h"
 #include "platform/process/child_process.h"
 #include "platform/process/command_tail.h"
+#include "platform/program_words.h"
 #include "textui/screen.h"
 #include "wpoutput/launchers.h"
 
 int main(int argc, char** argv) {
   const std::string tail = tq::CaptureCommandTail(argc, argv);
+  // A word that is no option is refused before anything is read or written,
+  // so that "SIGNATURE" is not taken for a run without it.
+  if (const std::vector<std::string> refused = tq::WordsThatAreNoOption(tail); !refused.empty()) {
+    std::vector<std::string_view> words(tq::OptionWords().begin(), tq::OptionWords().end());
+    words.insert(words.end(), {"-h", "--help", "/?", "--version"});
+    std::cerr << tq::RefusedWord("tquill51", refused.front(), words);
+    return tq::kExitWrongUsage;
+  }
+  if (tq::ReadOptionFlags(tail).version && !tq::ReadOptionFlags(tail).help) {
+    std::cout << tq::VersionLine("tquill51");
+    return 0;
+  }
   const bool noColour = tq::HasOption(tail, "NOCOLOR");
   // NOCOLOR is the monochrome display: through NO_COLOR the terminal renders
   // attributes as a monochrome adapter does, and the data-entry program
@@ -52,6 +67,7 @@ int main(int argc, char** argv) {
       .formsCheck = &formsCheck,
       .errors = &std::cerr,
       .drives = &host.drives(),
+      .currentFolder = host.CurrentDirectory(),
       .tally = &files,
       .driveMapError = driveMap.error,
   };

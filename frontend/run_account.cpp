@@ -29,10 +29,22 @@ std::string Details(const DatabaseAccount& a) {
   }
   if (a.forms.hooksAdded > 0)
     add(Count(a.forms.hooksAdded, "signature hook added", "signature hooks added"));
+  if (!a.forms.hooksNotAdded.empty()) {
+    std::string hooks = Count(a.forms.hooksNotAdded.size(),
+                              "signature hook not added:", "signature hooks not added:");
+    for (size_t i = 0; i < a.forms.hooksNotAdded.size(); ++i)
+      hooks += (i == 0 ? " " : ", ") + a.forms.hooksNotAdded[i];
+    add(hooks);
+  }
   return text;
 }
 
 }  // namespace
+
+bool IsDone(const DatabaseAccount& a) {
+  return a.outcome == DatabaseOutcome::kRewritten && a.forms.notFound.empty() &&
+         a.forms.hooksNotAdded.empty();
+}
 
 std::string AccountLine(const DatabaseAccount& a) {
   const std::string files(a.files);
@@ -50,11 +62,23 @@ std::string AccountLine(const DatabaseAccount& a) {
          (details.empty() ? "" : ", " + details);
 }
 
+bool TellsOnScreen(const Console& console) {
+  return console.HasTerminal() && console.StandardOutputIsTerminal();
+}
+
+void TellLine(Session& session, std::string_view text) {
+  session.ConsoleWrite(text);
+  if (TellsOnScreen(session.console()))
+    session.ConsoleNewLine();
+  else
+    session.ConsoleWrite("\n");
+}
+
 void TellAccount(Session& session, std::span<const DatabaseAccount> account) {
-  const bool terminal = session.console().HasTerminal();
+  const bool screen = TellsOnScreen(session.console());
   for (const DatabaseAccount& entry : account) {
-    if (!terminal) {
-      session.ConsoleWrite(AccountLine(entry) + "\n");
+    if (!screen) {
+      TellLine(session, AccountLine(entry));
       continue;
     }
     for (const std::string& row : MessageRows(AccountLine(entry))) {

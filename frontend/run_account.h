@@ -2,7 +2,8 @@
 // files (files written, files left as they were, the failure with its DOS
 // name and reason, forms not found, signature hooks added), told when the
 // rewrites are done: on a terminal as lines that stay on it after the program
-// ends, without one as one line per database on standard output.
+// ends; sent to a file or a pipe (with a terminal or without), as one line
+// per database, each ended by LF.
 #pragma once
 
 #include <optional>
@@ -29,14 +30,25 @@ struct DatabaseAccount {
   std::string failure;  // the failure's words, for the two failed outcomes
 };
 
+// Whether the database's rewrite did all that was asked: its files written,
+// every form found and every signature hook it needed added.
+bool IsDone(const DatabaseAccount& account);
+
 // The one line of a database: "COURTS.DBF: the courts menu rewritten, 12
 // files written"; "SIGS.DBF not found in C:\TQUILL\: the signature menus were
 // not rewritten".
 std::string AccountLine(const DatabaseAccount& account);
 
-// The account told after the rewrites: on a terminal each line broken at
-// blanks to the 80 columns, on the console, where it stays after the program
-// ends; without one a line each on standard output.
+// Whether the run's console text is for the terminal's screen, which standard
+// output is; false for a file or a pipe, whatever the controlling terminal.
+bool TellsOnScreen(const Console& console);
+
+// `text` as a line of its own: CR LF on the screen, LF in a file or a pipe.
+void TellLine(Session& session, std::string_view text);
+
+// The account told after the rewrites: on the screen each line broken at
+// blanks to the 80 columns, where it stays after the program ends; in a file
+// or a pipe a line each.
 void TellAccount(Session& session, std::span<const DatabaseAccount> account);
 
 // Why a database that a rewrite could not open was not read, with the product

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/product_folder.h"
 #include "frontend/run_account.h"
 #include "office/drive_map.h"
+#include "office/folder_in_words.h"
 #include "platform/files/file_stamp.h"
 #include "textui/text.h"
 
@@ -21,6 +23,10 @@ constexpr std::string_view kDoNotDisturb = "Do not disturb.  Files in use ...";
 constexpr size_t kDatabaseCount = 5;
 
 void WriteHelp(Session& session) {
+  if (!TellsOnScreen(session.console())) {
+    session.ConsoleWrite(HelpText());
+    return;
+  }
   for (const HelpPiece& piece : HelpPieces()) {
     session.ConsoleWrite(piece.text);
     for (int i = 0; i < piece.lineEnds; ++i) session.ConsoleNewLine();
@@ -34,14 +40,26 @@ void TakeStamps(FileSystem& files, std::span<const DatabaseRewrite> rewrites,
   }
 }
 
+// Where the databases were looked for, as the user is told of it: the current
+// folder's host and DOS paths; the product path where there is no host
+// folder (a file system in memory).
+std::string LookedIn(const RunEnvironment& env) {
+  if (env.currentFolder.empty() || env.drives == nullptr)
+    return std::string(TextView(env.paths.productPath));
+  return FolderInWords(*env.drives, env.currentFolder);
+}
+
 // One database's rewrite, under the notice, and what it did.
 DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
                            const DatabaseRewrite& database, std::ostream& errors) {
   Session& session = env.session;
   const bool terminal = session.console().HasTerminal();
   session.ClearScreen();
-  session.ConsoleWrite(kDoNotDisturb);
-  if (!terminal) session.ConsoleWrite("\n");  // a line of its own in a log
+  // On the screen the next notice clears it; in a file or a pipe it is a line.
+  if (TellsOnScreen(session.console()))
+    session.ConsoleWrite(kDoNotDisturb);
+  else
+    TellLine(session, kDoNotDisturb);
   // Directory listings live for one rewrite (and are dropped sooner by an
   // error box): what one database's rewrite learnt is not carried over.
   session.files().ForgetListings();
@@ -58,12 +76,17 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
     // Its files stay as they were; the databases that follow are still
     // rewritten, and the account tells of it.
     entry.outcome = DatabaseOutcome::kUnavailable;
-    entry.failure =
-        UnavailableDatabase(session.files(), database.fileName, TextView(env.paths.productPath));
+    entry.failure = UnavailableDatabase(session.files(), database.fileName, LookedIn(env));
     if (!terminal) {
       errors << "tquill51: " << AccountLine(entry) << "\n";
       errors.flush();
     }
+  }
+  if (!terminal && !entry.forms.hooksNotAdded.empty()) {
+    // A form left without its hook is a failure of the run: said as it
+    // happens, as a form not found is by its box.
+    errors << "tquill51: " << AccountLine(entry) << "\n";
+    errors.flush();
   }
   if (result == RewriteResult::kWriteFailed) {
     // That database's files stay as they were; the user hears of it once,
@@ -111,6 +134,27 @@ int RunFrontEnd(RunEnvironment& env) {
     return 0;  // the text stays on the screen
   }
 
+  // Started anywhere but in the product directory, the run would look for
+  // the databases there and leave a configuration behind: it stops, saying
+  // where it is and where the product directory is. Only on a terminal with
+  // CONFIGURE, where the user makes this folder one, does it go on.
+  if (!env.currentFolder.empty()) {
+    std::vector<std::string_view> databases;
+    for (const DatabaseRewrite& database : env.rewrites) databases.push_back(database.fileName);
+    const bool terminal = session.console().HasTerminal();
+    if (!IsProductDirectory(files, databases) && !(terminal && env.options.configure)) {
+      const std::string message = NoProductDirectoryMessage(files, LookedIn(env));
+      if (terminal) {
+        session.SetErrorText(message);
+        session.ShowErrorBox();
+      } else {
+        errors << "tquill51: " << message << "\n";
+        errors.flush();
+      }
+      return exitCode(false);
+    }
+  }
+
   // Every drive the paths name gets its folder before anything is written
   // through it, the launcher macros of a new configuration included.
   std::optional<std::string> driveProblem;
@@ -133,6 +177,7 @@ int RunFrontEnd(RunEnvironment& env) {
     errors.flush();
     return exitCode(false);
   }
+  if (outcome == ConfigurationOutcome::kNotSaved) done = false;
   if (!drivesMapped()) {
     session.SetErrorText(*driveProblem);
     session.ShowErrorBox();
@@ -140,7 +185,10 @@ int RunFrontEnd(RunEnvironment& env) {
   }
 
   if (env.options.runDataEntry) {
-    session.ConsoleWrite(kChildLoading);
+    if (TellsOnScreen(session.console()))
+      session.ConsoleWrite(kChildLoading);
+    else
+      TellLine(session, kChildLoading);
     const uint16_t runResult = env.runChild ? env.runChild(session.console()) : 2;
     // The child may have changed any file meanwhile.
     files.ForgetListings();
@@ -157,12 +205,23 @@ int RunFrontEnd(RunEnvironment& env) {
   for (size_t i = 0; i < env.rewrites.size() && i < kDatabaseCount; ++i) {
     const DatabaseRewrite& database = env.rewrites[i];
     const std::string name(database.fileName);
+    // A table that is not there has nobody to wait for, and no lock file is
+    // left beside the name.
+    const bool present = FindFirst(files, name, attr::kAll).has_value();
     Result<std::unique_ptr<FileLock>> reading =
-        WaitForLock(files, name, LockKind::kShared, env.lockPatience, [&] {
-          session.ClearScreen();
-          session.ConsoleWrite(name + " is being changed in another program; waiting ...");
-          session.console().Present();
-        });
+        !present ? Result<std::unique_ptr<FileLock>>(Status::Failure(name, ENOENT))
+                 : WaitForLock(files, name, LockKind::kShared, env.lockPatience,
+                               [&](std::chrono::seconds left) {
+                                 const std::string words = WaitingWords(
+                                     name, "is being changed in another program", left);
+                                 if (TellsOnScreen(session.console())) {
+                                   session.ClearScreen();
+                                   session.ConsoleWrite(words);
+                                   session.console().Present();
+                                 } else {
+                                   TellLine(session, words);
+                                 }
+                               });
     if (!reading && reading.status().hostErrno() == ETIMEDOUT) {
       // A later run sees no change of its own to this table: the option
       // word forces the rewrite.
@@ -187,7 +246,7 @@ int RunFrontEnd(RunEnvironment& env) {
     const bool forced = database.forcingOption && env.options.*database.forcingOption;
     if (before[i] == after[i] && !forced) continue;
     account.push_back(RunRewrite(env, context, database, errors));
-    if (account.back().outcome != DatabaseOutcome::kRewritten) done = false;
+    if (!IsDone(account.back())) done = false;
   }
 
   session.ClearScreen();

@@ -55,6 +55,9 @@ struct RunEnvironment {
   // the current directory is set; null for a file system without one, whose
   // drives need no mapping.
   DriveFolders* drives = nullptr;
+  // The host path of the current directory, where the databases are looked
+  // for; empty for a file system without one.
+  std::string currentFolder;
   // The session's file system as it counts the files each rewrite replaced;
   // null where nobody counts, and the account says nothing of files.
   TalliedFileSystem* tally = nullptr;

@@ -16,7 +16,8 @@ struct HelpPiece {
 
 std::span<const HelpPiece> HelpPieces();
 
-// The help text exactly as it is written, CR LF line ends included.
+// The help text with LF line ends, as it goes to a file or a pipe (a
+// terminal gets CR LF).
 std::string HelpText();
 
 }  // namespace tq

@@ -41,7 +41,7 @@ std::array<uint8_t, kConfigurationSize> EncodeConfiguration(const ConfigurationR
 }
 
 bool ReadConfigurationFile(FileSystem& files, ConfigurationRecord& record) {
-  DosFile file = OpenDosFile(files, kConfigurationFileName, OpenMode::kReadWrite);
+  DosFile file = OpenDosFile(files, kConfigurationFileName, OpenMode::kRead);
   if (!file.IsOpen()) return false;
   std::array<uint8_t, kConfigurationSize> bytes{};
   size_t total = 0;
@@ -54,14 +54,13 @@ bool ReadConfigurationFile(FileSystem& files, ConfigurationRecord& record) {
   return true;
 }
 
-void SaveConfigurationFile(FileSystem& files, const ConfigurationRecord& record) {
-  // Written the safe way, so that a failure keeps the old file whole; the
-  // failure itself stays silent, as saving the paths always has.
+Status SaveConfigurationFile(FileSystem& files, const ConfigurationRecord& record) {
+  // Written the safe way, so that a failure keeps the old file whole.
   Result<std::unique_ptr<PendingFile>> file = files.Replace(kConfigurationFileName);
-  if (!file) return;
+  if (!file) return file.status();
   const auto bytes = EncodeConfiguration(record);
-  static_cast<void>((*file)->Write(bytes.data(), bytes.size()));
-  static_cast<void>((*file)->Commit());
+  if (Status written = (*file)->Write(bytes.data(), bytes.size()); !written) return written;
+  return (*file)->Commit();
 }
 
 void SetWorkingPaths(ConfigurationRecord& record, WorkingPaths& paths) {

@@ -43,10 +43,12 @@ void DecodeConfiguration(std::span<const uint8_t> bytes, ConfigurationRecord& re
 std::array<uint8_t, kConfigurationSize> EncodeConfiguration(const ConfigurationRecord& record);
 
 // Reads "Tquill.CFG" over the record; false when it cannot be opened for
-// reading and writing (missing, or read-only).
+// reading. A read-only file is read: an office that keeps its configuration
+// from being changed still has it.
 bool ReadConfigurationFile(FileSystem& files, ConfigurationRecord& record);
-// Replaces "Tquill.CFG" by the record the safe way; failures are silent.
-void SaveConfigurationFile(FileSystem& files, const ConfigurationRecord& record);
+// Replaces "Tquill.CFG" by the record the safe way; a failure keeps the old
+// file whole and says why.
+[[nodiscard]] Status SaveConfigurationFile(FileSystem& files, const ConfigurationRecord& record);
 
 void SetWorkingPaths(ConfigurationRecord& record, WorkingPaths& paths);
 

@@ -19,8 +19,8 @@ std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key) 
 
 std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
                                               const MessageSink& say, Status& refused) {
-  std::unique_ptr<FileLock> lock = env.LockForWriting(name, [&] {
-    if (say) say(name + " is being read by another program; waiting ...");
+  std::unique_ptr<FileLock> lock = env.LockForWriting(name, [&](std::chrono::seconds left) {
+    if (say) say(WaitingWords(name, "is being read by another program", left));
   });
   const int why = env.lastFailure().hostErrno();
   refused = Status();

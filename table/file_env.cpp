@@ -83,8 +83,7 @@ bool Env::Remove(std::string_view name) {
   return dos && Note(files_->Remove(*dos));
 }
 
-std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name,
-                                              const std::function<void()>& waiting) {
+std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name, const WaitNotice& waiting) {
   const std::optional<std::string> dos = DosName(name);
   if (!dos) return nullptr;
   Result<std::unique_ptr<FileLock>> lock =

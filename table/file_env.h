@@ -53,9 +53,9 @@ class Env {
   bool Remove(std::string_view name);
   // The write lock of a table (see lock_wait.h): nullptr, with lastFailure()
   // EBUSY while another writer holds it, ETIMEDOUT when readers kept it past
-  // lockPatience(); `waiting` runs when the wait for readers begins.
-  std::unique_ptr<FileLock> LockForWriting(std::string_view name,
-                                           const std::function<void()>& waiting = {});
+  // lockPatience(); `waiting` is told the seconds left while it waits for
+  // readers.
+  std::unique_ptr<FileLock> LockForWriting(std::string_view name, const WaitNotice& waiting = {});
   // How long a writer waits for the readers of a table (the front end
   // rewriting the menus of 50,000 courts reads for half a minute).
   const LockPatience& lockPatience() const { return patience_; }

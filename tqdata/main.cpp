@@ -1,13 +1,16 @@
 // tqdata: the data-entry program, started by tquill51 in the product
 // directory. Opens the databases there by bare name.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
 #include "entry/entry.h"
 #include "office/drive_map.h"
+#include "office/folder_in_words.h"
 #include "office/product_directory.h"
 #include "platform/console/console.h"
+#include "platform/program_words.h"
 #include "table/file_env.h"
 #include "tqdata/help_text.h"
 #include "tqdata/main_menu.h"
@@ -19,8 +22,17 @@ int main(int argc, char** argv) {
       std::cout << tq::tqdata::kUsage;
       return 0;
     }
-    std::cerr << "tqdata takes no arguments (tqdata --help tells what it does)\n";
-    return 2;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::cout << tq::VersionLine("tqdata");
+      return 0;
+    }
+    constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
+    // The first word that is no option; an option with more after it has the
+    // word after it refused.
+    const bool firstIsOption =
+        std::ranges::find(kOptions, std::string_view(argv[1])) != std::end(kOptions);
+    std::cerr << tq::RefusedWord("tqdata", argv[firstIsOption ? 2 : 1], kOptions);
+    return tq::kExitWrongUsage;
   }
   // Raw, so that Ctrl-C, Ctrl-S and Ctrl-Z are the keys PgDn, Left and
   // Ctrl-Left, never an interrupt, a freeze or a suspend.
@@ -41,6 +53,7 @@ int main(int argc, char** argv) {
   tq::table::Env env(files);
   tq::entry::EntryScreen screen(*console);
   tq::tqdata::ProgramState state(screen, env);
+  state.folderInWords = tq::FolderInWords(files.drives(), files.CurrentDirectory());
   console->EnterFullScreen();
   tq::tqdata::RunMainMenu(state);
   screen.ClearScreen();

@@ -22,6 +22,9 @@ struct ProgramState {
   std::string dbTEMP;
   std::string dbINDEX;
   std::string dbKEY;
+  // Where the tables are looked for, as a message names it:
+  // "/office/c/TQUILL (C:\TQUILL\)"; empty where there is no host folder.
+  std::string folderInWords;
   const std::string PromptBar = std::string(80, entry::box::kSingleHorizontal);
   int PromptRow = 23;
   int menuchoice = 0;

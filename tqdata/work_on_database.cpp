@@ -45,7 +45,10 @@ bool DatabaseWork::Open() {
     // Not there as a file: the table engine's words say why (not found, or
     // a directory in its place), as tqtable says it.
     const table::Result<table::Table> probe = table::Table::Open(state_.env, state_.dbFILE, false);
-    ShowFailure(probe ? state_.dbFILE + " not found" : probe.error());
+    const std::string missing = state_.dbFILE + " not found";
+    std::string why = probe ? missing : probe.error();
+    if (why == missing && !state_.folderInWords.empty()) why += " in " + state_.folderInWords;
+    ShowFailure(why);
     return false;
   }
   std::optional<table::IndexDef> index;

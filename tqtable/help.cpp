@@ -4,7 +4,8 @@ namespace tq::tqtable {
 
 std::string Usage() {
   return "Usage: tqtable COMMAND [ARGUMENTS]\n"
-         "Maintain the dBASE III tables (.DBF) and indexes (.NDX) of the data-entry program.\n"
+         "Maintain the dBASE III tables (.DBF) and indexes (.NDX) of the data-entry\n"
+         "program.\n"
          "\n"
          "Commands:\n"
          "  create DIR                          make the five empty databases in DIR\n"
@@ -12,8 +13,8 @@ std::string Usage() {
          "  import FILE.DBF [--index FILE.NDX]  append CSV rows read from standard input\n"
          "  check FILE.DBF [FILE.NDX]           tell whether table and index are sound\n"
          "  reindex FILE.DBF FILE.NDX KEY       build the index anew from KEY\n"
-         "  pack FILE.DBF [FILE.NDX KEY]        remove marked records, sort, rebuild the index\n"
-         "  repair FILE.DBF [--yes]             count in the records a damaged header leaves out\n"
+         "  pack FILE.DBF [FILE.NDX KEY]        drop marked records, sort, rebuild index\n"
+         "  repair FILE.DBF [--yes]             count records a damaged header left out\n"
          "\n"
          "Options:\n"
          "  -h, --help     this text; after a command, the details of that command\n"

@@ -1,9 +1,11 @@
 // tqtable: maintenance of the data-entry tables for people and scripts.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "office/drive_map.h"
+#include "platform/program_words.h"
 #include "tqtable/commands.h"
 #include "tqtable/help.h"
 
@@ -21,8 +23,23 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::cout << "tqtable 1.0\n";
+    std::cout << tq::VersionLine("tqtable");
     return 0;
+  }
+  if (command.starts_with("-")) {
+    constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
+    std::cerr << tq::RefusedWord("tqtable", command, kOptions) << Usage();
+    return tq::kExitWrongUsage;
+  }
+  // The options of the commands; any other word with a dash would be taken
+  // for a file's name.
+  constexpr std::string_view kCommandOptions[] = {"--index", "--yes", "-h", "--help"};
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-' &&
+        std::ranges::find(kCommandOptions, std::string_view(a)) == std::end(kCommandOptions)) {
+      std::cerr << tq::RefusedWord("tqtable " + command, a, kCommandOptions) << Usage();
+      return tq::kExitWrongUsage;
+    }
   }
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {

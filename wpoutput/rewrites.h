@@ -21,6 +21,9 @@ struct MenuPageTable;
 struct FormsFindings {
   std::vector<std::string> notFound;  // file names, each once, in menu order
   size_t hooksAdded = 0;              // forms that got the signature hook
+  // Forms that need the hook but could not take it, each with why:
+  // "C:\FORMS\DEED.WP (permission denied)".
+  std::vector<std::string> hooksNotAdded;
 };
 
 // The forms check lives in the front end; the forms menu calls it per item and

@@ -175,6 +175,7 @@ class RecordingConsole final : public Console {
   }
   void ClearTerminal() override { inner_.ClearTerminal(); }
   void ConsoleWrite(std::string_view bytes) override { inner_.ConsoleWrite(bytes); }
+  bool StandardOutputIsTerminal() const override { return inner_.StandardOutputIsTerminal(); }
   void ReleaseTerminal() override { inner_.ReleaseTerminal(); }
   void ReclaimTerminal() override { inner_.ReclaimTerminal(); }
   KeyRecord ReadKey() override {

@@ -109,6 +109,9 @@ class Console {
   // DOS standard output (handle 1): raw bytes, translated from CP437 only when
   // they go to a terminal.
   virtual void ConsoleWrite(std::string_view bytes) = 0;
+  // Whether standard output is the terminal the screen is drawn on: false when
+  // it goes to a file or a pipe, where text is wanted as lines that end in LF.
+  virtual bool StandardOutputIsTerminal() const = 0;
 
   // Around a child process: give the terminal back in a sane state, then take
   // it again (full-screen mode is restored if it was on).

@@ -45,10 +45,13 @@ class MemoryConsole final : public Console {
   void ClearTerminal() override { ++terminalClears_; }
   KeyRecord ReadKey() override;
   void ConsoleWrite(std::string_view bytes) override { output_.append(bytes); }
+  bool StandardOutputIsTerminal() const override { return hasTerminal_ && stdoutIsTerminal_; }
   void ReleaseTerminal() override { ++releases_; }
   void ReclaimTerminal() override { ++reclaims_; }
 
   void SetHasTerminal(bool has) { hasTerminal_ = has; }
+  // Standard output sent to a file while the screen is on the terminal.
+  void SetStandardOutputIsTerminal(bool is) { stdoutIsTerminal_ = is; }
 
   // Row `row` as its 80 characters.
   std::string RowText(int row) const;
@@ -68,6 +71,7 @@ class MemoryConsole final : public Console {
   bool colour_;
   bool enhanced_;
   bool hasTerminal_ = true;
+  bool stdoutIsTerminal_ = true;
   bool fullScreen_ = false;
   int presents_ = 0;
   int terminalClears_ = 0;

@@ -52,7 +52,13 @@ bool SameTerminal(int a, int b) {
   struct stat sa {
   }, sb{};
   if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+  if (!S_ISCHR(sa.st_mode) || !S_ISCHR(sb.st_mode)) return false;
+  if (sa.st_rdev == sb.st_rdev) return true;
+  // A descriptor opened through /dev/tty reports that node, not the terminal
+  // behind it: two terminals of one session are the same one.
+  if (!isatty(a) || !isatty(b)) return false;
+  const pid_t session = tcgetsid(a);
+  return session != -1 && session == tcgetsid(b);
 }
 
 // The programs speak UTF-8 to terminals; the glyphs' widths are asked of a

@@ -64,6 +64,7 @@ class TerminalConsole final : public Console {
   void ClearTerminal() override;
   KeyRecord ReadKey() override;
   void ConsoleWrite(std::string_view bytes) override;
+  bool StandardOutputIsTerminal() const override { return stdoutIsTerminal_; }
   void ReleaseTerminal() override;
   void ReclaimTerminal() override;
 
@@ -134,6 +135,9 @@ class NullConsole final : public Console {
   void ClearTerminal() override {}
   KeyRecord ReadKey() override;
   void ConsoleWrite(std::string_view bytes) override;
+  // No terminal to draw on; a terminal as standard output alone (TERM unset
+  // or "dumb") still gets its text as lines.
+  bool StandardOutputIsTerminal() const override { return false; }
   void ReleaseTerminal() override {}
   void ReclaimTerminal() override {}
 

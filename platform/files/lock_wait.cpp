@@ -2,15 +2,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 namespace tq {
 
+std::string WaitingWords(std::string_view dosName, std::string_view why,
+                         std::chrono::seconds left) {
+  const auto n = left.count();
+  return std::string(dosName) + " " + std::string(why) + "; waiting, " + std::to_string(n) +
+         (n == 1 ? " second" : " seconds") + " left ...";
+}
+
 Result<std::unique_ptr<FileLock>> WaitForLock(FileSystem& files, std::string_view dosName,
                                               LockKind kind, const LockPatience& patience,
-                                              const std::function<void()>& waiting) {
+                                              const WaitNotice& waiting) {
   std::chrono::milliseconds waited{0};
-  bool told = false;
+  std::optional<std::chrono::seconds> told;
   for (;;) {
     Result<std::unique_ptr<FileLock>> lock = files.Lock(dosName, kind);
     if (lock || lock.status().hostErrno() != EBUSY) return lock;
@@ -20,8 +28,9 @@ Result<std::unique_ptr<FileLock>> WaitForLock(FileSystem& files, std::string_vie
       if (!shared) return shared.status().hostErrno() == EBUSY ? lock.status() : shared.status();
     }
     if (waited >= patience.bound) return Status::Failure(dosName, ETIMEDOUT);
-    if (!told && waiting) waiting();
-    told = true;
+    const auto left = std::chrono::ceil<std::chrono::seconds>(patience.bound - waited);
+    if (told != left && waiting) waiting(left);
+    told = left;
     if (patience.pause)
       patience.pause();
     else

@@ -32,7 +32,7 @@ case "$case_name" in
     "$tqdata" --help >"$work/help.txt" </dev/null
     grep -q "Esc .*cancel" "$work/help.txt" || fail "the help does not say what Esc does"
     if "$tqdata" --bogus >/dev/null 2>"$work/err.txt"; then fail "an unknown argument was taken"; fi
-    grep -q "no arguments" "$work/err.txt" || fail "no message for an unknown argument"
+    grep -q -- "--bogus is no option" "$work/err.txt" || fail "no message for an unknown argument"
     ;;
 
   add_court_through_front_end)

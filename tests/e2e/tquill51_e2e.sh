@@ -23,21 +23,31 @@ child() {
 }
 
 help_text() {
-  printf "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\r\n"
-  printf "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\r\n"
-  printf "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\r\n"
-  printf "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\r\n"
-  printf "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\r\n"
-  printf "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
-  printf "                                and optionally check your forms\r\n\r\n"
-  printf "Multiple options are ok as long as a space separates each one.\r\n\r\n"
-  printf "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\r\n"
-  printf "%s\r\n" "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives."
-  printf "Without any, C: is found from the current directory when that is the product\r\n"
-  printf '%s' 'directory: C:\TQUILL\ run in /office/c/TQUILL makes C: the folder /office/c.'
-  printf '\r\n\r\n'
-  printf "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
-  printf '%s' "file could not be written, a drive has no folder or there is no configuration."
+  cat <<'EOF'
+Usage: tquill51 [WORD ...]   (words in any case and order, a blank between)
+Without a word it runs tqdata, then rewrites the WordPerfect files of each
+database that tqdata changed. Run it in the product directory.
+
+Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.
+Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.
+Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.
+Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.
+Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.
+Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.
+                                and optionally check your forms
+Enter: 'TQUILL51 ATTORNEY'   to rewrite your pleading start for WP.
+Enter: 'TQUILL51 HELP'       for this text (-h, --help, /? too); --version.
+Multiple options are ok as long as a space separates each one.
+Example: 'tquill51 courts forms' rewrites those menus without running tqdata.
+
+Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),
+or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives.
+Without any, C: is found from the current directory when that is the product
+directory: C:\TQUILL\ run in /office/c/TQUILL makes C: the folder /office/c.
+Exit status: 0 when every rewrite was done; 2 when a word is no option; 1 when
+a database or form is missing, a file, hook or Tquill.CFG could not be written,
+a drive has no folder or there is no configuration.
+EOF
 }
 
 expect_launchers() {
@@ -52,7 +62,7 @@ case "$case_name" in
     start "$program" help
     wait_exit 0
     got=$(screen)
-    expected=$(help_text | tr -d '\r' | fold -w 80 | sed 's/ *$//')
+    expected=$(help_text | sed 's/ *$//')
     [[ "$got" == *"$expected"* ]] || fail "help text differs"
     [ -z "$(host_file "$office" Tquill.CFG)" ] || fail "help wrote a configuration"
     ;;
@@ -102,6 +112,64 @@ case "$case_name" in
     expect_launchers "$work/c/WP51"
     ;;
 
+  account_to_file)
+    # From a terminal, standard output sent to a file: the account is lines
+    # ended by LF, as in a log, not the screen's CR LF run together.
+    configuration
+    "$prefix/bin/tqtable" create "$office" >/dev/null
+    start sh -c "'$program' COURTS >'$work/account.txt'"
+    wait_exit 0
+    account=$(cat "$work/account.txt")
+    grep -q $'\r' "$work/account.txt" && fail "CR in the account: $(od -c "$work/account.txt")"
+    [ -z "$(tail -c 1 "$work/account.txt")" ] || fail "the account's last line has no end"
+    [ "$(sed -n 1p <<<"$account")" = "Do not disturb.  Files in use ..." ] ||
+      fail "first line: $account"
+    [[ "$(sed -n 2p <<<"$account")" == "COURTS.DBF: the courts menu rewritten, "*" written" ]] ||
+      fail "second line: $account"
+    [ "$(wc -l <"$work/account.txt")" -eq 2 ] || fail "not two lines: $account"
+    ;;
+
+  wrong_folder)
+    # Nothing of an office here: the box says so and points to C:\TQUILL\;
+    # nothing is written, not even on a terminal.
+    configuration
+    mkdir -p "$work/elsewhere"
+    office_saved=$office
+    office="$work/elsewhere"
+    start "$program"
+    wait_for "Press F7 or ESC"
+    # The box's rows as one text: it breaks its lines at blanks.
+    got=$(screen | sed 's/^ *//; s/ *$//' | tr '\n' ' ')
+    [[ "$got" == *"$office (on no DOS drive) is no product directory"* ]] ||
+      fail "the folder is not named: $got"
+    [[ "$got" == *"is $office_saved: run tquill51 there."* ]] ||
+      fail "no pointer to the product directory: $got"
+    tmx send-keys -t run Escape
+    wait_exit 1
+    [ -z "$(ls -A "$work/elsewhere")" ] || fail "written there: $(ls -A "$work/elsewhere")"
+    ;;
+
+  readonly_configuration)
+    # A read-only Tquill.CFG is read; CONFIGURE's save of it fails in words
+    # and the run ends with 1.
+    child 0
+    configuration
+    chmod a-w "$office/Tquill.CFG"
+    before=$(od -An -tx1 "$office/Tquill.CFG")
+    start "$program" configure
+    wait_for "Complete path for all directories."
+    tmx send-keys -t run F7
+    wait_for "could not be saved"
+    got=$(screen)
+    for piece in "Tquill.CFG could not be saved in" "$office:" "permission denied"; do
+      [[ "$got" == *"$piece"* ]] || fail "the box does not say which file and why: $got"
+    done
+    tmx send-keys -t run Escape
+    wait_exit 1
+    [ "$(od -An -tx1 "$office/Tquill.CFG")" = "$before" ] || fail "Tquill.CFG changed"
+    chmod u+w "$office/Tquill.CFG"
+    ;;
+
   child_error)
     child 1
     configuration
@@ -140,7 +208,7 @@ case "$case_name" in
     wait_exit 1
     # The account stays on the terminal: the form not found, the database
     # missing.
-    wait_for "SIGS.DBF not found in C:\\TQUILL\\: the signature menus were not rewritten"
+    wait_for "SIGS.DBF not found in $office (C:\\TQUILL\\):"
     got=$(screen)
     [[ "$got" == *"FORMS.DBF: the forms menu and report rewritten, 5 files written; 1 form not"* ]] ||
       fail "no account of the forms: $got"

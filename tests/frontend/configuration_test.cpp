@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <random>
@@ -146,7 +147,7 @@ TEST_F(ConfigurationTest, RandomBytesAreTakenAsTheyAre) {
 
 TEST_F(ConfigurationTest, ASaveThatCannotBeWrittenWhollyKeepsTheOldFile) {
   SetDefaultPaths(record);
-  SaveConfigurationFile(office.files(), record);
+  ASSERT_TRUE(SaveConfigurationFile(office.files(), record));
   const std::string old = TempOffice::Read(office.Host("Tquill.CFG"));
   ASSERT_EQ(old.size(), kConfigurationSize);
   // A file size limit below the file's 495 bytes stands in for a full disk;
@@ -160,29 +161,40 @@ TEST_F(ConfigurationTest, ASaveThatCannotBeWrittenWhollyKeepsTheOldFile) {
     limit.rlim_cur = 100;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     SetText(record.ProductPath(), "D:\\OTHER\\");
-    SaveConfigurationFile(office.files(), record);
-    ::_exit(0);
+    ::_exit(SaveConfigurationFile(office.files(), record) ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the failed save is said";
   EXPECT_EQ(TempOffice::Read(office.Host("Tquill.CFG")), old);
 }
 
-TEST_F(ConfigurationTest, AReadOnlyFileShowsTheScreenEveryRunAndKeepsNothing) {
+// A read-only Tquill.CFG is the office's configuration all the same: it is
+// read, and only a save of the path screen fails, saying which file and why.
+TEST_F(ConfigurationTest, AReadOnlyFileIsReadAndASaveOfItIsRefusedInWords) {
   std::string bytes(495, '\0');
-  bytes.replace(0, 3, "C:\\");
+  bytes.replace(0, 9, "C:\\FORMS\\");
+  bytes.replace(45, 10, "C:\\TQUILL\\");
   TempOffice::Write("Tquill.CFG", bytes);
   ASSERT_EQ(chmod(office.Host("Tquill.CFG").c_str(), 0444), 0);
-  for (int run = 0; run < 2; ++run) {
-    screens.clear();
-    SetDefaultPaths(record);
-    EXPECT_EQ(Load(false, MemoryConsole::Keys({key::kF7})), ConfigurationOutcome::kLoaded);
-    EXPECT_EQ(screens.size(), 1u) << "run " << run;
-    // The file could not be opened, so the screen showed the defaults.
-    EXPECT_EQ(screens[0][2].substr(28, 10), "C:\\TQUILL\\");
-  }
+  EXPECT_EQ(Load(false), ConfigurationOutcome::kLoaded);
+  EXPECT_TRUE(screens.empty()) << "no path screen";
+  EXPECT_EQ(PathOf(paths.wpMacroPath), "C:\\FORMS\\");
+  EXPECT_EQ(launcherWrites, 0);
+
+  std::string box;
+  console.OnKeyRead([&](const MemoryConsole& c) {
+    for (int row = 0; row < kScreenRows; ++row) box += c.RowText(row) + "\n";
+  });
+  console.AddKeys(MemoryConsole::Keys({key::kF7, key::kEsc}));
+  Session session(console, false, office.files());
+  EXPECT_EQ(LoadConfiguration(session, record, paths, true, {}), ConfigurationOutcome::kNotSaved);
+  EXPECT_NE(box.find("Tquill.CFG could not be saved in"), std::string::npos) << box;
+  EXPECT_NE(box.find("permission denied"), std::string::npos) << box;
   EXPECT_EQ(TempOffice::Read(office.Host("Tquill.CFG")), bytes);
-  EXPECT_EQ(launcherWrites, 2);
+  EXPECT_EQ(NotSavedMessage(office.files(), Status::Failure("Tquill.CFG", EACCES)),
+            "Tquill.CFG could not be saved in " + office.Office().string() +
+                ": permission denied; the paths hold for this run only.");
 }
 
 TEST_F(ConfigurationTest, ConfigureRewritesEvenWithoutChanges) {

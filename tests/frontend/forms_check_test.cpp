@@ -244,13 +244,39 @@ INSTANTIATE_TEST_SUITE_P(
                       UntouchedCase{"Empty", "", 'P'}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FormsCheckTest, AReadOnlyDocumentIsLeftAlone) {
-  TempOffice::Write(Dir(1) / "RO.WP", Document(1));
+// A read-only document is never changed; one that needs the hook is named
+// in the findings with why it has none, one that needs none is not.
+struct ReadOnlyCase {
+  const char* name;
+  std::string content;
+  char flag;
+  bool refused;
+};
+
+class ReadOnlyFormTest : public FormsCheckTest,
+                         public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyFormTest, IsLeftAloneAndSaidWhereItNeedsTheHook) {
+  TempOffice::Write(Dir(1) / "RO.WP", GetParam().content);
   ASSERT_EQ(chmod((Dir(1) / "RO.WP").c_str(), 0444), 0);
   FormsChecker checker = Checker();
-  checker.CheckFormEntries(std::vector<FormEntry>{{"RO.WP", 'P'}});
-  EXPECT_EQ(TempOffice::Read(Dir(1) / "RO.WP"), Document(1));
+  checker.CheckFormEntries(std::vector<FormEntry>{{"RO.WP", GetParam().flag}});
+  EXPECT_EQ(TempOffice::Read(Dir(1) / "RO.WP"), GetParam().content);
+  const FormsFindings findings = checker.TakeFindings();
+  EXPECT_EQ(findings.hooksAdded, 0u);
+  EXPECT_EQ(findings.hooksNotAdded,
+            GetParam().refused ? std::vector<std::string>{"C:\\F1\\RO.WP (permission denied)"}
+                               : std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ReadOnlyFormTest,
+    ::testing::Values(ReadOnlyCase{"NeedsTheHook", Document(1), 'P', true},
+                      ReadOnlyCase{"HookedAlready", Document(1) + ExpectedHook("PSig~"), 'P',
+                                   false},
+                      ReadOnlyCase{"WordPerfect50", Document(0), 'L', false},
+                      ReadOnlyCase{"NoSignatureNeeded", Document(1), 'N', false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormsCheckTest, ALinkOutOfTheDriveIsNeverHookedALinkInsideIs) {
   namespace fs = std::filesystem;
@@ -282,6 +308,8 @@ TEST_F(FormsCheckTest, AShortWriteIsRolledBack) {
   checker.CheckFormEntries(std::vector<FormEntry>{{"A.WP", 'P'}});
   EXPECT_EQ(offered, 74u);
   EXPECT_EQ(TempOffice::Read(Dir(1) / "A.WP"), Document(1));
+  EXPECT_EQ(checker.TakeFindings().hooksNotAdded,
+            std::vector<std::string>{"C:\\F1\\A.WP (it could not be written whole)"});
 }
 
 TEST_F(FormsCheckTest, AFailedWriteLeavesTheDocument) {

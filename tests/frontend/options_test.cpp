@@ -112,5 +112,58 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{"courts forms"}, false, false, true, true, false},
                       CommandLineCase{{}, false, false, false, false, true}));
 
+// Which typed words are refused before anything runs: every word must hold an
+// option word by the substring rule, or be one of the words every program
+// takes.
+struct RefusalCase {
+  std::vector<const char*> words;
+  std::vector<std::string> refused;
+};
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, RefusesExactlyTheWordsThatHoldNoOption) {
+  std::vector<const char*> argv = {"tquill51"};
+  argv.insert(argv.end(), GetParam().words.begin(), GetParam().words.end());
+  const std::string tail = CaptureCommandTail(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(WordsThatAreNoOption(tail), GetParam().refused) << tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, RefusalTest,
+    ::testing::Values(RefusalCase{{}, {}}, RefusalCase{{"courts", "signatures"}, {}},
+                      RefusalCase{{"COURTS", "SIGNATURE"}, {"SIGNATURE"}},
+                      // The substring rule: a word that ends with an option word.
+                      RefusalCase{{"noforms", "/help", "xhelp"}, {}},
+                      RefusalCase{{"HELP."}, {"HELP."}}, RefusalCase{{"forms,"}, {"FORMS,"}},
+                      RefusalCase{{"-h"}, {}}, RefusalCase{{"--help"}, {}}, RefusalCase{{"/?"}, {}},
+                      RefusalCase{{"--version"}, {}},
+                      RefusalCase{{"-v", "courts", "--frob"}, {"-V", "--FROB"}},
+                      // Blanks inside one argument part words as the command tail does.
+                      RefusalCase{{"courts  forms "}, {}}));
+
+struct ProgramWordCase {
+  const char* word;
+  bool help, version;
+};
+
+class ProgramWordTest : public ::testing::TestWithParam<ProgramWordCase> {};
+
+TEST_P(ProgramWordTest, AsksForHelpOrTheVersion) {
+  std::vector<const char*> argv = {"tquill51", GetParam().word};
+  const std::string tail = CaptureCommandTail(2, argv.data());
+  const OptionFlags f = ReadOptionFlags(tail);
+  EXPECT_EQ(f.help, GetParam().help) << tail;
+  EXPECT_EQ(f.version, GetParam().version) << tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, ProgramWordTest,
+                         ::testing::Values(ProgramWordCase{"-h", true, false},
+                                           ProgramWordCase{"--help", true, false},
+                                           ProgramWordCase{"/?", true, false},
+                                           ProgramWordCase{"--version", false, true},
+                                           ProgramWordCase{"x-h", false, false},
+                                           ProgramWordCase{"courts", false, false}));
+
 }  // namespace
 }  // namespace tq

@@ -28,7 +28,7 @@ class ReadingLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDefaultPaths(configuration_);
-    SaveConfigurationFile(office_.files(), configuration_);
+    ASSERT_TRUE(SaveConfigurationFile(office_.files(), configuration_));
     TempOffice::Write(office_.Host("COURTS.DBF"), "old courts");
     rewrites_.push_back({"COURTS.DBF", &OptionFlags::courts,
                          [this](RewriteContext&) {
@@ -58,6 +58,7 @@ class ReadingLockTest : public ::testing::Test {
         .formsCheck = nullptr,
         .errors = nullptr,
         .drives = &files_->drives(),
+        .currentFolder = {},
         .tally = nullptr,
         .driveMapError = {},
         .lockPatience = patience_,
@@ -87,15 +88,20 @@ class ReadingLockTest : public ::testing::Test {
 TEST_F(ReadingLockTest, AWriterThatKeepsTheTableMakesTheRewriteGiveUpAndSaySo) {
   std::unique_ptr<FileLock> writer = Other(LockKind::kExclusive);
   int pauses = 0;
-  patience_.pause = [&] { ++pauses; };
+  patience_ = {std::chrono::milliseconds(2500), std::chrono::milliseconds(500), [&] { ++pauses; }};
   console_.SetHasTerminal(false);  // the error box goes to standard error
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run("COURTS "), 1);
   const std::string box = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(pauses, 3) << "the bound, in steps";
+  EXPECT_EQ(pauses, 5) << "the bound, in steps";
   EXPECT_TRUE(log_.empty()) << "nothing read";
-  EXPECT_NE(console_.Output().find("COURTS.DBF is being changed in another program; waiting ..."),
-            std::string::npos)
+  // A line each time the whole seconds left drop, so that a log shows the
+  // wait going on and the next message starts a line of its own.
+  const std::string waiting = "COURTS.DBF is being changed in another program; waiting, ";
+  EXPECT_EQ(console_.Output().substr(0, console_.Output().find("COURTS.DBF is being changed in "
+                                                               "another program:")),
+            waiting + "3 seconds left ...\n" + waiting + "2 seconds left ...\n" + waiting +
+                "1 second left ...\n")
       << console_.Output();
   EXPECT_NE(box.find("COURTS.DBF is being changed in another program; its WordPerfect files are "
                      "not rewritten. Run 'TQUILL51 COURTS' when it has finished."),

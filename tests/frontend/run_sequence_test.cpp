@@ -20,24 +20,37 @@ namespace {
 
 using testing::TempOffice;
 
-constexpr const char* kExpectedHelp =
-    "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\r\n"
-    "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\r\n"
-    "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\r\n"
-    "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\r\n"
-    "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\r\n"
-    "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP."
-    "                                and optionally check your forms\r\n"
-    "\r\n"
-    "Multiple options are ok as long as a space separates each one.\r\n"
-    "\r\n"
-    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\r\n"
-    "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives.\r\n"
-    "Without any, C: is found from the current directory when that is the product\r\n"
-    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.\r\n"
-    "\r\n"
-    "Exit status: 0 when every rewrite was done; 1 when a database is missing, a\r\n"
-    "file could not be written, a drive has no folder or there is no configuration.";
+constexpr std::string_view kExpectedHelp =
+    "Usage: tquill51 [WORD ...]   (words in any case and order, a blank between)\n"
+    "Without a word it runs tqdata, then rewrites the WordPerfect files of each\n"
+    "database that tqdata changed. Run it in the product directory.\n"
+    "\n"
+    "Enter: 'TQUILL51 CONFIGURE'  to set the paths used by Torvanquillet.\n"
+    "Enter: 'TQUILL51 NOCOLOR'    if the normal colors don't look right.\n"
+    "Enter: 'TQUILL51 COURTS'     to rewrite your courts menu for WP.\n"
+    "Enter: 'TQUILL51 CAPTIONS'   to rewrite your captions menu for WP.\n"
+    "Enter: 'TQUILL51 SIGNATURES' to rewrite your signatures menus for WP.\n"
+    "Enter: 'TQUILL51 FORMS'      to rewrite your forms menu & forms report for WP.\n"
+    "                                and optionally check your forms\n"
+    "Enter: 'TQUILL51 ATTORNEY'   to rewrite your pleading start for WP.\n"
+    "Enter: 'TQUILL51 HELP'       for this text (-h, --help, /? too); --version.\n"
+    "Multiple options are ok as long as a space separates each one.\n"
+    "Example: 'tquill51 courts forms' rewrites those menus without running tqdata.\n"
+    "\n"
+    "Drive C: is the folder that TQ_DRIVE_C names (TQ_DRIVE_D for D:, and so on),\n"
+    "or a line 'C: /office/c' in ~/.config/tquill51/drives or /etc/tquill51/drives.\n"
+    "Without any, C: is found from the current directory when that is the product\n"
+    "directory: C:\\TQUILL\\ run in /office/c/TQUILL makes C: the folder /office/c.\n"
+    "Exit status: 0 when every rewrite was done; 2 when a word is no option; 1 when\n"
+    "a database or form is missing, a file, hook or Tquill.CFG could not be written,\n"
+    "a drive has no folder or there is no configuration.\n";
+
+// The help as the screen gets it: CR LF, as DOS writes a line end.
+std::string OnTheScreen(std::string_view text) {
+  std::string screen;
+  for (char c : text) screen += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return screen;
+}
 
 // Drives one run on a memory console with stand-in rewrites and child; every
 // rewrite and the child note themselves in `log`.
@@ -85,6 +98,7 @@ class RunSequenceTest : public ::testing::Test {
         .formsCheck = nullptr,
         .errors = &errors,
         .drives = &files->drives(),
+        .currentFolder = currentFolder,
         .tally = nullptr,
         .driveMapError = driveMapError,
     };
@@ -93,7 +107,7 @@ class RunSequenceTest : public ::testing::Test {
 
   void Save() {
     HostFileSystem here(DriveFolders::FromEnvironment());
-    SaveConfigurationFile(here, configuration);
+    ASSERT_TRUE(SaveConfigurationFile(here, configuration));
   }
   static void Touch(const char* name, std::string_view bytes) { TempOffice::Write(name, bytes); }
 
@@ -111,17 +125,29 @@ class RunSequenceTest : public ::testing::Test {
   std::function<void()> childAction;
   std::ostringstream errors;
   std::string driveMapError;
+  std::string currentFolder;  // the host folder the run is told it is in
 };
 
 TEST(HelpTextTest, IsTheExactText) {
   EXPECT_EQ(HelpText(), kExpectedHelp);
 }
 
+TEST(HelpTextTest, EveryLineFitsTheScreenAndEnds) {
+  const std::string text = HelpText();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
 TEST_F(RunSequenceTest, HelpWritesTheTextAndNothingElse) {
   std::filesystem::remove(
       office.Host("Tquill.CFG"));  // no path screen even without a configuration
   EXPECT_EQ(Run("HELP CONFIGURE "), 0);
-  EXPECT_EQ(console.Output(), kExpectedHelp);
+  EXPECT_EQ(console.Output(), OnTheScreen(kExpectedHelp));
   EXPECT_TRUE(log.empty());
   EXPECT_FALSE(office.Exists("Tquill.CFG"));
   EXPECT_FALSE(console.InFullScreen());
@@ -131,8 +157,14 @@ TEST_F(RunSequenceTest, HelpIsFoundInsideOtherWords) {
   for (const char* tail : {"/HELP ", "XHELP "}) {
     console = MemoryConsole();
     EXPECT_EQ(Run(tail), 0);
-    EXPECT_EQ(console.Output(), kExpectedHelp) << tail;
+    EXPECT_EQ(console.Output(), OnTheScreen(kExpectedHelp)) << tail;
   }
+}
+
+TEST_F(RunSequenceTest, HelpToAFileHasLineFeedsOnly) {
+  console.SetStandardOutputIsTerminal(false);
+  EXPECT_EQ(Run("-H "), 0);
+  EXPECT_EQ(console.Output(), kExpectedHelp);
 }
 
 TEST_F(RunSequenceTest, HelpWithAFullStopIsNoHelp) {
@@ -254,6 +286,108 @@ TEST_F(RunSequenceTest, ConfigureShowsThePathScreenThenRunsTheChild) {
   EXPECT_EQ(Run("CONFIGURE "), 0);
   EXPECT_EQ(log, (std::vector<std::string>{"launchers", "child"}));
   EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+// Started in a folder that holds nothing of an office: it says where it is
+// and where the product directory is, and leaves the folder as it was.
+struct WrongFolderCase {
+  const char* name;
+  bool terminal;
+  const char* tail;
+  bool productDirectoryKnown;  // C:\TQUILL\ holds a Tquill.CFG
+  const char* pointer;         // the end of the message
+};
+
+class WrongFolderTest : public RunSequenceTest,
+                        public ::testing::WithParamInterface<WrongFolderCase> {};
+
+TEST_P(WrongFolderTest, SaysSoWritesNothingAndPointsToTheProductDirectory) {
+  const WrongFolderCase& c = GetParam();
+  std::filesystem::remove(office.Host("Tquill.CFG"));
+  if (c.productDirectoryKnown)
+    TempOffice::Write(office.DriveC() / "TQUILL" / "TQUILL.CFG", std::string(495, '\0'));
+  currentFolder = office.Office().string();
+  console.SetHasTerminal(c.terminal);
+  std::string box;
+  console.OnKeyRead([&](const MemoryConsole& shown) {
+    for (int row = 0; row < kScreenRows; ++row) box += shown.RowText(row);
+  });
+  if (c.terminal) console.AddKeys(MemoryConsole::Keys({key::kEsc}));
+  EXPECT_EQ(Run(c.tail), 1);
+  const std::string said = c.terminal ? box : errors.str();
+  const std::string expected = currentFolder + " (on no DOS drive) is no product directory";
+  std::string flat;  // the box breaks its lines at blanks
+  for (char ch : said) {
+    if (ch != ' ' || (!flat.empty() && flat.back() != ' ')) flat += ch;
+  }
+  EXPECT_NE(flat.find(expected), std::string::npos) << said;
+  EXPECT_NE(flat.find(c.pointer), std::string::npos) << said;
+  EXPECT_TRUE(log.empty()) << "neither the child nor a rewrite ran";
+  EXPECT_TRUE(std::filesystem::is_empty(office.Office())) << "nothing written there";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WrongFolderTest,
+    ::testing::Values(
+        WrongFolderCase{"NoTerminal", false, " ", true, "run tquill51 there."},
+        WrongFolderCase{"NoTerminalCourts", false, "COURTS ", true, "run tquill51 there."},
+        WrongFolderCase{"NoTerminalConfigure", false, "CONFIGURE ", true, "run tquill51 there."},
+        WrongFolderCase{"Terminal", true, " ", true, "run tquill51 there."},
+        WrongFolderCase{"NoneKnown", false, " ", false, "(tqsetup DIR makes one)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunSequenceTest, TheKnownProductDirectoryIsNamedByItsHostFolder) {
+  std::filesystem::remove(office.Host("Tquill.CFG"));
+  TempOffice::Write(office.DriveC() / "TQUILL" / "TQUILL.CFG", std::string(495, '\0'));
+  currentFolder = office.Office().string();
+  console.SetHasTerminal(false);
+  EXPECT_EQ(Run(" "), 1);
+  EXPECT_NE(errors.str().find("The product directory C:\\TQUILL\\ is " +
+                              (office.DriveC() / "TQUILL").string() + ": run tquill51 there."),
+            std::string::npos)
+      << errors.str();
+}
+
+// Any one file of an office makes the folder its product directory: the run
+// goes on (here to the missing configuration, without a terminal).
+class ProductFolderSignTest : public RunSequenceTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProductFolderSignTest, MakesTheRunGoOn) {
+  std::filesystem::remove(office.Host("Tquill.CFG"));
+  Touch(GetParam(), "x");
+  currentFolder = office.Office().string();
+  console.SetHasTerminal(false);
+  EXPECT_EQ(Run(" "), 1);
+  EXPECT_EQ(errors.str().find("is no product directory"), std::string::npos) << errors.str();
+  EXPECT_NE(errors.str().find("the path screen needs a terminal"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signs, ProductFolderSignTest,
+                         ::testing::Values("COURTS.DBF", "SIGS.DBF", "TQDATA.EXE", "REPORT.FMT"));
+
+TEST_F(RunSequenceTest, OnATerminalConfigureMakesAnyFolderTheProductDirectory) {
+  std::filesystem::remove(office.Host("Tquill.CFG"));
+  currentFolder = office.Office().string();
+  console.AddKeys(MemoryConsole::Keys({key::kF7}));
+  EXPECT_EQ(Run("CONFIGURE "), 0);
+  EXPECT_TRUE(office.Exists("Tquill.CFG"));
+}
+
+// A database that is not there is named with the folder it was looked for
+// in, and no lock file is left beside its name.
+TEST_F(RunSequenceTest, AMissingDatabaseNamesTheFolderAndLeavesNoLockFile) {
+  setenv("TQ_DRIVE_D", office.Office().parent_path().c_str(), 1);
+  currentFolder = office.Office().string();
+  results[1] = RewriteResult::kDatabaseUnavailable;
+  console.SetHasTerminal(false);
+  EXPECT_EQ(Run("COURTS "), 1);
+  unsetenv("TQ_DRIVE_D");
+  EXPECT_NE(errors.str().find("COURTS.DBF not found in " + currentFolder + " (D:\\OFFICE\\)"),
+            std::string::npos)
+      << errors.str();
+  for (const auto& entry : std::filesystem::directory_iterator(office.Office()))
+    EXPECT_EQ(entry.path().filename().string().find(".lck"), std::string::npos) << entry.path();
 }
 
 TEST_F(RunSequenceTest, WithoutATerminalAMissingConfigurationEndsWithOneAndOneLine) {

@@ -79,7 +79,7 @@ class SafeWritesTest : public ::testing::Test {
     console_.SetHasTerminal(false);
     SetDefaultPaths(configuration_);
     SetWorkingPaths(configuration_, paths_);
-    SaveConfigurationFile(office_.files(), configuration_);
+    ASSERT_TRUE(SaveConfigurationFile(office_.files(), configuration_));
     TempOffice::Write("Plead51.FMT", kDocument);
     TempOffice::Write("Report.FMT", kDocument);
     TempOffice::Write(office_.DriveC() / "FORMS" / "WILL.WP", kDocument);
@@ -471,6 +471,7 @@ TEST_F(SafeWritesTest, TheUserIsToldOnceAndTheOtherDatabasesAreStillRewritten) {
         .formsCheck = &formsCheck,
         .errors = &errors,
         .drives = &files.drives(),
+        .currentFolder = {},
         .tally = nullptr,
         .driveMapError = {},
     };

@@ -29,7 +29,7 @@ class StandardRewritesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDefaultPaths(configuration);
-    SaveConfigurationFile(office.files(), configuration);
+    ASSERT_TRUE(SaveConfigurationFile(office.files(), configuration));
     TempOffice::Write("Report.FMT", kDocument);
     TempOffice::Write(
         "FORMS.DBF", TableBytes(db::kForms, {{" 1.000", "Will", "A simple will", "WILL.WP", "P"}}));
@@ -55,6 +55,7 @@ class StandardRewritesTest : public ::testing::Test {
         .formsCheck = &formsCheck,
         .errors = nullptr,
         .drives = &office.files().drives(),
+        .currentFolder = {},
         .tally = &tallied,
         .driveMapError = {},
     };
@@ -144,7 +145,8 @@ TEST_F(StandardRewritesTest, WithoutATerminalEachRunSaysWhatItDidInLinesAndInIts
     const char* missing;         // a database taken away, or null
     bool courtsStartUnwritable;  // GETCRT.WPM is a directory
     bool driveWithoutFolder;     // TQ_DRIVE_C names no folder
-    int exitCode;
+    bool formReadOnly = false;   // WILL.WP, which needs its hook, cannot take it
+    int exitCode = 0;
     std::vector<std::string> out;  // lines after the notices
     std::vector<std::string> err;
   };
@@ -173,18 +175,32 @@ TEST_F(StandardRewritesTest, WithoutATerminalEachRunSaysWhatItDidInLinesAndInIts
   };
   const char* names[] = {"ATTORNEY.DBF", "COURTS.DBF", "CAPTIONS.DBF", "FORMS.DBF", "SIGS.DBF"};
   std::vector<Case> cases = {
-      {"all present", nullptr, false, false, 0, all, {"Cannot find your form : GONE.WP"}},
+      // GONE.WP is missing: said in its box and the account, and the run
+      // is not done.
+      {"all present", nullptr, false, false, false, 1, all, {"Cannot find your form : GONE.WP"}},
   };
+  const std::string hookRefused =
+      "FORMS.DBF: the forms menu and report rewritten, 5 files written; 1 form not found: "
+      "GONE.WP; 1 signature hook not added: C:\\FORMS\\WILL.WP (permission denied)";
+  cases.push_back({"a read-only form",
+                   nullptr,
+                   false,
+                   false,
+                   true,
+                   1,
+                   without(3, hookRefused),
+                   {"Cannot find your form : GONE.WP", "tquill51: " + hookRefused}});
   for (size_t i = 0; i < 5; ++i) {
     std::vector<std::string> err;
     if (i != 3) err.push_back("Cannot find your form : GONE.WP");
     err.insert(err.begin() + (i < 3 ? 0 : static_cast<std::ptrdiff_t>(err.size())),
                "tquill51: " + missingLine[i]);
-    cases.push_back({names[i], names[i], false, false, 1, without(i, missingLine[i]), err});
+    cases.push_back({names[i], names[i], false, false, false, 1, without(i, missingLine[i]), err});
   }
   cases.push_back({"a write failure",
                    nullptr,
                    true,
+                   false,
                    false,
                    1,
                    without(1,
@@ -197,6 +213,7 @@ TEST_F(StandardRewritesTest, WithoutATerminalEachRunSaysWhatItDidInLinesAndInIts
                    nullptr,
                    false,
                    true,
+                   false,
                    1,
                    {},
                    {"TQ_DRIVE_C names " + (office.DriveC().parent_path() / "nowhere").string() +
@@ -215,7 +232,13 @@ TEST_F(StandardRewritesTest, WithoutATerminalEachRunSaysWhatItDidInLinesAndInIts
     if (c.driveWithoutFolder)
       office.files().drives().Set('C', (office.DriveC().parent_path() / "nowhere").string());
     // The form document as it was, so that each run adds its hook.
-    TempOffice::Write(office.DriveC() / "FORMS" / "WILL.WP", kDocument);
+    const std::filesystem::path will = office.DriveC() / "FORMS" / "WILL.WP";
+    std::filesystem::permissions(will, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    TempOffice::Write(will, kDocument);
+    if (c.formReadOnly)
+      std::filesystem::permissions(will, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
     console = MemoryConsole();
     console.SetHasTerminal(false);
 

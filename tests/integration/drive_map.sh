@@ -84,8 +84,13 @@ office="$work/dos/c/TQ3"
   fail "tqsetup with D: from the map: $(cat "$work/tq3.txt")"
 printf 'fmenu_desc,form_num,file_name,need_sig\nA letter,1,LETTER.FRM,N\n' |
   "$bin/tqtable" import "$office/FORMS.DBF" >/dev/null 2>&1 || fail "tqtable import through the map"
+# The form itself lies on D:, where only the map puts it: found there, the
+# run is done.
+printf 'a letter' >"$work/dos/drive d/FORMS/LETTER.FRM"
 (cd "$office" && "$bin/tquill51" FORMS </dev/null >"$work/forms.txt" 2>&1) ||
   fail "tquill51 FORMS with D: from the map: $(cat "$work/forms.txt")"
+grep -qF "form not found" "$work/forms.txt" &&
+  fail "LETTER.FRM on D: was not found: $(cat "$work/forms.txt")"
 set +e
 (cd "$office" && XDG_CONFIG_HOME="$work/none" "$bin/tquill51" FORMS </dev/null >"$work/none.txt" 2>&1)
 status=$?

@@ -86,13 +86,10 @@ def compare(what, from_help, from_page):
 
 
 def check_tquill51(page, program):
-    # The help screen is the product's fixed one; the page also lists HELP
-    # itself and ATTORNEY, which that screen leaves out, and says so.
+    # The help screen names every option word, HELP and ATTORNEY too.
     words = set(re.findall(r"TQUILL51 (\w+)", help_text(program, ["HELP"])))
     listed = {t.split()[0] for t in tags(sections(page)["OPTIONS"])}
-    compare("tquill51 option words", words | {"HELP", "ATTORNEY"}, listed)
-    if "leaves out" not in " ".join(sections(page)["DESCRIPTION"]):
-        fail("the tquill51 page does not say what the help screen leaves out")
+    compare("tquill51 option words", words, listed)
 
 
 def check_tqtable(page, program):

@@ -28,7 +28,8 @@ TEST(Sharing, AnAddWaitsForAReaderThatLetsGoAndSaysSo) {
                                   reader.reset();
                                 }});
   office.Run("21Superior{CtrlW}F00");
-  EXPECT_EQ(Trim(shownWhileWaiting), "COURTS.DBF is being read by another program; waiting ...");
+  EXPECT_EQ(Trim(shownWhileWaiting),
+            "COURTS.DBF is being read by another program; waiting, 60 seconds left ...");
   ASSERT_EQ(office.Records(db::kCourts).size(), 1u);
 }
 

@@ -401,6 +401,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     return nullptr;
                                   },
                                   "COURTS.DBF not found"},
+                      // The folder it looked in, as the host and WordPerfect name it.
+                      RefusedCase{"MissingNamesTheFolder",
+                                  [](Office& o) {
+                                    o.env().Remove("COURTS.DBF");
+                                    o.state().folderInWords = "/office/c/TQUILL (C:\\TQUILL\\)";
+                                    return nullptr;
+                                  },
+                                  "COURTS.DBF not found in /office/c/TQUILL (C:\\TQUILL\\)"},
                       // Readers that keep it past the bound (here none).
                       RefusedCase{"BeingRead",
                                   [](Office& o) {

@@ -22,6 +22,7 @@
 #include "platform/console/console.h"
 #include "platform/cp437.h"
 #include "platform/files/host_file_system.h"
+#include "platform/program_words.h"
 #include "tools/tqmenu/terminal_keys.h"
 #include "tools/tqmenu/tqmenu_help.h"
 #include "wpmacro/interpreter.h"
@@ -76,7 +77,15 @@ int main(int argc, char** argv) {
     std::cout << tqmenu::kHelpText;
     return 0;
   }
-  if (std::string(argv[1]).starts_with("-")) return Usage();
+  if (std::string_view(argv[1]) == "--version") {
+    std::cout << VersionLine("tqmenu");
+    return 0;
+  }
+  if (std::string(argv[1]).starts_with("-")) {
+    constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
+    std::cerr << RefusedWord("tqmenu", argv[1], kOptions);
+    return Usage();
+  }
   const std::string start = StartMacro(argv[1]);
   const bool scripted = argc > 2;
 

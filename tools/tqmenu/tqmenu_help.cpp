@@ -22,6 +22,7 @@ const std::string_view kHelpText =
     "\n"
     "Options:\n"
     "  -h, --help   print this text and exit\n"
+    "  --version    print the version and exit\n"
     "\n"
     "Drives: a drive's host folder is TQ_DRIVE_<letter> (TQ_DRIVE_C=/office/c),\n"
     "else its line in ~/.config/tquill51/drives or /etc/tquill51/drives\n"

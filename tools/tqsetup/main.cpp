@@ -21,9 +21,23 @@
 
 #include "office/drive_map.h"
 #include "platform/process/installed_files.h"
+#include "platform/program_words.h"
 #include "tools/tqsetup/drive_commands.h"
 #include "tools/tqsetup/office_setup.h"
 #include "tools/tqsetup/tqsetup_help.h"
+
+namespace tq::setup {
+
+constexpr std::string_view kOptionWords[] = {
+    "--upgrade",      "--make-forms-folders", "--wp-macros", "--forms", "--from",   "--dosbox",
+    "--print-dosbox", "--replace-drives",     "-h",          "--help",  "--version"};
+
+// The options that take the next word as their value (given here without one).
+bool TakesAValue(std::string_view arg) {
+  return arg == "--wp-macros" || arg == "--forms" || arg == "--from" || arg == "--dosbox";
+}
+
+}  // namespace tq::setup
 
 namespace {
 
@@ -50,6 +64,10 @@ int main(int argc, char** argv) {
       std::cout << tq::setup::kHelpText;
       return 0;
     }
+    if (arg == "--version") {
+      std::cout << tq::VersionLine("tqsetup");
+      return 0;
+    }
     if (arg == "--upgrade") {
       request.upgrade = true;
     } else if (arg == "--make-forms-folders") {
@@ -73,6 +91,9 @@ int main(int argc, char** argv) {
     } else if (!arg.empty() && arg[0] != '-' && directory.empty()) {
       directory = arg;
     } else {
+      if (arg.starts_with("-") && !tq::setup::TakesAValue(arg)) {
+        std::cerr << tq::RefusedWord("tqsetup", arg, tq::setup::kOptionWords);
+      }
       return Usage();
     }
   }

@@ -38,6 +38,7 @@ const std::string_view kHelpText =
     "  --print-dosbox      print the DOSBox mount lines of the current drive map\n"
     "  --replace-drives    change a drive map file that differs without asking\n"
     "  -h, --help          print this text and exit\n"
+    "  --version           print the version and exit\n"
     "\n"
     "Drives: a drive's host folder is TQ_DRIVE_<letter> (TQ_DRIVE_C=/office/c),\n"
     "else its line in ~/.config/tquill51/drives or /etc/tquill51/drives\n"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_words.h"
 #include "tools/wpmasm/wpmasm_help.h"
 #include "wpmacro/argument_check.h"
 #include "wpmacro/assembler.h"
@@ -86,7 +87,18 @@ int main(int argc, char** argv) {
     std::cout << tq::wpmasm::kHelpText;
     return 0;
   }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << tq::VersionLine("wpmasm");
+    return 0;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg.size() > 1 && arg[0] == '-' && arg != "-d" && arg != "--strict") {
+      constexpr std::string_view kOptions[] = {"-h", "--help", "--version", "--strict", "-d"};
+      std::cerr << tq::RefusedWord("wpmasm", arg, kOptions);
+      return Usage();
+    }
+  }
   bool strict = false;
   if (!args.empty() && args[0] == "--strict") {
     strict = true;

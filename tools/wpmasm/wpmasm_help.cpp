@@ -24,6 +24,7 @@ const std::string_view kHelpText =
     "  --strict      make the warnings errors: no file is written then\n"
     "  -d FILE.WPM   disassemble FILE.WPM to standard output\n"
     "  -h, --help    print this text and exit\n"
+    "  --version     print the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  assembled or disassembled\n"
