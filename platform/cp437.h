@@ -18,6 +18,10 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // The CP437 byte of a code point, or nullopt when CP437 has no such character.
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 
+// The next code point of strict UTF-8 at `at`, which is advanced past it;
+// nullopt for a malformed, overlong or surrogate sequence.
+std::optional<char32_t> NextUtf8CodePoint(std::string_view text, size_t& at);
+
 // Appends the UTF-8 form of a code point (nothing for surrogates or values past
 // U+10FFFF).
 void AppendUtf8(std::string& out, char32_t codePoint);

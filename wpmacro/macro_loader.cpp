@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/files/dos_file.h"
 #include "wpmacro/macro_file.h"
@@ -12,19 +13,6 @@ namespace {
 
 bool HasDirectory(std::string_view name) {
   return name.find_first_of("\\/:") != std::string_view::npos;
-}
-
-std::optional<std::string> ReadWhole(FileSystem& files, const std::string& dosName) {
-  DosFile file = OpenDosFile(files, dosName, OpenMode::kRead);
-  if (!file.IsOpen()) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const size_t n = file.Read(buffer, sizeof buffer);
-    if (n == 0) break;
-    bytes.append(buffer, n);
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -44,7 +32,7 @@ Result<std::shared_ptr<const Program>> DosMacroLoader::Load(std::string_view nam
   for (const std::string& candidate : candidates) {
     const std::string key = DosUpper(candidate);
     if (auto it = loaded_.find(key); it != loaded_.end()) return it->second;
-    const std::optional<std::string> bytes = ReadWhole(files_, candidate);
+    const std::optional<std::string> bytes = ReadWholeDosFile(files_, candidate);
     if (!bytes) continue;
     Result<std::vector<uint16_t>> body = MacroBody(*bytes);
     if (!body) return body.status().Wrapped(candidate);
@@ -54,7 +42,16 @@ Result<std::shared_ptr<const Program>> DosMacroLoader::Load(std::string_view nam
     loaded_.emplace(key, program);
     return program;
   }
-  return Status::Described("cannot find the macro " + file, ENOENT);
+  // Where it was looked for, DOS name and host path, so that a macro in the
+  // wrong folder can be told from one that was never written.
+  std::string message = "cannot find the macro " + file + " (looked for";
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::optional<std::string> host = files_.HostPathOf(candidates[i]);
+    message += std::string(i == 0 ? " " : "; ") + Cp437TextToUtf8(candidates[i]);
+    if (host) message += " = " + *host;
+  }
+  message += ")";
+  return Status::Described(std::move(message), ENOENT);
 }
 
 }  // namespace tq::wpm

@@ -64,4 +64,13 @@ DosFile CreateDosFile(FileSystem& files, std::string_view dosName) {
   return DosFile(files.Create(dosName), dosName);
 }
 
+std::optional<std::string> ReadWholeDosFile(FileSystem& files, std::string_view dosName) {
+  DosFile file = OpenDosFile(files, dosName, OpenMode::kRead);
+  if (!file.IsOpen()) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  return bytes;
+}
+
 }  // namespace tq

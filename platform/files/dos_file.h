@@ -50,5 +50,7 @@ class DosFile {
 DosFile OpenDosFile(FileSystem& files, std::string_view dosName, OpenMode mode);
 // Creates the file, or truncates an existing one (see FileSystem::Create).
 DosFile CreateDosFile(FileSystem& files, std::string_view dosName);
+// All the bytes of an existing file, or nullopt when it cannot be opened.
+std::optional<std::string> ReadWholeDosFile(FileSystem& files, std::string_view dosName);
 
 }  // namespace tq

@@ -14,9 +14,13 @@
 #include "database/layouts.h"
 #include "office/configuration.h"
 #include "office/product_directory.h"
+#include "platform/dos_text.h"
 #include "table/dbf_table.h"
 #include "table/file_env.h"
+#include "tests/support/memory_file_system.h"
 #include "textui/text.h"
+#include "wpoutput/launchers.h"
+#include "wpoutput/wpwriter.h"
 
 namespace tq::setup {
 namespace {
@@ -29,6 +33,26 @@ std::string Read(const fs::path& p) {
 }
 void Write(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A Tquill.CFG of the given paths, as tquill51's path screen saves it.
+std::string ConfigurationBytes(const std::string& macros, const std::string& product,
+                               const std::string& forms) {
+  ConfigurationRecord record;
+  SetDefaultPaths(record);
+  SetText(record.WpMacroPath(), macros);
+  SetText(record.ProductPath(), product);
+  SetText(record.UserFormPath(1), forms);
+  const auto bytes = EncodeConfiguration(record);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+ConfigurationRecord ConfigurationIn(const fs::path& file) {
+  ConfigurationRecord record;
+  const std::string bytes = Read(file);
+  DecodeConfiguration(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                      record);
+  return record;
 }
 
 class OfficeSetupTest : public ::testing::Test {
@@ -99,13 +123,15 @@ TEST_F(OfficeSetupTest, AFreshOfficeGetsEverything) {
 TEST_F(OfficeSetupTest, ASecondRunLeavesTheOfficeAsItIs) {
   Run();
   Write(Office("COURTS.DBF"), "the office's courts");
-  Write(Office("Tquill.CFG"), "the office's paths");
+  const std::string officePaths = ConfigurationBytes("C:\\OFFICE\\", "C:\\OFFICE\\", "C:\\");
+  Write(Office("Tquill.CFG"), officePaths);
+  request_.formPaths.clear();
   const auto steps = Run(/*upgrade=*/true);
   EXPECT_EQ(steps.at("COURTS.DBF"), "left alone: a database is never replaced");
   EXPECT_EQ(steps.at("TqMenu.WPM"), "up to date");
   EXPECT_EQ(steps.at("Tquill.CFG"), "left alone: the office's own paths");
   EXPECT_EQ(Read(Office("COURTS.DBF")), "the office's courts");
-  EXPECT_EQ(Read(Office("Tquill.CFG")), "the office's paths");
+  EXPECT_EQ(Read(Office("Tquill.CFG")), officePaths);
 }
 
 TEST_F(OfficeSetupTest, AMissingIndexIsNamed) {
@@ -209,6 +235,10 @@ TEST_F(OfficeSetupTest, APathWordPerfectCannotUseIsRefusedBeforeAnythingIsMade) 
            ") does not exist: make it (mkdir -p"},
       {"c/TQUILL", {"C:\\TQUILL\\TQUILL.CFG\\"}, "", "is a file, not a folder"},
       {"c/TQUILL", {}, "C:\\WP51\\MAC ROS\\", "--wp-macros C:\\WP51\\MAC ROS\\ holds a blank"},
+      {"c/TQUILL",
+       {},
+       "C:\\NOWP\\",
+       "--wp-macros C:\\NOWP\\ (" + (root_ / "c" / "NOWP").string() + ") is no folder"},
       {"c/TQUILL", std::vector<std::string>(10, "C:\\FORMS\\"), "",
        "10 form paths: Tquill.CFG holds nine"},
   };
@@ -234,6 +264,7 @@ TEST_F(OfficeSetupTest, OnePathOfEachKindIsAccepted) {
   request_.directory = root_ / "c" / "TQUILL";
   request_.formPaths = {"C:\\FORMS\\LETTERS", "D:\\", "C:\\NEW\\FORMS\\"};
   request_.wpMacroPath = "C:\\WP51\\MACROS";
+  fs::create_directories(root_ / "c" / "WP51" / "MACROS");
   request_.makeFormsFolders = true;
   request_.drives.Set('D', (root_ / "d").string());
   const auto steps = Run();
@@ -250,6 +281,217 @@ TEST_F(OfficeSetupTest, OnePathOfEachKindIsAccepted) {
   EXPECT_EQ(TextView(record.UserFormPath(1)), "C:\\FORMS\\LETTERS\\");
   EXPECT_EQ(TextView(record.UserFormPath(2)), "D:\\");
   EXPECT_EQ(TextView(record.UserFormPath(3)), "C:\\NEW\\FORMS\\");
+}
+
+// The five launchers, by name, as the front end's path screen writes them
+// when it saves these paths.
+std::map<std::string, std::string> PathScreenLaunchers(const std::string& macros,
+                                                       const std::string& product) {
+  MemoryFileSystem memory;
+  memory.AddDirectory(macros.substr(0, macros.size() - 1));
+  WorkingPaths paths;
+  SetText(paths.wpMacroPath, macros);
+  SetText(paths.productPath, product);
+  WriteLauncherMacros(memory, paths);
+  std::map<std::string, std::string> out;
+  for (std::string_view name : kLauncherMacroNames) {
+    out[std::string(name)] = memory.FileBytes(macros + std::string(name)).value();
+  }
+  return out;
+}
+
+// The launchers in a host folder, found without regard to case, as DOS
+// finds them (new ones are made in capitals, as DOS makes them).
+std::map<std::string, std::string> LaunchersIn(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (std::string_view name : kLauncherMacroNames) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (DosUpper(entry.path().filename().string()) == DosUpper(name)) {
+        out[std::string(name)] = Read(entry.path());
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(OfficeSetupTest, TheLaunchersAreThePathScreensBytes) {
+  fs::create_directories(root_ / "c" / "WP51");
+  request_.directory = root_ / "c" / "TQUILL";
+  request_.wpMacroPath = "C:\\WP51\\";
+  const auto steps = Run();
+  EXPECT_EQ(steps.at("C:\\WP51\\AltF.WPM"), "written: Alt-F starts the forms menu");
+  const auto launchers = LaunchersIn(root_ / "c" / "WP51");
+  EXPECT_EQ(launchers, PathScreenLaunchers("C:\\WP51\\", "C:\\TQUILL\\"));
+  // The worked example: TqPath.WPM for C:\TQUILL\ is 99 bytes, its body
+  // Assign "TqPath~" "C:\TQUILL\" "~" Return MacroEnd.
+  const std::string& tqPath = launchers.at("TqPath.WPM");
+  ASSERT_EQ(tqPath.size(), 99u);
+  std::string body = "\x01\xFC";
+  for (char c : std::string("TqPath~C:\\TQUILL\\~")) body += std::string{c, '\0'};
+  body += std::string("\x22\xFC\0\0", 4);
+  EXPECT_EQ(tqPath.substr(kMacroPrefixSize), body);
+  EXPECT_FALSE(fs::exists(request_.directory / "AltF.WPM"));  // only in the macro folder
+}
+
+// A second run with new paths changes a Tquill.CFG that the set-up wrote and
+// the office left alone, and the launchers with it; the office's own paths
+// are refused.
+TEST_F(OfficeSetupTest, RunAgainWithNewPaths) {
+  struct Case {
+    const char* name;
+    bool officeChanges;  // Tquill.CFG saved by the path screen since
+    bool forgetRecord;   // TQSETUP.LST of a set-up that kept no record of it
+    std::vector<std::string> forms;
+    std::string macros;
+    std::string error;      // empty: the run succeeds
+    std::string what;       // Tquill.CFG's step when it succeeds
+    std::string formPath1;  // afterwards
+    std::string macroPath;  // afterwards
+  };
+  const std::string refused = "Tquill.CFG holds the office's own paths";
+  const Case cases[] = {
+      {"new forms",
+       false,
+       false,
+       {"C:\\FORMS\\LETTERS\\"},
+       "",
+       "",
+       "rewritten: the product path is C:\\OFFICE\\, the WordPerfect macro path C:\\OFFICE\\",
+       "C:\\FORMS\\LETTERS\\",
+       "C:\\OFFICE\\"},
+      {"new macro path",
+       false,
+       false,
+       {},
+       "C:\\WP51\\",
+       "",
+       "rewritten: the product path is C:\\OFFICE\\, the WordPerfect macro path C:\\WP51\\",
+       "C:\\FORMS\\",
+       "C:\\WP51\\"},
+      {"nothing new",
+       false,
+       false,
+       {},
+       "",
+       "",
+       "up to date: the product path is C:\\OFFICE\\",
+       "C:\\FORMS\\",
+       "C:\\OFFICE\\"},
+      {"office changed it, new forms",
+       true,
+       false,
+       {"C:\\FORMS\\LETTERS\\"},
+       "",
+       refused,
+       "",
+       "C:\\",
+       "C:\\OFFICE\\"},
+      {"office changed it, new macro path",
+       true,
+       false,
+       {},
+       "C:\\WP51\\",
+       refused,
+       "",
+       "C:\\",
+       "C:\\OFFICE\\"},
+      {"office changed it, nothing new",
+       true,
+       false,
+       {},
+       "",
+       "",
+       "left alone: the office's own paths",
+       "C:\\",
+       "C:\\OFFICE\\"},
+      {"no record of it",
+       false,
+       true,
+       {"C:\\FORMS\\LETTERS\\"},
+       "",
+       refused,
+       "",
+       "C:\\FORMS\\",
+       "C:\\OFFICE\\"},
+  };
+  fs::create_directories(root_ / "c" / "WP51");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(request_.directory);
+    request_.formPaths = {"C:\\FORMS\\"};
+    request_.wpMacroPath.clear();
+    Run();
+    if (c.officeChanges) {
+      Write(Office("Tquill.CFG"), ConfigurationBytes("C:\\OFFICE\\", "C:\\OFFICE\\", "C:\\"));
+    }
+    if (c.forgetRecord) {
+      std::string list = Read(Office(kInstalledList));
+      list.erase(list.find("TQUILL.CFG"),
+                 list.find('\n', list.find("TQUILL.CFG")) + 1 - list.find("TQUILL.CFG"));
+      Write(Office(kInstalledList), list);
+    }
+    const std::string before = Read(Office("Tquill.CFG"));
+    request_.formPaths = c.forms;
+    request_.wpMacroPath = c.macros;
+    const SetupReport report = SetUpOffice(request_);
+    std::map<std::string, std::string> steps;
+    for (const SetupStep& step : report.steps) steps[step.file] = step.what;
+    if (c.error.empty()) {
+      EXPECT_TRUE(report.errors.empty()) << report.errors.front();
+      EXPECT_EQ(steps["Tquill.CFG"], c.what);
+    } else {
+      ASSERT_EQ(report.errors.size(), 1u);
+      EXPECT_NE(report.errors[0].find(c.error), std::string::npos) << report.errors[0];
+      EXPECT_NE(report.errors[0].find("tquill51 CONFIGURE"), std::string::npos);
+      EXPECT_EQ(Read(Office("Tquill.CFG")), before);
+    }
+    ConfigurationRecord record = ConfigurationIn(Office("Tquill.CFG"));
+    EXPECT_EQ(TextView(record.UserFormPath(1)), c.formPath1);
+    EXPECT_EQ(TextView(record.WpMacroPath()), c.macroPath);
+    // The launchers follow the macro path wherever the run left it.
+    const fs::path macros = c.macroPath == "C:\\WP51\\" ? root_ / "c" / "WP51" : Office("");
+    EXPECT_EQ(LaunchersIn(macros), PathScreenLaunchers(c.macroPath, "C:\\OFFICE\\"));
+    fs::remove_all(root_ / "c" / "WP51");
+    fs::create_directories(root_ / "c" / "WP51");
+  }
+}
+
+// The drives move under the product directory: the set-up's own Tquill.CFG
+// and the launchers it wrote take the new product path; a launcher of the
+// office's own in the macro folder is kept, and named.
+TEST_F(OfficeSetupTest, TheProductPathMovesAndTheLaunchersFollow) {
+  Run();
+  request_.drives = DriveFolders();
+  request_.drives.Set('C', root_.string());
+  request_.formPaths.clear();
+  Write(Office("ALTC.WPM"), "the office's own Alt-C");
+  const SetupReport report = SetUpOffice(request_);
+  std::map<std::string, std::string> steps;
+  for (const SetupStep& step : report.steps) steps[step.file] = step.what;
+  EXPECT_EQ(steps["Tquill.CFG"],
+            "rewritten: the product path is C:\\C\\OFFICE\\, the WordPerfect macro path "
+            "C:\\C\\OFFICE\\");
+  EXPECT_EQ(steps["C:\\C\\OFFICE\\AltF.WPM"],
+            "rewritten for the new paths: Alt-F starts the forms menu");
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_NE(report.errors[0].find("C:\\C\\OFFICE\\AltC.WPM (" + Office("ALTC.WPM").string() +
+                                  ") is not a launcher tquill51 or tqsetup wrote"),
+            std::string::npos)
+      << report.errors[0];
+  auto expected = PathScreenLaunchers("C:\\C\\OFFICE\\", "C:\\C\\OFFICE\\");
+  expected["AltC.WPM"] = "the office's own Alt-C";
+  EXPECT_EQ(LaunchersIn(request_.directory), expected);
+}
+
+// A path typed with letters past ASCII is kept in Tquill.CFG as DOS reads it.
+TEST_F(OfficeSetupTest, AFormPathPastAsciiIsStoredInCp437) {
+  request_.formPaths = {"C:\\F\x99RMS\\"};  // C:\FÖRMS\ in CP437
+  request_.makeFormsFolders = true;
+  const auto steps = Run();
+  EXPECT_EQ(steps.at("Tquill.CFG"), "created: the product path is C:\\OFFICE\\");
+  const std::string cfg = Read(Office("Tquill.CFG"));
+  EXPECT_EQ(cfg.substr(90, 10), std::string("C:\\F\x99RMS\\\0", 10));
+  EXPECT_TRUE(fs::is_directory(root_ / "c" / "F\x99RMS"));  // as DOS makes it on the host
 }
 
 }  // namespace

@@ -32,10 +32,11 @@ TEST(MacroLoader, LooksHereThenInTheMacroDirectoryAndSaysWhyItFoundNothing) {
       {"C:\\WP51\\HERE", 'w', StatusKind::kOk, ""},
       {"JUNK", 0, StatusKind::kCorrupt, "JUNK.WPM: not a WordPerfect file (no FF 'WPC' signature)"},
       {"OPEN", 0, StatusKind::kCorrupt, "C:\\WP51\\OPEN.WPM: {IF} at word 0 is never closed"},
-      {"GONE", 0, StatusKind::kNotFound, "cannot find the macro GONE.WPM"},
+      {"GONE", 0, StatusKind::kNotFound,
+       "cannot find the macro GONE.WPM (looked for GONE.WPM; C:\\WP51\\GONE.WPM)"},
       // A name with a directory is looked for there only.
       {"C:\\TQUILL\\THERE", 0, StatusKind::kNotFound,
-       "cannot find the macro C:\\TQUILL\\THERE.WPM"},
+       "cannot find the macro C:\\TQUILL\\THERE.WPM (looked for C:\\TQUILL\\THERE.WPM)"},
   };
   for (const Case& c : cases) {
     DosMacroLoader loader(files, "C:\\WP51\\");

@@ -8,12 +8,13 @@
 //   tqmenu MENU ANSWER...    each answer typed and Enter, no terminal; then
 //                            the last screen is printed
 //
-// MENU: courts, captions, forms, pleading, letter, or the name of a menu start
-// macro (GetCRT). An answer "{Cancel}" presses Cancel instead. The help text
-// and the exit statuses are in tqmenu_help.h.
+// MENU: courts, captions, forms, pleading, letter (or their menu start macros,
+// GetCRT), or a launcher of WordPerfect's macro path (AltC, AltF, PSig,
+// LSig); menu_names.h lists them. An answer "{Cancel}" presses Cancel
+// instead. The help text and the exit statuses are in tqmenu_help.h.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@
 #include "office/drive_map.h"
 #include "platform/console/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_text.h"
 #include "platform/files/host_file_system.h"
 #include "platform/program_words.h"
+#include "textui/text.h"
+#include "tools/tqmenu/menu_names.h"
 #include "tools/tqmenu/terminal_keys.h"
 #include "tools/tqmenu/tqmenu_help.h"
 #include "wpmacro/interpreter.h"
@@ -32,7 +36,9 @@ namespace {
 using namespace tq;
 
 int Usage() {
-  std::cerr << "usage: tqmenu MENU [ANSWER...]  (tqmenu --help tells more)\n";
+  std::cerr << "usage: tqmenu MENU [ANSWER...]  (tqmenu --help tells more)\n"
+               "MENU: "
+            << tqmenu::MenuList() << "\n";
   return tqmenu::kExitUsage;
 }
 
@@ -40,24 +46,82 @@ bool IsHelp(const std::string& word) {
   return word == "--help" || word == "-h";
 }
 
-// The drives of the configured paths, the product path's inferred from the
-// current directory as tquill51 does; the configuration's defaults stand in
-// when there is no Tquill.CFG. Empty, or what stops the preview.
-std::string MapDrivesOfConfiguration(HostFileSystem& files) {
+// The configuration tqmenu goes by: Tquill.CFG of the current directory, or
+// the defaults when there is none.
+struct OfficePaths {
   ConfigurationRecord configuration;
-  SetDefaultPaths(configuration);
-  ReadConfigurationFile(files, configuration);
-  return MapConfiguredDrives(configuration, files.drives(), "tqmenu", false);
+  bool configured = false;
+  std::string problem;  // what stops the preview, or empty
+};
+
+// The drives of the configured paths, the product path's inferred from the
+// current directory as tquill51 does.
+OfficePaths ReadOfficePaths(HostFileSystem& files) {
+  OfficePaths office;
+  SetDefaultPaths(office.configuration);
+  office.configured = ReadConfigurationFile(files, office.configuration);
+  office.problem = MapConfiguredDrives(office.configuration, files.drives(), "tqmenu", false);
+  return office;
 }
 
-std::string StartMacro(const std::string& menu) {
-  static const std::map<std::string, std::string> kStarts = {{"courts", "GetCRT"},
-                                                             {"captions", "GetBOX"},
-                                                             {"forms", "GetForm"},
-                                                             {"pleading", "GetPSig"},
-                                                             {"letter", "GetLSig"}};
-  const auto it = kStarts.find(menu);
-  return it == kStarts.end() ? menu : it->second;
+std::string FolderOf(OfficePaths& office, const tqmenu::MenuName& menu) {
+  return std::string(TextView(menu.folder == tqmenu::MenuFolder::kProduct
+                                  ? office.configuration.ProductPath()
+                                  : office.configuration.WpMacroPath()));
+}
+
+// A DOS folder ("C:\TQUILL\") and the host folder it stands for.
+std::string Where(HostFileSystem& files, const std::string& folder) {
+  const std::string shown = folder.empty() ? "the current directory" : Cp437TextToUtf8(folder);
+  const std::optional<std::string> host =
+      files.HostPathOf(folder.empty() ? "." : folder.substr(0, folder.size() - 1));
+  return shown + " (" + (host ? *host : "on no mapped drive") + ")";
+}
+
+// The current directory as DOS sees it through the drive map, if a drive
+// holds it.
+std::string CurrentDosPath(HostFileSystem& files) {
+  const std::string& here = files.CurrentDirectory();
+  const std::optional<char> letter = files.drives().LetterHolding(here);
+  const std::optional<std::string> root = files.drives().FolderHolding(here);
+  if (!letter || !root) return "on no mapped drive";
+  std::string path = std::string(1, *letter) + ":\\";
+  for (const auto& part : std::filesystem::path(here).lexically_relative(*root)) {
+    if (part != ".") path += DosUpper(part.string()) + "\\";
+  }
+  return Cp437TextToUtf8(path);
+}
+
+bool MacroThere(HostFileSystem& files, const std::string& dosName) {
+  const Result<ResolvedName> name = files.Resolve(dosName);
+  return name && name->exists;
+}
+
+// A menu can be shown when its macro is there, and for a launcher the menu
+// or file it leads to as well.
+bool CanShow(HostFileSystem& files, OfficePaths& office, const tqmenu::MenuName& menu) {
+  if (!MacroThere(files, FolderOf(office, menu) + std::string(menu.macro) + ".WPM")) return false;
+  const std::string product(TextView(office.configuration.ProductPath()));
+  return menu.leadsTo.empty() || MacroThere(files, product + std::string(menu.leadsTo));
+}
+
+// Says that the menu's macro is missing, where it was looked for, and which
+// menus this office can show.
+int MenuMissing(HostFileSystem& files, OfficePaths& office, const tqmenu::MenuName& menu) {
+  std::cerr << "tqmenu: the " << menu.word << " menu cannot start: no " << menu.macro << ".WPM in "
+            << Where(files, FolderOf(office, menu)) << "; " << menu.writtenBy << " writes it\n";
+  if (!office.configured) {
+    std::cerr << "tqmenu: no Tquill.CFG in the current directory " << files.CurrentDirectory()
+              << " (" << CurrentDosPath(files)
+              << "), so the default paths stand in: run tqmenu in the product directory\n";
+  }
+  std::string here;
+  for (const tqmenu::MenuName& other : tqmenu::AllMenus()) {
+    if (CanShow(files, office, other)) here += (here.empty() ? "" : ", ") + std::string(other.word);
+  }
+  std::cerr << "tqmenu: "
+            << (here.empty() ? "no menu can be shown here yet" : "menus here: " + here) << "\n";
+  return tqmenu::kExitCannotRun;
 }
 
 void PrintScreen(const ScreenMemory& screen) {
@@ -86,7 +150,11 @@ int main(int argc, char** argv) {
     std::cerr << RefusedWord("tqmenu", argv[1], kOptions);
     return Usage();
   }
-  const std::string start = StartMacro(argv[1]);
+  const tqmenu::MenuName* menu = tqmenu::FindMenu(argv[1]);
+  if (menu == nullptr) {
+    std::cerr << "tqmenu: " << argv[1] << " is no menu\n";
+    return Usage();
+  }
   const bool scripted = argc > 2;
 
   wpm::Words answers;
@@ -106,11 +174,16 @@ int main(int argc, char** argv) {
     return tqmenu::kExitCannotRun;
   }
   HostFileSystem files(std::move(map.drives));
-  if (const std::string problem = MapDrivesOfConfiguration(files); !problem.empty()) {
-    std::cerr << "tqmenu: " << problem << "\n";
+  OfficePaths office = ReadOfficePaths(files);
+  if (!office.problem.empty()) {
+    std::cerr << "tqmenu: " << office.problem << "\n";
     return tqmenu::kExitCannotRun;
   }
-  wpm::DosMacroLoader loader(files, "");
+  // As WordPerfect runs it: the start macro by its full name, and names
+  // without a folder looked for in the macro path too.
+  const std::string start = FolderOf(office, *menu) + std::string(menu->macro);
+  if (!MacroThere(files, start + ".WPM")) return MenuMissing(files, office, *menu);
+  wpm::DosMacroLoader loader(files, std::string(TextView(office.configuration.WpMacroPath())));
   wpm::RunResult result;
   wpm::Words typed;
   if (scripted) {

@@ -13,7 +13,10 @@
 // with the installed ones. The drives it used are kept in the user's drive
 // map file, which it changes only when asked to. The help text is in
 // tqsetup_help.cpp.
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <clocale>
 
 #include <filesystem>
 #include <iostream>
@@ -24,6 +27,7 @@
 #include "platform/program_words.h"
 #include "tools/tqsetup/drive_commands.h"
 #include "tools/tqsetup/office_setup.h"
+#include "tools/tqsetup/path_argument.h"
 #include "tools/tqsetup/tqsetup_help.h"
 
 namespace tq::setup {
@@ -52,6 +56,9 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The charset the paths on the command line are typed in.
+  std::setlocale(LC_CTYPE, "");
+  const std::string charset = nl_langinfo(CODESET);
   tq::setup::SetupRequest request;
   request.productFiles = tq::InstalledDataFolder().value_or(std::filesystem::path());
   tq::setup::DriveCommandOptions driveOptions;
@@ -79,10 +86,13 @@ int main(int argc, char** argv) {
     } else if ((arg == "--wp-macros" || arg == "--forms" || arg == "--from" || arg == "--dosbox") &&
                i + 1 < argc) {
       const std::string value = argv[++i];
-      if (arg == "--wp-macros") {
-        request.wpMacroPath = value;
-      } else if (arg == "--forms") {
-        request.formPaths.push_back(value);
+      if (arg == "--wp-macros" || arg == "--forms") {
+        const tq::setup::PathArgument path = tq::setup::PathArgumentToCp437(value, charset);
+        if (!path.error.empty()) {
+          std::cerr << "tqsetup: " << arg << " " << path.error << "\n";
+          return 1;
+        }
+        (arg == "--forms" ? request.formPaths.emplace_back() : request.wpMacroPath) = path.cp437;
       } else if (arg == "--dosbox") {
         dosboxConfig = value;
       } else {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "office/configuration.h"
 #include "office/configured_path.h"
 #include "office/product_directory.h"
+#include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/drives/drive_inference.h"
 #include "platform/files/host_file_system.h"
@@ -23,6 +25,7 @@
 #include "table/key_expression.h"
 #include "table/ndx_index.h"
 #include "textui/text.h"
+#include "tools/tqsetup/launcher_setup.h"
 
 namespace tq::setup {
 
@@ -32,6 +35,8 @@ namespace {
 
 constexpr const char* kTemporaryName = "TQSETUP.$$$";
 constexpr size_t kFormPathCount = 9;
+// Tquill.CFG's line in the list of what the set-up wrote.
+constexpr const char* kConfigurationKey = "TQUILL.CFG";
 
 uint64_t Checksum(std::string_view bytes) {
   uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
@@ -139,7 +144,7 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
   }
 }
 
-void SetUpProductFiles(const SetupRequest& request, SetupReport& report) {
+void SetUpProductFiles(const SetupRequest& request, InstalledList& list, SetupReport& report) {
   std::vector<fs::path> sources;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(request.productFiles, ec)) {
@@ -150,7 +155,6 @@ void SetUpProductFiles(const SetupRequest& request, SetupReport& report) {
     return;
   }
   std::sort(sources.begin(), sources.end());
-  InstalledList list = ReadInstalledList(request.directory);
   for (const fs::path& source : sources) {
     const std::string name = source.filename().string();
     const std::optional<std::string> installed = ReadFile(source);
@@ -193,43 +197,108 @@ void SetUpProductFiles(const SetupRequest& request, SetupReport& report) {
     }
     report.steps.push_back({name, what});
   }
-  if (!WriteInstalledList(request.directory, list)) {
-    report.errors.push_back("cannot write " + (request.directory / kInstalledList).string());
-  }
 }
 
 bool SetPath(PathText& field, const std::string& value, SetupReport& report) {
   if (value.size() > field.size()) {
-    report.errors.push_back(value + " is longer than the 45 characters of a configured path");
+    report.errors.push_back(Cp437TextToUtf8(value) +
+                            " is longer than the 45 characters of a configured path");
     return false;
   }
   SetText(field, value);
   return true;
 }
 
-void SetUpConfiguration(const SetupRequest& request, const DosPath& product, SetupReport& report) {
+// Tquill.CFG as the set-up found it. It is the set-up's own while its bytes
+// are those an earlier set-up wrote (their checksum is kept in TQSETUP.LST
+// beside the product files': one record of what tqsetup wrote, in the
+// directory it wrote it to, read by no other program); once the office
+// changes it, on tquill51's path screen or by hand, its paths are the
+// office's.
+struct ExistingConfiguration {
+  bool there = false;
+  bool ours = false;
+  ConfigurationRecord record;
+};
+
+ExistingConfiguration ReadExistingConfiguration(const fs::path& dir, const InstalledList& list,
+                                                SetupReport& report) {
+  ExistingConfiguration existing;
+  const std::optional<fs::path> file = FindNoCase(dir, kConfigurationFileName);
+  if (!file) return existing;
+  existing.there = true;
+  SetDefaultPaths(existing.record);
+  const std::optional<std::string> bytes = ReadFile(*file);
+  if (!bytes) {
+    report.errors.push_back("cannot read " + file->string());
+    return existing;
+  }
+  DecodeConfiguration(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                      existing.record);
+  const auto it = list.find(kConfigurationKey);
+  existing.ours = it != list.end() && it->second == Checksum(*bytes);
+  return existing;
+}
+
+// The new record: the request's paths over what the set-up wrote before, or
+// over the defaults. A macro path that followed the product path (the
+// default) follows it still.
+bool BuildConfiguration(const SetupRequest& request, const DosPath& product,
+                        const ExistingConfiguration& existing, ConfigurationRecord& record,
+                        SetupReport& report) {
+  if (existing.there) {
+    record = existing.record;
+  } else {
+    SetDefaultPaths(record);
+  }
+  const std::string oldProduct(TextView(record.ProductPath()));
+  const bool macrosFollowProduct =
+      !existing.there || TextView(record.WpMacroPath()) == std::string_view(oldProduct);
+  if (!SetPath(record.ProductPath(), product.path, report)) return false;
+  if (!request.wpMacroPath.empty()) {
+    if (!SetPath(record.WpMacroPath(), request.wpMacroPath, report)) return false;
+  } else if (macrosFollowProduct && !SetPath(record.WpMacroPath(), product.path, report)) {
+    return false;
+  }
+  if (request.formPaths.empty()) return true;
+  for (size_t k = 0; k < kFormPathCount; ++k) {
+    const std::string value = k < request.formPaths.size() ? request.formPaths[k] : "";
+    if (!SetPath(record.UserFormPath(static_cast<int>(k) + 1), value, report)) return false;
+  }
+  return true;
+}
+
+// Writes Tquill.CFG when there is none or it is the set-up's own, and gives
+// back the record the office is configured by now.
+ConfigurationRecord SetUpConfiguration(const SetupRequest& request, const DosPath& product,
+                                       const ExistingConfiguration& existing, InstalledList& list,
+                                       SetupReport& report) {
   const std::string name(kConfigurationFileName);
-  if (FindNoCase(request.directory, name)) {
+  if (existing.there && !existing.ours) {
     report.steps.push_back({name, "left alone: the office's own paths"});
-    return;
+    return existing.record;
   }
   ConfigurationRecord record;
-  SetDefaultPaths(record);
-  bool good = SetPath(record.ProductPath(), product.path, report) &&
-              SetPath(record.WpMacroPath(),
-                      request.wpMacroPath.empty() ? product.path : request.wpMacroPath, report);
-  for (size_t k = 0; good && k < request.formPaths.size() && k < kFormPathCount; ++k) {
-    good = SetPath(record.UserFormPath(static_cast<int>(k) + 1), request.formPaths[k], report);
-  }
-  if (!good) return;
+  if (!BuildConfiguration(request, product, existing, record, report)) return existing.record;
   const auto bytes = EncodeConfiguration(record);
-  if (!WriteReplacing(
-          request.directory / name,
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-    report.errors.push_back("cannot write " + (request.directory / name).string());
-    return;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  list[kConfigurationKey] = Checksum(text);
+  const std::string productShown = Cp437TextToUtf8(product.path);
+  if (existing.there && EncodeConfiguration(existing.record) == bytes) {
+    report.steps.push_back({name, "up to date: the product path is " + productShown});
+    return record;
   }
-  report.steps.push_back({name, "created: the product path is " + product.path});
+  const fs::path target = FindNoCase(request.directory, name).value_or(request.directory / name);
+  if (!WriteReplacing(target, text)) {
+    report.errors.push_back("cannot write " + target.string());
+    list.erase(kConfigurationKey);
+    return existing.there ? existing.record : record;
+  }
+  report.steps.push_back({name, existing.there ? "rewritten: the product path is " + productShown +
+                                                     ", the WordPerfect macro path " +
+                                                     Cp437TextToUtf8(TextView(record.WpMacroPath()))
+                                               : "created: the product path is " + productShown});
+  return record;
 }
 
 // The DOS path through the drives as they are mapped now.
@@ -257,9 +326,11 @@ DosPath MappedDosPath(const DriveFolders& drives, const fs::path& dir) {
 // at its end that file names are joined to.
 std::string ConfiguredPathProblem(std::string& path) {
   if (!path.empty() && path.back() != '\\') path += '\\';
-  if (std::string problem = office::ConfiguredPathProblem(path); !problem.empty()) return problem;
+  // The path is CP437, and so is all the refusal holds past ASCII.
+  if (std::string problem = office::ConfiguredPathProblem(path); !problem.empty())
+    return Cp437TextToUtf8(problem);
   if (path.size() > kPathFieldSize)
-    return path + " is longer than the 45 characters of a configured path";
+    return Cp437TextToUtf8(path) + " is longer than the 45 characters of a configured path";
   return {};
 }
 
@@ -286,16 +357,19 @@ DosPath DosPathOf(DriveFolders& drives, const fs::path& directory) {
 
 namespace {
 
-// Every path Tquill.CFG will hold, checked before anything is made: the DOS
-// rules, a folder for each drive, and each form folder there (or made, when
-// asked for). The form folders to make are returned in `toMake`.
-void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, DriveFolders& drives,
-                          std::vector<fs::path>& toMake, SetupReport& report) {
+// Every path Tquill.CFG will hold that the request gives, checked before
+// anything is made: the DOS rules, a folder for each drive, each form folder
+// there (or made, when asked for) and the macro folder. The form folders to
+// make are returned in `toMake`. Without --forms a new configuration gets the
+// default form path, which may be missing yet.
+void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, bool newConfiguration,
+                          DriveFolders& drives, std::vector<fs::path>& toMake,
+                          SetupReport& report) {
   if (!request.wpMacroPath.empty()) {
     if (std::string problem = ConfiguredPathProblem(request.wpMacroPath); !problem.empty())
       report.errors.push_back("--wp-macros " + problem);
   }
-  const bool defaultForms = request.formPaths.empty();
+  const bool defaultForms = request.formPaths.empty() && newConfiguration;
   if (defaultForms) {
     ConfigurationRecord defaults;
     SetDefaultPaths(defaults);
@@ -326,6 +400,18 @@ void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, DriveFo
     return;
   }
   HostFileSystem files(drives);
+  if (!request.wpMacroPath.empty()) {
+    const std::string& path = request.wpMacroPath;
+    const Result<ResolvedName> folder = files.Resolve(path.substr(0, path.size() - 1));
+    if (!folder) {
+      report.errors.push_back(folder.error());
+    } else if (!folder->exists || !fs::is_directory(folder->host, ec)) {
+      report.errors.push_back("--wp-macros " + Cp437TextToUtf8(path) + " (" +
+                              folder->host.string() +
+                              ") is no folder: give the folder that WordPerfect's Setup names "
+                              "for its macros (Shift-F1, Location of Files, Keyboard/Macro Files)");
+    }
+  }
   for (const std::string& path : request.formPaths) {
     const Result<ResolvedName> folder = files.Resolve(path.substr(0, path.size() - 1));
     if (!folder) {
@@ -333,21 +419,62 @@ void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, DriveFo
       continue;
     }
     if (folder->exists && fs::is_directory(folder->host, ec)) continue;
+    const std::string shown = Cp437TextToUtf8(path);
     if (folder->exists) {
-      report.errors.push_back(path + " (" + folder->host.string() +
+      report.errors.push_back(shown + " (" + folder->host.string() +
                               ") is a file, not a folder of form documents");
     } else if (request.makeFormsFolders) {
       toMake.push_back(folder->host);
     } else if (defaultForms) {
-      report.steps.push_back({path, "the default form path; its folder " + folder->host.string() +
-                                        " is not there yet: make it, or give --forms"});
+      report.steps.push_back({shown, "the default form path; its folder " + folder->host.string() +
+                                         " is not there yet: make it, or give --forms"});
     } else {
-      report.errors.push_back(path + " (" + folder->host.string() +
+      report.errors.push_back(shown + " (" + folder->host.string() +
                               ") does not exist: make it (mkdir -p '" + folder->host.string() +
                               "') or run tqsetup again with --make-forms-folders");
     }
   }
   if (defaultForms) request.formPaths.clear();
+}
+
+// The launchers for the paths the office is configured by now; those written
+// for `earlier` (the set-up's own configuration before this run) give way.
+void SetUpLaunchersOf(ConfigurationRecord record, const std::optional<ConfigurationRecord>& earlier,
+                      const fs::path& directory, DriveFolders& drives, SetupReport& report) {
+  std::string macros(TextView(record.WpMacroPath()));
+  std::string product(TextView(record.ProductPath()));
+  for (std::string* path : {&macros, &product}) {
+    if (std::string problem = ConfiguredPathProblem(*path); !problem.empty()) {
+      report.errors.push_back("Tquill.CFG: " + problem +
+                              "; the launchers are not written (tquill51 CONFIGURE sets the paths "
+                              "and writes them)");
+      return;
+    }
+  }
+  std::error_code ec;
+  const std::string canonical = fs::weakly_canonical(directory, ec).string();
+  const std::vector<std::string> paths = {product, macros};
+  if (const std::string problem = MapDrives({.productPath = product,
+                                             .productDirectory = canonical,
+                                             .paths = paths,
+                                             .program = {},
+                                             .passOnToChildren = false},
+                                            drives);
+      !problem.empty()) {
+    report.errors.push_back(problem + "; the launchers are not written");
+    return;
+  }
+  HostFileSystem files(drives, canonical);
+  WorkingPaths now;
+  SetWorkingPaths(record, now);
+  std::optional<WorkingPaths> before;
+  if (earlier) {
+    ConfigurationRecord old = *earlier;
+    SetWorkingPaths(old, before.emplace());
+  }
+  const LauncherReport launchers = SetUpLaunchers(files, now, before);
+  for (const LauncherStep& step : launchers.steps) report.steps.push_back({step.file, step.what});
+  report.errors.insert(report.errors.end(), launchers.errors.begin(), launchers.errors.end());
 }
 
 }  // namespace
@@ -356,18 +483,33 @@ SetupReport SetUpOffice(const SetupRequest& given) {
   SetupReport report;
   SetupRequest request = given;
   std::error_code ec;
+  const bool there = fs::is_directory(request.directory, ec);
+  InstalledList list = there ? ReadInstalledList(request.directory) : InstalledList();
+  const ExistingConfiguration existing =
+      there ? ReadExistingConfiguration(request.directory, list, report) : ExistingConfiguration();
+  if (!report.errors.empty()) return report;
+  // The office's own paths are not the set-up's to change.
+  if (existing.there && !existing.ours &&
+      (!request.wpMacroPath.empty() || !request.formPaths.empty())) {
+    report.errors.push_back(
+        std::string(kConfigurationFileName) +
+        " holds the office's own paths (changed since tqsetup wrote it, or not written by "
+        "tqsetup), so --forms and --wp-macros are not applied: set the paths on tquill51's path "
+        "screen (tquill51 CONFIGURE in the product directory), or remove " +
+        std::string(kConfigurationFileName) + " and run tqsetup again");
+    return report;
+  }
   // Whatever Tquill.CFG will name is refused, when WordPerfect cannot use it,
   // before anything is made.
   DosPath product;
   std::vector<fs::path> formsFolders;
-  if (!fs::is_directory(request.directory, ec) ||
-      !FindNoCase(request.directory, kConfigurationFileName)) {
+  if (!existing.there || existing.ours) {
     product = DosPathOf(request.drives, request.directory);
     if (!product.error.empty()) {
       report.errors.push_back(product.error);
       return report;
     }
-    CheckConfiguredPaths(request, product, request.drives, formsFolders, report);
+    CheckConfiguredPaths(request, product, !existing.there, request.drives, formsFolders, report);
     if (!report.errors.empty()) return report;
   }
   fs::create_directories(request.directory, ec);
@@ -384,8 +526,13 @@ SetupReport SetUpOffice(const SetupRequest& given) {
     report.steps.push_back({folder.string(), "made, for form documents"});
   }
   SetUpDatabases(request.directory, report);
-  SetUpProductFiles(request, report);
-  SetUpConfiguration(request, product, report);
+  SetUpProductFiles(request, list, report);
+  const ConfigurationRecord record = SetUpConfiguration(request, product, existing, list, report);
+  if (!WriteInstalledList(request.directory, list)) {
+    report.errors.push_back("cannot write " + (request.directory / kInstalledList).string());
+  }
+  SetUpLaunchersOf(record, existing.ours ? std::optional(existing.record) : std::nullopt,
+                   request.directory, request.drives, report);
   report.drives = request.drives;
   return report;
 }

@@ -1,12 +1,15 @@
 // Making a product directory ready for an office: the five empty databases
 // with their indexes, the templates and the product macros from the
-// installed ones, and a Tquill.CFG that points at the directory.
+// installed ones, a Tquill.CFG that points at the directory, and the five
+// launcher macros in WordPerfect's macro path that start the menus.
 //
 // Nothing the office holds is lost: a database is never replaced; a product
 // file that is there is left alone, unless the upgrade is asked for and the
-// file is still the one an earlier set-up installed (a list of what was
-// installed, name and checksum, is kept in TQSETUP.LST); Tquill.CFG is
-// written only when there is none. Each step says what it did or left.
+// file is still the one an earlier set-up installed (a list of what the
+// set-up wrote, name and checksum, is kept in TQSETUP.LST); Tquill.CFG is
+// written when there is none, and rewritten with new paths only while it is
+// the one the set-up wrote (new --forms or --wp-macros for a Tquill.CFG the
+// office has changed are refused). Each step says what it did or left.
 #pragma once
 
 #include <filesystem>
@@ -23,8 +26,9 @@ struct SetupRequest {
   std::filesystem::path directory;     // the product directory on the host
   std::filesystem::path productFiles;  // the installed templates and macros
   bool upgrade = false;
-  // DOS paths for Tquill.CFG; empty: the product directory's own DOS path
-  // for the macro path, C:\FORMS\ for the first form path.
+  // DOS paths for Tquill.CFG, in CP437; empty: what the set-up's own
+  // Tquill.CFG holds, else the product directory's own DOS path for the
+  // macro path and C:\FORMS\ for the first form path.
   std::string wpMacroPath;
   std::vector<std::string> formPaths;
   // Form folders that do not exist are made, rather than refused.
