@@ -41,7 +41,10 @@ IndexCheck::IndexCheck(const KeyExpression& key, const Table& table, uint64_t re
   const uint64_t bytes = uint64_t{count_} * table.structure().recordLength;
   // Below that a second thread costs more than it saves.
   if (bytes < readAlongsideFrom || !table.ReadsFromAnyThread()) return;
-  keepable_ = static_cast<uint32_t>(std::min<uint64_t>(count_, keptBytes / key.keyLength));
+  const uint64_t indexedBytes = uint64_t{count_} * key.keyLength;
+  const uint64_t room = indexedBytes < kKeysBytes ? kKeysBytes - indexedBytes : 0;
+  keepable_ =
+      static_cast<uint32_t>(std::min<uint64_t>(count_, std::min(keptBytes, room) / key.keyLength));
   kept_.reset(new char[size_t{keepable_} * key.keyLength]);
   try {
     reader_ = std::thread([this] { ReadTable(); });
@@ -204,7 +207,7 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
       const uint32_t before = onPage ? lastRecno : previousRecno_;
       if (before != 0 && !outOfOrder_) {
         const std::string_view previous =
-            onPage ? index.KeyAt(page, last) : index.KeyAt(previousLeaf_, previousSlot_);
+            onPage ? index.KeyAt(page, last) : std::string_view(previousKey_);
         const int c = CompareKeys(key_.numeric, previous, {key, length});
         if (c > 0 || (c == 0 && before >= recno)) outOfOrder_ = recno;
       }
@@ -219,8 +222,7 @@ void IndexCheck::Leaf(const Index& index, uint32_t page) {
     }
   }
   if (last < n) {
-    previousLeaf_ = page;
-    previousSlot_ = last;
+    previousKey_.assign(index.KeyAt(page, last));
     previousRecno_ = lastRecno;
   }
 }

@@ -33,6 +33,11 @@ class IndexCheck {
   static constexpr uint64_t kReadAlongsideFrom = 4 << 20;
   // The most that keys kept for the hand-over may take.
   static constexpr uint64_t kKeptBytes = 32 << 20;
+  // The most that the index's keys under their records and the keys kept
+  // take together: a large table keeps fewer for the hand-over, so that its
+  // check stays within bounds (40 MB at a million courts) at the cost of the
+  // reader waiting for the walk sooner.
+  static constexpr uint64_t kKeysBytes = 40 << 20;
   // `key` and `table` must outlive the check; the table is not to be
   // changed while it lasts. From `readAlongsideFrom` bytes of records on, a
   // table whose file allows it is read on a second thread from now on,
@@ -88,9 +93,9 @@ class IndexCheck {
   bool compare_ = false;             // every record is covered once: compare the keys
   uint64_t held_ = 0;
   std::optional<uint32_t> beyond_, outOfOrder_, twice_;
-  // The last entry within the table's records: its page and slot, record.
-  uint32_t previousLeaf_ = 0;
-  size_t previousSlot_ = 0;
+  // The last entry within the table's records: its key (a copy: its page
+  // may leave the index's cache) and record.
+  std::string previousKey_;
   uint32_t previousRecno_ = 0;
 
   // Guarded by handOver_.

@@ -1,7 +1,12 @@
 #include "table/key_sorter.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace tq::table {
 
@@ -75,49 +80,67 @@ void SwapItems(char* a, char* b, size_t width) {
   for (; i < width; ++i) std::swap(a[i], b[i]);
 }
 
-// Sorts the `n` items of `width` bytes at `first` where they lie by their
-// digits 0 to depths - 1, the most significant first (an American flag sort):
-// a pass counts the digit of every item of a range and swaps each item into
-// its digit's bucket, and each bucket goes on with the next digit. A range
-// that shares its digit goes straight on to the next, and a short one is
-// sorted by insertion. The items are read and moved in order, so that a range
-// sorts within the cache once it fits there. Digits below `bytewise` are the
-// item's own bytes: a range that shares one skips in one pass past all the
-// bytes it shares (names share long beginnings).
+// Sorts items of `width` bytes where they lie by their digits 0 to depths - 1,
+// the most significant first (an American flag sort): a pass counts the digit
+// of every item of a range and swaps each item into its digit's bucket, and
+// each bucket goes on with the next digit. A range that shares its digit goes
+// straight on to the next, and a short one is sorted by insertion. The items
+// are read and moved in order, so that a range sorts within the cache once it
+// fits there. Digits below `bytewise` are the item's own bytes: a range that
+// shares one skips in one pass past all the bytes it shares (names share long
+// beginnings).
 template <typename Digit, typename Less>
-void FlagSort(char* first, size_t n, size_t width, size_t depths, size_t bytewise,
-              const Digit& digit, const Less& less) {
+class FlagSorter {
+ public:
   struct Range {
     char* first;
     size_t n;
     size_t depth;
   };
-  std::vector<Range> ranges{{first, n, 0}};
-  std::string buffer(width, '\0');
-  char* const held = buffer.data();
-  size_t count[256];
-  size_t head[256];
-  while (!ranges.empty()) {
-    Range r = ranges.back();
-    ranges.pop_back();
+
+  FlagSorter(size_t width, size_t depths, size_t bytewise, const Digit& digit, const Less& less)
+      : width_(width),
+        depths_(depths),
+        bytewise_(bytewise),
+        digit_(digit),
+        less_(less),
+        held_(width, '\0') {}
+
+  // Every range given sorted, one after another.
+  void SortAll(std::vector<Range> ranges) {
+    while (!ranges.empty()) {
+      const Range r = ranges.back();
+      ranges.pop_back();
+      Step(r, ranges);
+    }
+  }
+
+  // One range: sorted by insertion when short, else moved into the buckets of
+  // its first digit that differs, each bucket of more than one item put on
+  // `out` to go on with the digit after it.
+  void Step(Range r, std::vector<Range>& out) {
+    const size_t width = width_;
     char* const end = r.first + r.n * width;
     if (r.n <= kInsertionItems) {
+      char* const held = held_.data();
       for (char* p = r.first + width; p < end; p += width) {
-        if (!less(p, p - width)) continue;
+        if (!less_(p, p - width)) continue;
         std::memcpy(held, p, width);
         char* at = p;
-        for (; at > r.first && less(held, at - width); at -= width)
+        for (; at > r.first && less_(held, at - width); at -= width)
           std::memcpy(at, at - width, width);
         std::memcpy(at, held, width);
       }
-      continue;
+      return;
     }
-    for (; r.depth < depths; ++r.depth) {
+    size_t count[256];
+    size_t head[256];
+    for (; r.depth < depths_; ++r.depth) {
       std::fill(std::begin(count), std::end(count), size_t{0});
-      for (const char* p = r.first; p != end; p += width) ++count[digit(p, r.depth)];
-      if (count[digit(r.first, r.depth)] != r.n) break;
-      if (r.depth + 1 < bytewise) {
-        size_t shared = bytewise;
+      for (const char* p = r.first; p != end; p += width) ++count[digit_(p, r.depth)];
+      if (count[digit_(r.first, r.depth)] != r.n) break;
+      if (r.depth + 1 < bytewise_) {
+        size_t shared = bytewise_;
         for (const char* p = r.first + width; p != end && shared > r.depth + 1; p += width)
           shared = static_cast<size_t>(
               std::mismatch(r.first + r.depth + 1, r.first + shared, p + r.depth + 1).first -
@@ -125,7 +148,7 @@ void FlagSort(char* first, size_t n, size_t width, size_t depths, size_t bytewis
         r.depth = shared - 1;
       }
     }
-    if (r.depth == depths) continue;  // equal throughout
+    if (r.depth == depths_) return;  // equal throughout
     size_t at = 0;
     for (size_t b = 0; b < 256; ++b) {
       head[b] = at;
@@ -136,17 +159,99 @@ void FlagSort(char* first, size_t n, size_t width, size_t depths, size_t bytewis
       bucketEnd += count[b];
       while (head[b] != bucketEnd) {
         char* here = r.first + head[b] * width;
-        for (size_t d = digit(here, r.depth); d != b; d = digit(here, r.depth))
+        for (size_t d = digit_(here, r.depth); d != b; d = digit_(here, r.depth))
           SwapItems(here, r.first + head[d]++ * width, width);
         ++head[b];
       }
     }
     char* bucket = r.first;
     for (size_t b = 0; b < 256; ++b) {
-      if (count[b] > 1) ranges.push_back({bucket, count[b], r.depth + 1});
+      if (count[b] > 1) out.push_back({bucket, count[b], r.depth + 1});
       bucket += count[b] * width;
     }
   }
+
+ private:
+  const size_t width_;
+  const size_t depths_;
+  const size_t bytewise_;
+  const Digit& digit_;
+  const Less& less_;
+  std::string held_;  // the item an insertion moves
+};
+
+// From this many items on, the sort's buckets are shared out among threads.
+constexpr size_t kParallelItems = 1u << 17;
+constexpr unsigned kMostThreads = 4;
+
+// The `n` items at `first` sorted (see FlagSorter). A large sort is shared
+// among up to kMostThreads threads, this one among them: each takes a range
+// from a common stack, pushes the buckets of one larger than a share back
+// for any to take, and sorts a smaller one whole. The ranges never overlap,
+// and the order is total (no two items share a record number), so the
+// result is that of one thread.
+template <typename Digit, typename Less>
+void FlagSort(char* first, size_t n, size_t width, size_t depths, size_t bytewise,
+              const Digit& digit, const Less& less) {
+  using Sorter = FlagSorter<Digit, Less>;
+  using Range = typename Sorter::Range;
+  const unsigned threads =
+      n < kParallelItems ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  if (threads == 1) {
+    Sorter(width, depths, bytewise, digit, less).SortAll({{first, n, 0}});
+    return;
+  }
+  const size_t share = n / (size_t{threads} * 8) + 1;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<Range> ranges{{first, n, 0}};  // guarded by lock
+  size_t busy = 0;                           // threads working on a range; guarded by lock
+  std::exception_ptr failure;                // the first thrown; guarded by lock
+  const auto work = [&] {
+    Sorter own(width, depths, bytewise, digit, less);
+    std::vector<Range> buckets;
+    bool holding = false;
+    try {
+      while (true) {
+        Range r;
+        {
+          std::unique_lock<std::mutex> held(lock);
+          changed.wait(held, [&] { return !ranges.empty() || busy == 0 || failure; });
+          if (ranges.empty() || failure) return;
+          r = ranges.back();
+          ranges.pop_back();
+          ++busy;
+          holding = true;
+        }
+        buckets.clear();
+        if (r.n > share) {
+          own.Step(r, buckets);
+        } else {
+          own.SortAll({r});
+        }
+        std::lock_guard<std::mutex> held(lock);
+        ranges.insert(ranges.end(), buckets.begin(), buckets.end());
+        --busy;
+        holding = false;
+        changed.notify_all();
+      }
+    } catch (...) {
+      // Memory gave out: the sort fails as a whole, on the calling thread.
+      std::lock_guard<std::mutex> held(lock);
+      if (!failure) failure = std::current_exception();
+      if (holding) --busy;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started and this one share the work.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 uint32_t GetRecno(const char* item) {

@@ -66,10 +66,11 @@ Result<Index> Index::Build(Env& env, std::string_view name, const KeyExpression&
 bool Index::Install(Env& env, std::string_view name, std::string& error) {
   const std::string temporary = TemporaryName(name);
   if (file_ && file_->Sync() && env.Rename(temporary, name)) {
-    pagesWritten_ = pages_.size();
+    pagesWritten_ = pageCount_;
     return true;
   }
   file_.reset();
+  pageCount_ = static_cast<uint32_t>(resident_.size());  // what is left to read
   env.Remove(temporary);
   error = std::string(name) + " cannot be written";
   return false;

@@ -29,13 +29,14 @@ void Index::Collect(uint32_t page, std::vector<IndexEntry>& out) const {
 
 void Index::VisitRecnos(uint32_t page, size_t depth,
                         const std::function<void(uint32_t)>& visit) const {
-  const uint8_t* p = pages_[page].data();
-  const size_t n = std::min<size_t>(GetU32(p), keysPerPage_);
-  if (GetU32(p + 4) == 0 || depth > kMaxDepth) {
-    for (size_t i = 0; i < n; ++i) visit(GetU32(p + 4 + i * itemLength_ + 4));
+  // Each item looked up anew: the walk below (or the visit) may have read
+  // enough other pages for this one to leave the cache.
+  const size_t n = KeyCount(page);
+  if (IsLeaf(page) || depth > kMaxDepth) {
+    for (size_t i = 0; i < n; ++i) visit(RecnoAt(page, i));
     return;
   }
-  for (size_t i = 0; i <= n; ++i) VisitRecnos(GetU32(p + 4 + i * itemLength_), depth + 1, visit);
+  for (size_t i = 0; i <= n; ++i) VisitRecnos(ChildAt(page, i), depth + 1, visit);
 }
 
 void Index::ForEachRecno(const std::function<void(uint32_t)>& visit) const {

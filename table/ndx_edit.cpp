@@ -7,6 +7,7 @@
 namespace tq::table {
 
 bool Index::Insert(const IndexEntry& entry) {
+  if (file_ && !writable_) return false;  // opened for reading only
   ++changes_;
   const std::string key = Padded(entry.key);
   Path path = FindPath(key, entry.recno);
@@ -69,6 +70,7 @@ bool Index::Insert(const IndexEntry& entry) {
 }
 
 bool Index::Remove(const IndexEntry& entry) {
+  if (file_ && !writable_) return false;  // opened for reading only
   ++changes_;
   Path path = FindPath(Padded(entry.key), entry.recno);
   if (!Normalise(path)) return false;

@@ -32,9 +32,12 @@
 //
 // The whole tree is read and checked when an index is opened (every page in
 // range, no page reached twice, at most the page's capacity of keys, keys in
-// order and within their bounds, leaves at one depth); after that it lives in
-// memory, and a change writes only the pages it touched: one leaf, plus one
-// page per level that splits, plus the header when the tree grows.
+// order and within their bounds, leaves at one depth). After that its pages
+// are read from the file as they are needed, through a cache of bounded size
+// (ndx_page_cache.h), so that a large index takes a few MB; a tree built in
+// memory only is held whole. A change writes only the pages it touched: one
+// leaf, plus one page per level that splits, plus the header when the tree
+// grows.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +55,7 @@
 #include "table/coding.h"
 #include "table/file_env.h"
 #include "table/key_expression.h"
+#include "table/ndx_page_cache.h"
 #include "table/result.h"
 
 namespace tq::table {
@@ -71,8 +75,10 @@ class Index {
   // Reads and checks the whole tree; the message names the file and the fault.
   // `eachLeaf` sees each leaf as the check passes it, while it is at hand
   // (IndexCheck's walk), but the tree is only sound once Open succeeds.
+  // About `cachePages` pages at most are held at once (ndx_page_cache.h).
   static Result<Index> Open(Env& env, std::string_view name, bool writable,
-                            const LeafVisit& eachLeaf = {});
+                            const LeafVisit& eachLeaf = {},
+                            size_t cachePages = PageCache::kDefaultPages);
   // A new index of the entries (any order), written under the temporary name,
   // flushed, and then put in place of `name` by a rename.
   static Result<Index> Build(Env& env, std::string_view name, const KeyExpression& key,
@@ -89,11 +95,14 @@ class Index {
   size_t keyLength() const { return keyLength_; }
   size_t keysPerPage() const { return keysPerPage_; }
   size_t itemLength() const { return itemLength_; }
-  uint32_t pageCount() const { return static_cast<uint32_t>(pages_.size()); }
+  uint32_t pageCount() const { return pageCount_; }
   size_t Depth() const;
   uint64_t pagesWritten() const { return pagesWritten_; }
   // False after a write to the file failed: the file is then not to be trusted.
   bool intact() const { return intact_; }
+  // About `pages` of the file's pages at most held at once, for an index
+  // read from its file.
+  void LimitCache(size_t pages) { cache_.SetCapacity(pages); }
 
   // Every entry in key order.
   std::vector<IndexEntry> Entries() const;
@@ -154,10 +163,11 @@ class Index {
   bool Contains(std::string_view key, uint32_t recno) const;
 
   // The leaf pages in key order; with the three below, a walk of every entry
-  // in place, a page at a time, without a cursor's path.
+  // in place, a page at a time, without a cursor's path. A key's bytes stay
+  // put while one or two other pages are looked at, not across a walk.
   std::vector<uint32_t> LeavesInOrder() const;
   size_t KeyCount(uint32_t page) const {
-    return std::min<size_t>(GetU32(pages_[page].data()), keysPerPage_);
+    return std::min<size_t>(GetU32(PageData(page)), keysPerPage_);
   }
   std::string_view KeyAt(uint32_t page, size_t i) const {
     return {reinterpret_cast<const char*>(Item(page, i) + 8), keyLength_};
@@ -198,8 +208,17 @@ class Index {
   Node Decode(uint32_t page) const;
   // The page's items read in place, without decoding it.
   const uint8_t* Item(uint32_t page, size_t i) const {
-    return pages_[page].data() + 4 + i * itemLength_;
+    return PageData(page) + 4 + i * itemLength_;
   }
+  // A page's bytes: held, or through the cache; a page beyond the tree (only
+  // a file changed under it points there) reads as an empty leaf.
+  const uint8_t* PageData(uint32_t page) const {
+    if (page >= pageCount_) return kEmptyPage.data();
+    if (!file_) return resident_[page].data();
+    return cache_.Get(*file_, page);
+  }
+  // The same for a change; the page stays in memory until it is written.
+  uint8_t* PageToChange(uint32_t page);
   bool IsLeaf(uint32_t page) const;
   void CollectLeaves(uint32_t page, size_t depth, std::vector<uint32_t>& out) const;
   uint32_t ChildAt(uint32_t page, size_t i) const;
@@ -237,8 +256,15 @@ class Index {
              const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
              const LeafVisit& eachLeaf, std::string& error) const;
 
+  static constexpr Page kEmptyPage{};
+
+  // The file the tree is read from and (when writable_) written to; none for
+  // a tree held in memory only, in resident_.
   std::unique_ptr<File> file_;
-  Pages pages_;
+  bool writable_ = false;
+  Pages resident_;
+  mutable PageCache cache_;
+  uint32_t pageCount_ = 0;
   std::set<uint32_t> dirty_;
   uint32_t root_ = 1;
   std::string expression_;

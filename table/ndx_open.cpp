@@ -1,6 +1,6 @@
 // Opening an index: its header read and checked, then the whole tree walked
-// once, every page in range and reached once, keys in order and within their
-// bounds, leaves at one depth.
+// once through the page cache, every page in range and reached once, keys in
+// order and within their bounds, leaves at one depth.
 #include "table/ndx_index.h"
 
 #include <cstring>
@@ -12,9 +12,9 @@ namespace tq::table {
 bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
                   const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
                   const LeafVisit& eachLeaf, std::string& error) const {
-  if (page == 0 || page >= pages_.size()) {
+  if (page == 0 || page >= pageCount_) {
     error = "points outside itself (page " + std::to_string(page) + " of " +
-            std::to_string(pages_.size()) + ")";
+            std::to_string(pageCount_) + ")";
     return false;
   }
   auto where = [&] { return "page " + std::to_string(page); };
@@ -27,7 +27,7 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
     error = "is deeper than " + std::to_string(kMaxDepth) + " levels";
     return false;
   }
-  const uint32_t n = GetU32(pages_[page].data());
+  const uint32_t n = GetU32(PageData(page));
   if (n > keysPerPage_) {
     error = "holds " + std::to_string(n) + " keys in " + where() + ", more than " +
             std::to_string(keysPerPage_);
@@ -70,9 +70,14 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
     if (eachLeaf) eachLeaf(*this, page);
     return true;
   }
+  // The bounds copied: the walk below reads enough other pages for this one
+  // to leave the cache.
+  std::string belowKey, aboveKey;
   for (size_t i = 0; i <= n; ++i) {
-    const std::string_view below = i > 0 ? KeyAt(page, i - 1) : std::string_view();
-    const std::string_view above = i < n ? KeyAt(page, i) : std::string_view();
+    if (i > 0) belowKey.assign(KeyAt(page, i - 1));
+    if (i < n) aboveKey.assign(KeyAt(page, i));
+    const std::string_view below = belowKey;
+    const std::string_view above = aboveKey;
     const std::string_view* lo = i == 0 ? lower : &below;
     const std::string_view* hi = i < n ? &above : upper;
     if (!Check(ChildAt(page, i), depth + 1, lo, hi, seen, leafDepth, eachLeaf, error)) return false;
@@ -95,8 +100,8 @@ bool Index::InOrder(uint32_t page, size_t n, bool leaf) const {
   return true;
 }
 
-Result<Index> Index::Open(Env& env, std::string_view name, bool writable,
-                          const LeafVisit& eachLeaf) {
+Result<Index> Index::Open(Env& env, std::string_view name, bool writable, const LeafVisit& eachLeaf,
+                          size_t cachePages) {
   const std::string n(name);
   auto fail = [&](const std::string& why) { return Result<Index>::Failure(n + " " + why); };
   std::unique_ptr<File> file = env.Open(name, writable);
@@ -139,18 +144,20 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable,
   index.keysPerPage_ = keysPerPage;
   index.unique_ = header[23];
   index.root_ = root;
-  index.pages_.resize(pages);
-  // Straight into the pages, which lie side by side as in the file: no
-  // second copy of the whole file while it opens.
-  static_assert(sizeof(Page) == kPageSize);
-  if (file->ReadAt(0, index.pages_.data(), size_t{pages} * kPageSize) != size_t{pages} * kPageSize)
-    return fail("cannot be read");
+  index.pageCount_ = pages;
+  index.cache_.SetCapacity(cachePages);
+  index.cache_.SetFilePages(pages);
+  index.writable_ = writable;
+  index.file_ = std::move(file);
 
   std::vector<bool> seen(pages, false);
   size_t leafDepth = 0;
   std::string error;
-  if (!index.Check(root, 1, nullptr, nullptr, seen, leafDepth, eachLeaf, error)) return fail(error);
-  if (writable) index.file_ = std::move(file);
+  const bool sound = index.Check(root, 1, nullptr, nullptr, seen, leafDepth, eachLeaf, error);
+  // A page that could not be read was taken for zeros: that, not what the
+  // walk made of them, is the fault.
+  if (index.cache_.readFailed()) return fail("cannot be read");
+  if (!sound) return fail(error);
   return index;
 }
 

@@ -31,7 +31,7 @@ int Index::CompareEntry(std::string_view key, uint32_t recno, std::string_view k
 }
 
 Index::Node Index::Decode(uint32_t page) const {
-  const uint8_t* p = pages_[page].data();
+  const uint8_t* p = PageData(page);
   Node node;
   const size_t n = std::min<size_t>(GetU32(p), keysPerPage_);
   node.leaf = GetU32(p + 4) == 0;
@@ -49,11 +49,11 @@ Index::Node Index::Decode(uint32_t page) const {
 }
 
 void Index::Store(uint32_t page, const Node& node) {
-  Page& p = pages_[page];
-  p.fill(0);
-  PutU32(p.data(), static_cast<uint32_t>(node.keys.size()));
+  uint8_t* p = PageToChange(page);
+  std::memset(p, 0, kPageSize);
+  PutU32(p, static_cast<uint32_t>(node.keys.size()));
   for (size_t i = 0; i < node.keys.size(); ++i) {
-    uint8_t* item = p.data() + 4 + i * itemLength_;
+    uint8_t* item = p + 4 + i * itemLength_;
     if (node.leaf) {
       PutU32(item + 4, node.recnos[i]);
     } else {
@@ -61,19 +61,26 @@ void Index::Store(uint32_t page, const Node& node) {
     }
     std::memcpy(item + 8, node.keys[i].data(), std::min(keyLength_, node.keys[i].size()));
   }
-  if (!node.leaf) PutU32(p.data() + 4 + node.keys.size() * itemLength_, node.children.back());
+  if (!node.leaf) PutU32(p + 4 + node.keys.size() * itemLength_, node.children.back());
   dirty_.insert(page);
 }
 
+uint8_t* Index::PageToChange(uint32_t page) {
+  if (!file_) return resident_[page].data();
+  cache_.Pin(*file_, page);
+  return cache_.Get(*file_, page);
+}
+
 uint32_t Index::Allocate() {
-  pages_.emplace_back();
-  pages_.back().fill(0);
+  const uint32_t page = pageCount_++;
+  if (!file_) resident_.emplace_back();
+  std::memset(PageToChange(page), 0, kPageSize);
   dirty_.insert(0);
-  return static_cast<uint32_t>(pages_.size() - 1);
+  return page;
 }
 
 void Index::EncodeHeader() {
-  EncodeHeaderInto(pages_[0].data(), static_cast<uint32_t>(pages_.size()));
+  EncodeHeaderInto(PageToChange(0), pageCount_);
 }
 
 void Index::EncodeHeaderInto(uint8_t* p, uint32_t pageCount) const {
@@ -98,20 +105,26 @@ bool Index::Flush() {
   // Pages before the header, so that the header never points at a page that
   // is not yet written.
   for (auto it = dirty_.upper_bound(0); ok && it != dirty_.end(); ++it) {
-    ok = file_->WriteAt(uint64_t{*it} * kPageSize, pages_[*it].data(), kPageSize).ok();
-    if (ok) ++pagesWritten_;
+    ok = file_->WriteAt(uint64_t{*it} * kPageSize, PageData(*it), kPageSize).ok();
+    if (ok) {
+      ++pagesWritten_;
+      cache_.Wrote(*it);
+    }
   }
   if (ok && dirty_.count(0) != 0) {
-    ok = file_->WriteAt(0, pages_[0].data(), kPageSize).ok();
+    ok = file_->WriteAt(0, PageData(0), kPageSize).ok();
     if (ok) ++pagesWritten_;
   }
   dirty_.clear();
+  // Changes not written stay in memory (pinned): the file is then not to be
+  // trusted, but the tree in memory is the one the table matches.
+  if (ok) cache_.UnpinAll();
   if (!ok) intact_ = false;
   return ok;
 }
 
 bool Index::IsLeaf(uint32_t page) const {
-  return GetU32(pages_[page].data() + 4) == 0;
+  return GetU32(PageData(page) + 4) == 0;
 }
 
 uint32_t Index::ChildAt(uint32_t page, size_t i) const {

@@ -16,7 +16,7 @@ constexpr size_t kPagesPerWrite = (1u << 20) / kPageSize;
 
 IndexWriter::IndexWriter(const KeyExpression& key, uint64_t count, std::unique_ptr<File> file,
                          bool keepPages)
-    : file_(std::move(file)), keep_(keepPages), count_(count) {
+    : file_(std::move(file)), keep_(keepPages && !file_), count_(count) {
   index_.Configure(key);
   const size_t perPage = index_.keysPerPage_;
   const size_t perLeaf = std::max<size_t>(2, perPage - perPage / 4);
@@ -126,7 +126,11 @@ bool IndexWriter::Finish() {
 }
 
 Index IndexWriter::Take() {
-  if (keep_) index_.pages_ = std::move(pending_);
+  // Without its pages or a file to read them from, the index is empty.
+  index_.pageCount_ = keep_ || file_ ? nextPage_ : 0;
+  if (keep_) index_.resident_ = std::move(pending_);
+  index_.cache_.SetFilePages(nextPage_);
+  index_.writable_ = true;
   index_.file_ = std::move(file_);
   return std::move(index_);
 }

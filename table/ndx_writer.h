@@ -3,7 +3,7 @@
 // rebuild find room without a split at every insert), then each level above
 // them, then the header. Only the highest key of each page of the level being
 // built is held, so an index of a million keys is written in a few MB unless
-// its pages are to be kept for a session.
+// it is built in memory only.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,9 @@ namespace tq::table {
 
 class IndexWriter {
  public:
-  // `count` entries will follow. The pages go to `file` (none: memory only)
-  // and, when `keepPages`, also stay for the Index that Take gives.
+  // `count` entries will follow. The pages go to `file`, from which the Index
+  // that Take gives reads them back; with no file they stay in memory for it
+  // when `keepPages`.
   IndexWriter(const KeyExpression& key, uint64_t count, std::unique_ptr<File> file, bool keepPages);
   // The next entry; keys shorter than the key length are padded with 00h.
   // False when the file cannot be written or more than `count` come.

@@ -1,14 +1,39 @@
 #include "table/record_spool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "table/coding.h"
 
 namespace tq::table {
+
+namespace {
+
+// A record is spooled without its trailing blanks (an imported record is
+// mostly the blanks of its empty fields), after two bytes of the length kept.
+constexpr size_t kLengthBytes = 2;
+
+size_t KeptLength(std::string_view record) {
+  // Eight blanks at a time, as one word: a call per comparison would cost
+  // more than the scan.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  size_t n = record.size();
+  for (uint64_t word; n >= 8; n -= 8) {
+    std::memcpy(&word, record.data() + n - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (n > 0 && record[n - 1] == ' ') --n;
+  return n;
+}
+
+}  // namespace
 
 RecordSpool::RecordSpool(Env& env, std::string scratchName, size_t recordLength, size_t budget)
     : env_(env),
       scratchName_(std::move(scratchName)),
       length_(recordLength),
-      budget_(std::max(budget, recordLength)) {}
+      budget_(std::max(budget, recordLength + kLengthBytes)) {}
 
 RecordSpool::~RecordSpool() {
   if (scratch_) {
@@ -36,25 +61,49 @@ bool RecordSpool::Spill() {
 
 bool RecordSpool::Add(std::string_view record) {
   if (!error_.empty()) return false;
-  if (held_.size() + length_ > budget_ && !Spill()) return false;
-  held_.append(record);
+  const size_t kept = KeptLength(record.substr(0, length_));
+  if (held_.size() + kLengthBytes + kept > budget_ && !Spill()) return false;
+  const size_t at = held_.size();
+  held_.resize(at + kLengthBytes);
+  PutU16(held_.data() + at, static_cast<uint32_t>(kept));
+  held_.append(record.data(), kept);
   ++count_;
   return true;
 }
 
-bool RecordSpool::ForEach(const std::function<bool(std::string_view)>& visit) const {
-  // The written records first, a block at a time, then those still held.
-  std::string block;
-  const uint64_t perBlock = std::max<uint64_t>(1, (1u << 20) / length_) * length_;
-  for (uint64_t at = 0; at < written_; at += block.size()) {
-    block.resize(static_cast<size_t>(std::min(perBlock, written_ - at)));
-    if (scratch_->ReadAt(at, block.data(), block.size()) != block.size()) return false;
-    for (size_t r = 0; r < block.size(); r += length_)
-      if (!visit(std::string_view(block).substr(r, length_))) return false;
+bool RecordSpool::VisitHeld(std::string_view bytes, size_t& used, std::string& record,
+                            const std::function<bool(std::string_view)>& visit) const {
+  used = 0;
+  while (used + kLengthBytes <= bytes.size()) {
+    const size_t kept = GetU16(reinterpret_cast<const uint8_t*>(bytes.data() + used));
+    if (kept > length_) return false;  // not what Add wrote
+    if (used + kLengthBytes + kept > bytes.size()) break;
+    record.assign(bytes.data() + used + kLengthBytes, kept);
+    record.resize(length_, ' ');
+    used += kLengthBytes + kept;
+    if (!visit(record)) return false;
   }
-  for (size_t r = 0; r < held_.size(); r += length_)
-    if (!visit(std::string_view(held_).substr(r, length_))) return false;
   return true;
+}
+
+bool RecordSpool::ForEach(const std::function<bool(std::string_view)>& visit) const {
+  // The written records first, a block at a time (a record cut at a block's
+  // end carried over to the next), then those still held.
+  std::string block, record;
+  size_t carried = 0;
+  for (uint64_t at = 0; at < written_;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(1u << 20, written_ - at));
+    block.resize(carried + n);
+    if (scratch_->ReadAt(at, block.data() + carried, n) != n) return false;
+    at += n;
+    size_t used = 0;
+    if (!VisitHeld(block, used, record, visit)) return false;
+    carried = block.size() - used;
+    block.erase(0, used);
+  }
+  if (carried != 0) return false;  // a record cut short
+  size_t used = 0;
+  return VisitHeld(held_, used, record, visit) && used == held_.size();
 }
 
 }  // namespace tq::table

@@ -1,6 +1,8 @@
 // Records gathered for an append, held in memory up to a budget and written
 // on to a scratch file beside the table past it, so that a million imported
-// rows take a few MB. The scratch file is removed when the spool goes.
+// rows take a few MB. Each is kept without its trailing blanks, which makes
+// an imported court a sixth of its length in memory and in the scratch file.
+// The scratch file is removed when the spool goes.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,11 @@ class RecordSpool : public RecordSource {
 
  private:
   bool Spill();
+  // The whole records at the start of `bytes`, as Add lays them out, each
+  // padded back to its length in `record`; `used` the bytes they took. False
+  // when the visit stops or the bytes are not a spool's.
+  bool VisitHeld(std::string_view bytes, size_t& used, std::string& record,
+                 const std::function<bool(std::string_view)>& visit) const;
 
   Env& env_;
   std::string scratchName_;

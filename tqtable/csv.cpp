@@ -10,18 +10,38 @@ bool CsvReader::Fill() {
   return !buffer_.empty();
 }
 
+void CsvReader::TakeUnquoted(std::string& field) {
+  // A run at a time, up to the comma or line end, block after block.
+  while (at_ < buffer_.size() || Fill()) {
+    const char* from = buffer_.data() + at_;
+    const char* end = buffer_.data() + buffer_.size();
+    const char* to = from;
+    while (to < end && *to != ',' && *to != '\n' && *to != '\r') ++to;
+    field.append(from, static_cast<size_t>(to - from));
+    at_ += static_cast<size_t>(to - from);
+    if (to < end) return;
+  }
+}
+
 bool CsvReader::Next(CsvRow& row) {
-  row.clear();
-  if (!error_.empty()) return false;
+  // The row's strings are filled again in place, keeping their storage:
+  // no allocation per field for a million rows.
+  size_t used = 0;
+  const auto done = [&](bool more) {
+    row.resize(more ? used : 0);
+    return more;
+  };
+  if (!error_.empty()) return done(false);
   if (!started_) {
     started_ = true;
     // A byte-order mark before the first row is no part of it (the first
     // block holds all of it: a read fills its block unless the text ends).
     if (Fill() && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = 3;
   }
-  if (Peek() < 0) return false;
-  std::string field;
+  if (Peek() < 0) return done(false);
   while (true) {
+    if (used == row.size()) row.emplace_back();
+    std::string& field = row[used++];
     field.clear();
     if (Peek() == '"') {
       Skip();
@@ -29,7 +49,7 @@ bool CsvReader::Next(CsvRow& row) {
         const int c = Peek();
         if (c < 0) {
           error_ = "row " + std::to_string(rows_) + " has a quotation mark that is not closed";
-          return false;
+          return done(false);
         }
         Skip();
         if (c == '"') {
@@ -41,15 +61,11 @@ bool CsvReader::Next(CsvRow& row) {
       const int after = Peek();
       if (after >= 0 && after != ',' && after != '\n' && after != '\r') {
         error_ = "row " + std::to_string(rows_) + " has text after a closing quotation mark";
-        return false;
+        return done(false);
       }
     } else {
-      for (int c = Peek(); c >= 0 && c != ',' && c != '\n' && c != '\r'; c = Peek()) {
-        field.push_back(static_cast<char>(c));
-        Skip();
-      }
+      TakeUnquoted(field);
     }
-    row.push_back(field);
     const int c = Peek();
     if (c == ',') {
       Skip();
@@ -62,7 +78,7 @@ bool CsvReader::Next(CsvRow& row) {
     break;
   }
   ++rows_;
-  return true;
+  return done(true);
 }
 
 }  // namespace tq::tqtable

@@ -32,6 +32,8 @@ class CsvReader {
   }
   void Skip() { ++at_; }
   bool Fill();
+  // An unquoted field's characters, appended to `field`.
+  void TakeUnquoted(std::string& field);
 
   std::istream& in_;
   std::string buffer_;

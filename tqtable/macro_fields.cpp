@@ -23,9 +23,12 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<std::string> MacroFieldRefusal(std::string_view fieldName, std::string_view value) {
+  // The value first: nearly every one has no '~', and the names are then
+  // not compared at all (a million imported rows).
+  if (value.find('~') == std::string_view::npos) return std::nullopt;
   const bool macroField = std::any_of(kMacroFields.begin(), kMacroFields.end(),
                                       [&](std::string_view f) { return SameName(f, fieldName); });
-  if (!macroField || value.find('~') == std::string_view::npos) return std::nullopt;
+  if (!macroField) return std::nullopt;
   return "\"~\" cannot stand in a menu description or form file name (WordPerfect ends the "
          "text there)";
 }

@@ -32,16 +32,17 @@ Result<std::string> FitValue(const Field& field, const std::string& utf8) {
   using R = Result<std::string>;
   std::optional<std::string> bytes = Utf8ToCp437(utf8);
   if (!bytes) return R::Failure("\"" + utf8 + "\" holds a character that DOS text cannot hold");
-  std::string out(field.width, ' ');
+  const std::string out(field.type == 'C' ? 0 : field.width, ' ');
   switch (field.type) {
     case 'C': {
-      std::string text = *bytes;
+      // The text padded where it lies: no second string for a million rows.
+      std::string& text = *bytes;
       while (!text.empty() && text.back() == ' ') text.pop_back();
       if (text.size() > field.width)
         return R::Failure(std::to_string(text.size()) + " characters, the field holds " +
                           std::to_string(field.width));
-      out.replace(0, text.size(), text);
-      return out;
+      text.resize(field.width, ' ');
+      return std::move(text);
     }
     case 'N': {
       const std::string text = Trim(*bytes);
@@ -112,9 +113,9 @@ Result<RowFitter> RowFitter::Make(const Structure& structure, const CsvRow& head
 
 RowFit RowFitter::Fit(const CsvRow& row, size_t rowNumber) const {
   RowFit fit;
-  const std::string where = "row " + std::to_string(rowNumber);
+  const auto where = [&] { return "row " + std::to_string(rowNumber); };
   if (row.size() != columns_.size()) {
-    fit.error = where + " has " + std::to_string(row.size()) + " values for " +
+    fit.error = where() + " has " + std::to_string(row.size()) + " values for " +
                 std::to_string(columns_.size()) + " columns";
     return fit;
   }
@@ -124,7 +125,7 @@ RowFit RowFitter::Fit(const CsvRow& row, size_t rowNumber) const {
     if (!columns_[c]) {
       const std::string mark = Trim(row[c]);
       if (mark != "" && mark != "*") {
-        fit.error = where + ", _DELETED: \"" + mark + "\" is neither blank nor \"*\"";
+        fit.error = where() + ", _DELETED: \"" + mark + "\" is neither blank nor \"*\"";
         return fit;
       }
       fit.marked = mark == "*";
@@ -133,11 +134,11 @@ RowFit RowFitter::Fit(const CsvRow& row, size_t rowNumber) const {
     const Field& field = structure_->fields[*columns_[c]];
     Result<std::string> value = FitValue(field, row[c]);
     if (!value) {
-      fit.error = where + ", field " + field.name + ": " + value.error();
+      fit.error = where() + ", field " + field.name + ": " + value.error();
       return fit;
     }
     if (std::optional<std::string> refusal = MacroFieldRefusal(field.name, row[c])) {
-      fit.error = where + ", field " + field.name + ": " + *refusal;
+      fit.error = where() + ", field " + field.name + ": " + *refusal;
       return fit;
     }
     fit.record.replace(field.offset, field.width, *value);

@@ -1,9 +1,9 @@
 /* The floor of a durable pack: the least work that leaves the same files
  * behind. The table mapped (no copy of it); the live records sorted by their
  * key (a field at a fixed offset); the sorted records written straight from
- * the mapping, and the given index bytes, to temporary files, each fsynced, both renamed over the table and
- * its index, and one fsync of the folder. The table's flush is begun before
- * the index is written, so that the disk works while the index is written.
+ * the mapping, and the given index bytes, to temporary files, each fsynced, both renamed over the
+ * table and its index, and one fsync of the folder. The table's flush is begun before the index is
+ * written, so that the disk works while the index is written.
  *
  *   tq_pack_floor TABLE INDEX INDEXBYTES KEYOFFSET KEYLENGTH
  *
@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "floor_files.h"
 
 static size_t keyOffset, keyLength;
 
@@ -58,22 +60,6 @@ static int WriteRecords(int fd, char** records, uint32_t n, size_t length) {
   return 0;
 }
 
-static int WriteAll(int fd, const char* bytes, size_t n) {
-  while (n > 0) {
-    const ssize_t put = write(fd, bytes, n);
-    if (put <= 0) return -1;
-    bytes += put;
-    n -= (size_t)put;
-  }
-  return 0;
-}
-
-static int Folder(const char* path, char* out, size_t size) {
-  const char* slash = strrchr(path, '/');
-  if (!slash) return snprintf(out, size, ".") < 0 ? -1 : 0;
-  return snprintf(out, size, "%.*s", (int)(slash - path), path) < 0 ? -1 : 0;
-}
-
 int main(int argc, char** argv) {
   if (argc != 6) {
     fprintf(stderr, "usage: tq_pack_floor TABLE INDEX INDEXBYTES KEYOFFSET KEYLENGTH\n");
@@ -104,10 +90,9 @@ int main(int argc, char** argv) {
   memcpy(header + 4, &n, 4);
   const char endMark = 0x1A;
 
-  char tableTemporary[4096], indexTemporary[4096], folder[4096];
+  char tableTemporary[4096], indexTemporary[4096];
   snprintf(tableTemporary, sizeof tableTemporary, "%s.floor", argv[1]);
   snprintf(indexTemporary, sizeof indexTemporary, "%s.floor", argv[2]);
-  if (Folder(argv[1], folder, sizeof folder) != 0) return 1;
   const int t = open(tableTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int x = open(indexTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (t < 0 || x < 0 || WriteAll(t, header, headerLength) != 0 ||
@@ -117,11 +102,8 @@ int main(int argc, char** argv) {
   /* The table's bytes start for the disk while the index is written. */
   sync_file_range(t, 0, (off_t)outSize, SYNC_FILE_RANGE_WRITE);
 #endif
-  if (WriteAll(x, index, indexSize) != 0 || fsync(t) != 0 || fsync(x) != 0 || close(t) != 0 || close(x) != 0)
+  if (WriteAll(x, index, indexSize) != 0 ||
+      PutInPlace(t, tableTemporary, argv[1], x, indexTemporary, argv[2]) != 0)
     return 1;
-  if (rename(tableTemporary, argv[1]) != 0 || rename(indexTemporary, argv[2]) != 0) return 1;
-  const int d = open(folder, O_RDONLY | O_DIRECTORY);
-  if (d < 0 || fsync(d) != 0) return 1;
-  close(d);
   return 0;
 }

@@ -6,10 +6,16 @@
 //   - `tqtable pack` of 100,000 courts with 10% marked, against tq_pack_floor
 //     (one read, a sort of the live records, the copy and the index written,
 //     each fsynced, both renamed, the folder fsynced), whole processes;
+//   - `tqtable import` of 1,000,000 rows into an empty table with its index,
+//     against tq_import_floor (the same rows parsed, the same table written,
+//     the keys sorted and the same index bytes written, each fsynced, both
+//     renamed, the folder fsynced), whole processes;
 //   - the index build at 100,000 and 1,000,000 records, against a sort of the
 //     same keys in memory plus one write of them, flushed; and its growth;
-//   - the peak resident size of `tqtable reindex`, `pack` and `import` at
-//     1,000,000 records.
+//   - the peak resident size of every tqtable command (check, dump, import,
+//     reindex, pack, repair) and of the data-entry program's open of the
+//     table (tq_open_probe, with its index sound and with it stale) at
+//     1,000,000 records, whole processes.
 // With --previous TQTABLE, an earlier build of tqtable runs reindex and pack
 // beside ours at both sizes, whole processes: ratios against another engine
 // measured against that earlier build carry over through it.
@@ -117,6 +123,7 @@ Child Spawn(const std::vector<std::string>& args, const std::string& input) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -454,45 +461,135 @@ int main(int argc, char** argv) {
                 std::log(Median(times[1]) / Median(times[0])) / std::log(large / 100000.0));
   }
 
-  // 4. Peak memory of tqtable's jobs at the large size, whole processes.
+  // 4. Peak memory of tqtable's jobs and of the data-entry program's open at
+  // the large size, whole processes, each on the table as it was generated
+  // (the repair's with its header counting a thousand records too few, the
+  // stale open's with an index of another table).
   {
     const std::string table = (big / "COURTS.DBF").string();
     const std::string index = (big / "COURTS.NDX").string();
     Restore(big / "COURTS.DBF", big / "MASTER.DBF");
-    std::vector<double> reindexTime, packTime, importTime;
-    long reindexRss = 0, packRss = 0, importRss = 0;
+    Run({tqtable, "reindex", table, index, "cmenu_desc"});
+    Restore(big / "COURTS.NDX", big / "MASTER.NDX");
     WriteRows(import / "ROWS.CSV", large);
-    for (int r = 0; r < std::min(rounds, 5); ++r) {
-      ::sync();
-      Child c = Run({tqtable, "reindex", table, index, "cmenu_desc"});
-      reindexTime.push_back(c.seconds);
-      reindexRss = std::max(reindexRss, c.maxrssKb);
+    auto restore = [&] {
       Restore(big / "MASTER.DBF", big / "COURTS.DBF");
-      ::sync();
-      c = Run({tqtable, "pack", table, index, "cmenu_desc"});
-      packTime.push_back(c.seconds);
-      packRss = std::max(packRss, c.maxrssKb);
-      Restore(big / "MASTER.DBF", big / "COURTS.DBF");
+      Restore(big / "MASTER.NDX", big / "COURTS.NDX");
+    };
+    auto undercount = [&] {
+      restore();
+      std::fstream header(big / "COURTS.DBF", std::ios::binary | std::ios::in | std::ios::out);
+      const uint32_t count = large - 1000;
+      char bytes[4];
+      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+      header.seekp(4);
+      header.write(bytes, 4);
+      if (!header) Fail("cannot change the header's count");
+    };
+    auto emptyImport = [&] {
       fs::remove(import / "COURTS.DBF");
       fs::remove(import / "COURTS.NDX");
-      {
-        std::ofstream empty(import / "COURTS.DBF", std::ios::binary);
-        empty << EncodeHeader(StructureOf(tq::db::kCourts), 0, {2026, 12, 25})
-              << static_cast<char>(kEndMark);
+      std::ofstream empty(import / "COURTS.DBF", std::ios::binary);
+      empty << EncodeHeader(StructureOf(tq::db::kCourts), 0, {2026, 12, 25})
+            << static_cast<char>(kEndMark);
+    };
+    auto staleIndex = [&] {
+      restore();
+      Restore(small / "MASTER.NDX", big / "COURTS.NDX");
+    };
+    struct Job {
+      const char* name;
+      std::function<void()> prepare;
+      std::vector<std::string> args;
+      std::string input;
+      std::vector<double> seconds;
+      long rssKb = 0;
+    };
+    const std::string probe = OPEN_PROBE_PATH;
+    const std::string folderArg = big.string();
+    std::vector<Job> jobs = {
+        {"tqtable check", restore, {tqtable, "check", table, index}, "/dev/null", {}, 0},
+        {"tqtable dump", restore, {tqtable, "dump", table, "--index", index}, "/dev/null", {}, 0},
+        {"tqtable import",
+         emptyImport,
+         {tqtable, "import", (import / "COURTS.DBF").string(), "--index",
+          (import / "COURTS.NDX").string()},
+         (import / "ROWS.CSV").string(),
+         {},
+         0},
+        {"tqtable reindex",
+         restore,
+         {tqtable, "reindex", table, index, "cmenu_desc"},
+         "/dev/null",
+         {},
+         0},
+        {"tqtable pack",
+         restore,
+         {tqtable, "pack", table, index, "cmenu_desc"},
+         "/dev/null",
+         {},
+         0},
+        {"tqtable repair", undercount, {tqtable, "repair", table, "--yes"}, "/dev/null", {}, 0},
+        {"tqdata's open",
+         restore,
+         {probe, folderArg, "COURTS.DBF", "COURTS.NDX", "cmenu_desc"},
+         "/dev/null",
+         {},
+         0},
+        {"tqdata's open, stale index",
+         staleIndex,
+         {probe, folderArg, "COURTS.DBF", "COURTS.NDX", "cmenu_desc"},
+         "/dev/null",
+         {},
+         0},
+    };
+    for (int r = 0; r < std::min(rounds, 5); ++r) {
+      for (Job& job : jobs) {
+        job.prepare();
+        ::sync();
+        const Child c = Run(job.args, job.input);
+        job.seconds.push_back(c.seconds);
+        job.rssKb = std::max(job.rssKb, c.maxrssKb);
       }
-      ::sync();
-      c = Run({tqtable, "import", (import / "COURTS.DBF").string(), "--index",
-               (import / "COURTS.NDX").string()},
-              (import / "ROWS.CSV").string());
-      importTime.push_back(c.seconds);
-      importRss = std::max(importRss, c.maxrssKb);
     }
+    restore();
     std::printf("peak resident size at %u records (target at most 64 MB each):\n", large);
-    std::printf("  tqtable reindex %5ld MB  (%.3f s)\n", reindexRss / 1024, Median(reindexTime));
-    std::printf("  tqtable pack    %5ld MB  (%.3f s)\n", packRss / 1024, Median(packTime));
-    std::printf("  tqtable import  %5ld MB  (%.3f s)\n", importRss / 1024, Median(importTime));
+    for (const Job& job : jobs)
+      std::printf("  %-28s %5ld MB  (%.3f s)\n", job.name, job.rssKb / 1024, Median(job.seconds));
   }
-  // 5. Against an earlier build, whole processes, turn about.
+  // 5. The import against its floor, whole processes, turn about, each into
+  // an empty table; the floor writes the index bytes our first import wrote.
+  {
+    const fs::path table = import / "COURTS.DBF";
+    const fs::path index = import / "COURTS.NDX";
+    auto empty = [&] {
+      fs::remove(table);
+      fs::remove(index);
+      std::ofstream out(table, std::ios::binary);
+      out << EncodeHeader(StructureOf(tq::db::kCourts), 0, {2026, 12, 25})
+          << static_cast<char>(kEndMark);
+    };
+    const std::string rows = (import / "ROWS.CSV").string();
+    empty();
+    Run({tqtable, "import", table.string(), "--index", index.string()}, rows);
+    Restore(index, import / "IMPORTED.NDX");
+    std::vector<double> ours, floor;
+    for (int r = 0; r < std::min(rounds, 5); ++r) {
+      empty();
+      ::sync();
+      ours.push_back(
+          Run({tqtable, "import", table.string(), "--index", index.string()}, rows).seconds);
+      empty();
+      ::sync();
+      floor.push_back(Run({IMPORT_FLOOR_PATH, table.string(), index.string(),
+                           (import / "IMPORTED.NDX").string(), "cmenu_desc"},
+                          rows)
+                          .seconds);
+    }
+    Report("tqtable import, large", Median(ours), Median(floor), "durable floor with the index",
+           1.2);
+  }
+  // 6. Against an earlier build, whole processes, turn about.
   if (!previous.empty()) {
     for (int size = 0; size < 2; ++size) {
       const fs::path dir = size == 0 ? small : big;

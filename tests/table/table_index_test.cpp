@@ -32,8 +32,9 @@ struct TreeSetting {
 
 class IndexModelTest : public ::testing::TestWithParam<TreeSetting> {};
 
-TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
-  const TreeSetting& s = GetParam();
+// The index against the set, its pages read from the file through a cache of
+// `cachePages` pages, as large as the tree or far smaller.
+void MatchSortedSet(const TreeSetting& s, size_t cachePages) {
   Result<Structure> structure =
       MakeStructure({Field{"K", s.numeric ? 'N' : 'C', static_cast<uint8_t>(s.keyWidth), 0, 0}});
   ASSERT_TRUE(structure);
@@ -43,6 +44,7 @@ TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
   Result<Index> built = Index::Build(env, "T.NDX", *key, {});
   ASSERT_TRUE(built);
   Index index = std::move(*built);
+  index.LimitCache(cachePages);
 
   auto less = [&](const IndexEntry& a, const IndexEntry& b) {
     const int c = CompareKeys(s.numeric, a.key, b.key);
@@ -86,12 +88,22 @@ TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
       std::reverse(backward.begin(), backward.end());
       EXPECT_EQ(backward, expected);
       // The file on disk is what another reader sees.
-      Result<Index> reopened = Index::Open(env, "T.NDX", false);
+      Result<Index> reopened = Index::Open(env, "T.NDX", false, {}, cachePages);
       ASSERT_TRUE(reopened) << reopened.error();
       EXPECT_EQ(reopened->Entries(), expected);
     }
   }
   EXPECT_GE(index.Depth(), s.keyWidth >= 50 ? 3u : 1u);
+}
+
+TEST_P(IndexModelTest, MatchesASortedSetThroughInsertsRemovesAndReopening) {
+  MatchSortedSet(GetParam(), PageCache::kDefaultPages);
+}
+
+// Two pages: nearly every step reads its pages back from the file, and a
+// change's pages must stay until they are written.
+TEST_P(IndexModelTest, MatchesASortedSetWithFewPagesHeld) {
+  MatchSortedSet(GetParam(), 2);
 }
 
 // A cursor moved, and the index changed under it, in random turns, against

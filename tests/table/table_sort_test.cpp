@@ -49,6 +49,7 @@ TEST(KeySorter, PastItsBudgetItMergesSpilledRunsIntoTheOrderOfAFullSort) {
     bool numeric;
     size_t keyLength, payloadLength, budget;
     bool spills;
+    size_t count = 3000;
   } cases[] = {
       {"character keys with records, in memory", false, 30, 20, kSortBudget, false},
       {"character keys with records, spilled", false, 30, 20, 4000, true},
@@ -58,11 +59,15 @@ TEST(KeySorter, PastItsBudgetItMergesSpilledRunsIntoTheOrderOfAFullSort) {
       {"keys of a multiple of eight bytes, spilled", false, 16, 0, 2000, true},
       {"numeric keys, in memory", true, 8, 0, kSortBudget, false},
       {"numeric keys, spilled", true, 8, 4, 500, true},
+      // Enough items for the sort to share its buckets among threads.
+      {"character keys with a row number, in memory, many", false, 30, 4, kSortBudget, false,
+       200000},
+      {"numeric keys, in memory, many", true, 8, 0, kSortBudget, false, 200000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryEnv env;
-    std::vector<Item> items = RandomItems(c.numeric, c.keyLength, c.payloadLength, 3000);
+    std::vector<Item> items = RandomItems(c.numeric, c.keyLength, c.payloadLength, c.count);
     std::vector<Item> expected = items;
     std::stable_sort(expected.begin(), expected.end(), [&](const Item& a, const Item& b) {
       return CompareKeys(c.numeric, a.key, b.key) < 0;
@@ -178,6 +183,36 @@ TEST(RecordSpool, PastItsBudgetTheRecordsComeBackInOrderAndTheScratchFileGoes) {
     }
   }
   EXPECT_FALSE(env.Exists("COURTS$.ADD"));
+}
+
+// Records kept without their trailing blanks come back whole whatever their
+// blanks: none, all, inside, one at the end; across the scratch file's read
+// blocks (over 1 MB of it) and from memory.
+TEST(RecordSpool, EveryRecordComesBackWholeWhateverItsBlanks) {
+  const size_t length = Court("x").size();
+  std::string lastByte = Court("last byte");
+  lastByte.back() = 'x';
+  std::string oneBlank(length, 'y');
+  oneBlank.back() = ' ';
+  const std::vector<std::string> shapes = {std::string(length, ' '), lastByte, oneBlank,
+                                           Court("inner    blanks"), Court("")};
+  const struct {
+    size_t count;
+    size_t budget;
+  } cases[] = {{12000, 3 * length}, {7, 1 << 20}, {1, length}};
+  for (const auto& c : cases) {
+    MemoryEnv env;
+    std::vector<std::string> records;
+    for (size_t i = 0; i < c.count; ++i) records.push_back(shapes[i % shapes.size()]);
+    RecordSpool spool(env, "COURTS$.ADD", length, c.budget);
+    for (const std::string& r : records) ASSERT_TRUE(spool.Add(r));
+    std::vector<std::string> back;
+    ASSERT_TRUE(spool.ForEach([&](std::string_view r) {
+      back.emplace_back(r);
+      return true;
+    }));
+    EXPECT_TRUE(back == records) << c.count << " records";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "tqtable/cp437.h"
 #include "tqtable/csv.h"
 
 namespace tq::tqtable {
@@ -51,6 +52,27 @@ TEST(CsvReader, TextThatCannotBeReadNamesItsRow) {
     EXPECT_EQ(ReadAll(c.text, &error).size(), c.rowsBefore) << c.text;
     EXPECT_EQ(error, c.error);
   }
+}
+
+// Runs of ASCII around the characters that are looked up: each byte lands
+// where it belongs, and a malformed sequence anywhere refuses the text.
+TEST(Utf8ToCp437, AsciiRunsAndLookedUpCharactersKeepTheirPlaces) {
+  const struct {
+    std::string utf8;
+    std::optional<std::string> cp437;
+  } cases[] = {
+      {"Superior Court 17", "Superior Court 17"},
+      {"", ""},
+      {"M\xC3\xBCller", "M\x81ller"},
+      {"\xC3\x9C", "\x9A"},
+      {"caf\xC3\xA9", "caf\x82"},
+      {"\xC3\xA9t\xC3\xA9 \xC2\xA7 3", "\x82t\x82 \x15 3"},
+      {"tab\there", "tab\there"},
+      {"bad \xFF byte", std::nullopt},
+      {"cut \xC3", std::nullopt},
+      {"\xE2\x82\xAC no euro in CP437", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
 }
 
 }  // namespace
