@@ -28,10 +28,11 @@ bool CopyDurably(Env& env, std::string_view from, std::string_view to) {
   if (!out) return false;
   std::string block(1 << 20, '\0');
   for (uint64_t at = 0;;) {
-    const size_t got = in->ReadAt(at, block.data(), block.size());
-    if (got == 0) break;
-    if (!out->WriteAt(at, block.data(), got)) return false;
-    at += got;
+    const Result<size_t> got = in->ReadAt(at, block.data(), block.size());
+    if (!got) return false;
+    if (*got == 0) break;
+    if (!out->WriteAt(at, block.data(), *got)) return false;
+    at += *got;
   }
   return out->Sync().ok() && in->Size() == out->Size();
 }
