@@ -30,10 +30,9 @@ class HeldRecords : public RecordSource {
 bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& error,
                              std::string& indexError, const MessageSink& say) {
   const std::string name = table_->name();
-  const std::string temporary = TemporaryName(name);
+  const std::string temporary = CopyName(name);
   const std::string indexTemporary = key_ ? TemporaryName(indexName_) : std::string();
   const Structure& structure = table_->structure();
-  if (HoldsRecordsToAdd(temporary, error)) return false;
   if (say) say("Copying \"" + temporary + "\"...");
   std::unique_ptr<CopyWriter> copy = CopyWriter::Create(*env_, temporary, structure, error);
   if (!copy) return false;

@@ -117,7 +117,10 @@ void DatabaseWork::AppendTyped() {
   table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
   state_.LastRec = db_->RecordCount();
   if (appended) {
-    state_.env.Remove(state_.dbTEMP);  // its records are in the table now
+    // Its records are in the table now; gone for good, so that no power cut
+    // brings it back (one that came back would be found holding only records
+    // of the table, and removed with a message, on the next open).
+    if (state_.env.Remove(state_.dbTEMP)) static_cast<void>(state_.env.SyncFolderOf(state_.dbTEMP));
     return;
   }
   // The typed records are not lost with the append: the file keeps them for
