@@ -1,5 +1,5 @@
-// The changes that replace a table by a new copy: the pack, the whole-or-
-// nothing append, the header rewrite; and the index rebuilt in place.
+// The changes that replace a table by a new copy: the pack and the whole-or-
+// nothing append; and the index rebuilt in place.
 #include <limits>
 
 #include "table/database.h"
@@ -34,7 +34,8 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   const std::string indexTemporary = key_ ? TemporaryName(indexName_) : std::string();
   const Structure& structure = table_->structure();
   if (say) say("Copying \"" + temporary + "\"...");
-  std::unique_ptr<CopyWriter> copy = CopyWriter::Create(*env_, temporary, structure, error);
+  std::unique_ptr<CopyWriter> copy =
+      CopyWriter::Create(*env_, temporary, structure, table_->header().afterTerminator, error);
   if (!copy) return false;
   std::unique_ptr<IndexWriter> index;
   std::optional<KeySorter> sorter;
@@ -182,13 +183,6 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     }
   }
   return true;
-}
-
-bool Database::RewriteHeader(std::string& error) {
-  // Every record stays, under its number, so the index stays right; it is
-  // not yet open when this runs.
-  std::string indexError;
-  return ReplaceByCopy(false, nullptr, error, indexError, {});
 }
 
 bool Database::Pack(std::string& error, const MessageSink& say) {

@@ -11,22 +11,27 @@ constexpr size_t kPieceBytes = 1u << 20;
 
 }  // namespace
 
-CopyWriter::CopyWriter(std::unique_ptr<File> file, std::string name, const Structure& structure)
+CopyWriter::CopyWriter(std::unique_ptr<File> file, std::string name, const Structure& structure,
+                       std::string_view afterTerminator)
     : file_(std::move(file)),
       name_(std::move(name)),
       structure_(structure),
-      offset_(structure.HeaderLength()) {
+      afterTerminator_(afterTerminator),
+      offset_(structure.HeaderLength() + afterTerminator.size()) {
   piece_.reserve(std::max(kPieceBytes, structure.recordLength));
 }
 
 std::unique_ptr<CopyWriter> CopyWriter::Create(Env& env, std::string name,
-                                               const Structure& structure, std::string& error) {
+                                               const Structure& structure,
+                                               std::string_view afterTerminator,
+                                               std::string& error) {
   std::unique_ptr<File> file = env.Create(name);
   if (!file) {
     error = name + " cannot be created";
     return nullptr;
   }
-  return std::unique_ptr<CopyWriter>(new CopyWriter(std::move(file), std::move(name), structure));
+  return std::unique_ptr<CopyWriter>(
+      new CopyWriter(std::move(file), std::move(name), structure, afterTerminator));
 }
 
 bool CopyWriter::FlushPiece() {
@@ -46,7 +51,7 @@ bool CopyWriter::Put(std::string_view record) {
 bool CopyWriter::Finish(Date today) {
   piece_.push_back(static_cast<char>(kEndMark));
   if (!FlushPiece()) return false;
-  header_ = EncodeHeader(structure_, count_, today);
+  header_ = EncodeHeader(structure_, count_, today, afterTerminator_);
   ok_ = file_->WriteAt(0, header_.data(), header_.size()).ok();
   if (ok_) file_->StartFlush(0, offset_);
   return ok_;
@@ -62,8 +67,7 @@ bool CopyWriter::Judge(uint32_t expected, std::string& error) {
             std::to_string(expected);
     return false;
   }
-  const uint64_t size =
-      structure_.HeaderLength() + uint64_t{expected} * structure_.recordLength + 1;
+  const uint64_t size = header_.size() + uint64_t{expected} * structure_.recordLength + 1;
   std::string header(header_.size(), '\0');
   if (file_->Size() != size ||
       file_->ReadAt(0, header.data(), header.size()).value_or(0) != header.size() ||
