@@ -16,6 +16,7 @@
 #include "wpmacro/editor_layout.h"
 #include "wpmacro/interpreter.h"
 #include "wpmacro/macro_file.h"
+#include "wpoutput/macro_words.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using namespace tq::wpm;
 class OneMacro : public MacroLoader {
  public:
   explicit OneMacro(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
-  LoadedMacro Load(std::string_view name) override { return {program_, std::string(name), {}}; }
+  tq::Result<std::shared_ptr<const Program>> Load(std::string_view) override { return program_; }
 
  private:
   std::shared_ptr<const Program> program_;
@@ -36,40 +37,40 @@ class OneMacro : public MacroLoader {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  auto body = MacroBody(bytes);
-  if (auto* words = std::get_if<std::vector<uint16_t>>(&body)) {
-    CheckArgumentKinds(*words);
-    DisassembleInEditorLayout(*words);
-    ProgramOrError built = BuildProgram(*words);
-    if (built.program) {
-      OneMacro loader(std::make_shared<const Program>(std::move(*built.program)));
-      ScriptedKeys keys({'1', kEnterKey, '+', kEnterKey, kCancelKey, kEnterKey});
+  const tq::Result<std::vector<uint16_t>> body = MacroBody(bytes);
+  if (body) {
+    CheckArgumentKinds(*body);
+    DisassembleInEditorLayout(*body);
+    tq::Result<Program> built = BuildProgram(*body);
+    if (built) {
+      OneMacro loader(std::make_shared<const Program>(std::move(*built)));
+      ScriptedKeys keys({'1', tq::macro::key::kEnter, '+', tq::macro::key::kEnter,
+                         tq::macro::key::kCancel, tq::macro::key::kEnter});
       Interpreter interpreter(loader, keys);
       interpreter.SetStepLimit(20000);
       interpreter.Run("FUZZ");
     }
   }
 
-  const Assembly a = Assemble(bytes);
-  if (!a.error) {
-    const Assembly again = Assemble(Disassemble(a.words));
+  const tq::Result<std::vector<uint16_t>> a = Assemble(bytes);
+  if (a) {
+    const std::vector<uint16_t>& words = *a;
+    const tq::Result<std::vector<uint16_t>> again = Assemble(Disassemble(words));
     // A 0000h word ends the disassembly, so compare up to the first one.
     size_t end = 0;
-    while (end < a.words.size() && a.words[end] != 0) ++end;
-    if (again.error || again.words.size() != end + 1 ||
-        !std::equal(again.words.begin(), again.words.begin() + static_cast<long>(end),
-                    a.words.begin())) {
+    while (end < words.size() && words[end] != 0) ++end;
+    if (!again || again->size() != end + 1 ||
+        !std::equal(again->begin(), again->begin() + static_cast<long>(end), words.begin())) {
       std::abort();
     }
     // Without layout words of its own, the laid-out source adds only layout.
-    std::vector<uint16_t> bare(a.words.begin(), a.words.begin() + static_cast<long>(end));
-    if (std::none_of(bare.begin(), bare.end(),
-                     [](uint16_t w) { return w == 0x0009 || w == 0x000A || w == 0x000D; })) {
-      Assembly laid = Assemble(DisassembleInEditorLayout(bare));
-      if (laid.error) std::abort();
-      std::erase_if(laid.words, [](uint16_t w) { return w == 0x0009 || w == 0x000A; });
-      laid.words.pop_back();  // the end word
-      if (laid.words != bare) std::abort();
+    std::vector<uint16_t> bare(words.begin(), words.begin() + static_cast<long>(end));
+    if (std::none_of(bare.begin(), bare.end(), tq::macro::IsLayout)) {
+      tq::Result<std::vector<uint16_t>> laid = Assemble(DisassembleInEditorLayout(bare));
+      if (!laid) std::abort();
+      std::erase_if(*laid, [](uint16_t w) { return w == 0x0009 || w == 0x000A; });
+      laid->pop_back();  // the end word
+      if (*laid != bare) std::abort();
     }
   }
   return 0;

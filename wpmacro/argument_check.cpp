@@ -1,26 +1,32 @@
 #include "wpmacro/argument_check.h"
 
-#include <variant>
-
-#include "wpmacro/commands.h"
 #include "wpmacro/condition_action.h"
-#include "wpmacro/macro_names.h"
 #include "wpmacro/program.h"
+#include "wpoutput/macro_words.h"
 
 namespace tq::wpm {
 
 namespace {
 
+namespace cmd = macro::cmd;
+using macro::ArgumentKind, macro::HasArgumentOfKind, macro::IsCommand, macro::NameOfWord;
+
 struct Range {
   size_t from, to;  // an argument's words, without its closing '~'
 };
 
+// The commands that read a variable by its name, where macros are seen to
+// hand them the variable's text instead.
 bool TakesANameFirst(uint16_t w) {
   return w == cmd::kLen || w == cmd::kMid || w == cmd::kIfExists;
 }
 
-bool IsConditionCommand(uint16_t w) {
-  return w == cmd::kOnCancel || w == cmd::kOnError || w == cmd::kOnNotFound;
+bool TakesAnAction(uint16_t w) {
+  return HasArgumentOfKind(w, ArgumentKind::kAction);
+}
+
+bool TakesAComment(uint16_t w) {
+  return HasArgumentOfKind(w, ArgumentKind::kComment);
 }
 
 class Checker {
@@ -35,17 +41,17 @@ class Checker {
  private:
   void Walk(Range range) {
     size_t i = range.from;
-    while (i < range.to && words_[i] != 0x0000) {
+    while (i < range.to && words_[i] != macro::kEndWord) {
       const uint16_t w = words_[i];
       if (!IsCommand(w)) {
         ++i;
         continue;
       }
       const size_t next = SkipCommand(words_, i);
-      if (w != cmd::kComment) {
+      if (!TakesAComment(w)) {
         const std::vector<Range> arguments = Arguments(i, next);
         if (TakesANameFirst(w) && !arguments.empty()) CheckName(w, i, arguments[0]);
-        if (IsConditionCommand(w) && !arguments.empty()) CheckAction(w, i, arguments[0]);
+        if (TakesAnAction(w) && !arguments.empty()) CheckAction(w, i, arguments[0]);
         for (const Range& a : arguments) Walk(a);
       }
       i = next;
@@ -69,11 +75,10 @@ class Checker {
   void CheckName(uint16_t w, size_t at, Range name) {
     for (size_t j = name.from; j < name.to;) {
       const uint16_t x = words_[j];
-      if ((x >= kVarBase && x <= kVarBase + 9) || x == cmd::kVariable) {
+      if (macro::IsVar(x) || x == cmd::kVariable) {
         const std::string given = "{" + NameOfWord(x) + "}";
-        const std::string suggestion = x == cmd::kVariable
-                                           ? std::string("the name alone")
-                                           : std::string(1, char('0' + (x - kVarBase)));
+        const std::string suggestion =
+            x == cmd::kVariable ? std::string("the name alone") : std::string(1, macro::VarName(x));
         Warn(at, "{" + NameOfWord(w) + "} takes a variable's name: " + given +
                      " here hands it a text, which WordPerfect reads as the name of another "
                      "variable (write " +
@@ -85,16 +90,14 @@ class Checker {
   }
 
   void CheckAction(uint16_t w, size_t at, Range action) {
-    const auto read = ReadConditionAction(
+    const Result<ConditionAction> read = ReadConditionAction(
         std::span<const uint16_t>(words_).subspan(action.from, action.to - action.from));
-    if (const std::string* error = std::get_if<std::string>(&read)) {
-      Warn(at, "{" + NameOfWord(w) + "} takes an action: " + *error);
-    }
+    if (!read) Warn(at, read.status().Wrapped("{" + NameOfWord(w) + "} takes an action").Message());
   }
 
   void Warn(size_t at, std::string message) {
     size_t line = 1;
-    for (size_t j = 0; j < at; ++j) line += words_[j] == 0x000A;
+    for (size_t j = 0; j < at; ++j) line += words_[j] == macro::kLineWord;
     warnings_.push_back({line, std::move(message)});
   }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "wpmacro/macro_names.h"
+#include "wpoutput/macro_words.h"
 #include "wpoutput/wp_charset.h"
 
 namespace tq::wpm {
@@ -40,12 +40,11 @@ std::string Hex(char32_t cp) {
 
 }  // namespace
 
-Assembly Assemble(std::string_view source) {
-  Assembly out;
+Result<std::vector<uint16_t>> Assemble(std::string_view source) {
+  std::vector<uint16_t> words;
   size_t line = 1;
-  auto fail = [&](std::string message) {
-    out.error = AssemblyError{line, std::move(message)};
-    return out;
+  auto fail = [&](const std::string& message) {
+    return Status::Described(std::to_string(line) + ": " + message);
   };
   size_t at = 0;
   while (at < source.size()) {
@@ -60,11 +59,11 @@ Assembly Assemble(std::string_view source) {
       }
       const std::string_view name = source.substr(at + 1, close - at - 1);
       if (name == "{") {
-        out.words.push_back(kLiteralBrace);
+        words.push_back(kLiteralBrace);
       } else if (name == "}") {
-        out.words.push_back('}');
-      } else if (const std::optional<uint16_t> word = WordOfName(name)) {
-        out.words.push_back(*word);
+        words.push_back('}');
+      } else if (const std::optional<uint16_t> word = macro::WordOfName(name)) {
+        words.push_back(*word);
       } else {
         std::string message(1, '{');
         message.append(name).append("} names no command, key or variable");
@@ -74,29 +73,29 @@ Assembly Assemble(std::string_view source) {
       continue;
     }
     if (c == '\n') {
-      out.words.push_back(0x000A);
+      words.push_back(macro::kLineWord);
       ++line;
       ++at;
       continue;
     }
     if (c == '\t') {
-      out.words.push_back(0x0009);
+      words.push_back(macro::kTabWord);
       ++at;
       continue;
     }
     const std::optional<char32_t> cp = NextCodePoint(source, at);
     if (!cp) return fail("not UTF-8");
     if (*cp >= 0x20 && *cp < 0x7F) {
-      out.words.push_back(static_cast<uint16_t>(*cp));
+      words.push_back(static_cast<uint16_t>(*cp));
       continue;
     }
     const std::optional<uint8_t> pc = UnicodeToCp437(*cp);
     const std::optional<WpCharacter> wp = pc ? WpCharacterOf(*pc) : std::nullopt;
     if (!wp || wp->set == 0) return fail("no WordPerfect character for " + Hex(*cp));
-    out.words.push_back(static_cast<uint16_t>(wp->set << 8 | wp->index));
+    words.push_back(static_cast<uint16_t>(wp->set << 8 | wp->index));
   }
-  out.words.push_back(0x0000);
-  return out;
+  words.push_back(macro::kEndWord);
+  return words;
 }
 
 }  // namespace tq::wpm

@@ -1,7 +1,7 @@
 // The macro assembler: readable source in the notation of WordPerfect's macro
 // editor, turned into the words of a .WPM body.
 //
-//   {NAME}      a command, key or variable word (macro_names.h), any case:
+//   {NAME}      a command, key or variable word (wpoutput/macro_words.h), any case:
 //               {ASSIGN}, {VAR 5}, {Enter}, {Del to EOL}, {#8016}
 //   {{}  {~}    a literal '{' and a literal '~' (the command FC3Ah)
 //   ~           closes an argument
@@ -16,23 +16,16 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace tq::wpm {
 
-struct AssemblyError {
-  size_t line = 0;  // from 1
-  std::string message;
-};
-
-struct Assembly {
-  std::vector<uint16_t> words;  // the body, ending with 0000h
-  std::optional<AssemblyError> error;
-};
-
-Assembly Assemble(std::string_view source);
+// The body, ending with 0000h; or what the source cannot say, its message
+// led by the source line (from 1) as compilers write it: "2: {ASIGN} names
+// no command, key or variable".
+Result<std::vector<uint16_t>> Assemble(std::string_view source);
 
 }  // namespace tq::wpm

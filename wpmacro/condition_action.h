@@ -10,9 +10,9 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
-#include <variant>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace tq::wpm {
 
@@ -29,6 +29,6 @@ struct ConditionAction {
 
 // The action of an argument's words (without the argument's own closing
 // '~'), or the reason it is none.
-std::variant<ConditionAction, std::string> ReadConditionAction(std::span<const uint16_t> argument);
+Result<ConditionAction> ReadConditionAction(std::span<const uint16_t> argument);
 
 }  // namespace tq::wpm

@@ -2,27 +2,28 @@
 
 #include <vector>
 
-#include "wpmacro/commands.h"
 #include "wpmacro/disassembler.h"
-#include "wpmacro/macro_names.h"
 #include "wpmacro/program.h"
+#include "wpoutput/macro_words.h"
 
 namespace tq::wpm {
 
 namespace {
 
-constexpr uint16_t kPosition = 0x8010;  // {^P}
+namespace cmd = macro::cmd;
+using macro::IsCommand;
 
 bool HasLayout(std::span<const uint16_t> words) {
   for (const uint16_t w : words) {
-    if (w == 0x0000) return false;
-    if (cmd::IsLayout(w)) return true;
+    if (w == macro::kEndWord) return false;
+    if (macro::IsLayout(w)) return true;
   }
   return false;
 }
 
+// {PROMPT}, {CHAR}, {TEXT}, {STATUS PROMPT}, {INPUT}.
 bool TakesAMessage(uint16_t w) {
-  return w == cmd::kPrompt || w == cmd::kText || w == cmd::kChar;
+  return macro::HasArgumentOfKind(w, macro::ArgumentKind::kMessage);
 }
 
 class Layout {
@@ -33,7 +34,7 @@ class Layout {
     size_t i = 0;
     size_t textFrom = 0;
     bool inText = false;
-    while (i < words_.size() && words_[i] != 0x0000) {
+    while (i < words_.size() && words_[i] != macro::kEndWord) {
       const uint16_t w = words_[i];
       if (!IsCommand(w)) {
         if (!inText) textFrom = i;
@@ -67,7 +68,7 @@ class Layout {
     std::string text;
     size_t part = from;
     for (size_t j = from + 1; j < to;) {
-      if (words_[j] != kPosition) {
+      if (words_[j] != macro::key::kCtrlP) {
         ++j;
         continue;
       }

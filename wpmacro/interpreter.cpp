@@ -2,10 +2,9 @@
 
 #include <cctype>
 
-#include "wpmacro/commands.h"
 #include "wpmacro/expression.h"
-#include "wpmacro/macro_names.h"
 #include "wpmacro/prompt_display.h"
+#include "wpoutput/macro_words.h"
 #include "wpoutput/wp_charset.h"
 
 namespace tq::wpm {
@@ -16,7 +15,13 @@ namespace {
 // counted.
 constexpr size_t kLevelLimit = 30;
 
-using cmd::IsLayout;
+namespace cmd = macro::cmd;
+using macro::IsCommand, macro::IsLayout, macro::IsVar, macro::NameOfWord;
+
+// The name of the variable a {VAR n} word stands for: "5" for {VAR 5}.
+Words VarNameOf(uint16_t w) {
+  return Words{static_cast<uint16_t>(macro::VarName(w))};
+}
 
 Words NumberWords(int64_t n) {
   Words out;
@@ -56,7 +61,7 @@ struct Interpreter::Raised {
 
 Words ScriptedKeys::Typed(std::string_view text, bool enter) {
   Words out = WordsOfText(text);
-  if (enter) out.push_back(kEnterKey);
+  if (enter) out.push_back(macro::key::kEnter);
   return out;
 }
 
@@ -89,7 +94,7 @@ RunResult Interpreter::Run(std::string_view macroName) {
         } else {
           Frame& frame = frames_.back();
           const Words& words = frame.program->words;
-          if (frame.pc >= words.size() || words[frame.pc] == 0x0000) {
+          if (frame.pc >= words.size() || words[frame.pc] == macro::kEndWord) {
             frames_.pop_back();
             continue;
           }
@@ -119,8 +124,8 @@ RunResult Interpreter::Run(std::string_view macroName) {
 
 void Interpreter::Execute(Frame& frame, uint16_t w) {
   if (IsLayout(w)) return;
-  if (w >= kVarBase && w <= kVarBase + 9) {
-    Type(ValueOf(Words{static_cast<uint16_t>('0' + (w - kVarBase))}));
+  if (IsVar(w)) {
+    Type(ValueOf(VarNameOf(w)));
     return;
   }
   if (!IsCommand(w)) {
@@ -157,9 +162,9 @@ void Interpreter::Execute(Frame& frame, uint16_t w) {
     case cmd::kChar: {
       const Words name = Argument(frame);
       ShowMessage(screen_, Argument(frame));
-      const uint16_t key = ReadKey();
-      if (key == kCancelKey && cancelKeyWorks_) throw Raised{kCancelCondition, {}};
-      variables_[NameKey(name)] = Words{key};
+      const uint16_t pressed = ReadKey();
+      if (pressed == macro::key::kCancel && cancelKeyWorks_) throw Raised{kCancelCondition, {}};
+      variables_[NameKey(name)] = Words{pressed};
       return;
     }
     case cmd::kComment:
@@ -297,12 +302,15 @@ void Interpreter::SetAction(Frame& frame, Condition condition) {
   const size_t end = SkipArgument(words, start);
   frame.pc = end;
   const size_t close = end > start && words[end - 1] == '~' ? end - 1 : end;
-  auto action = ReadConditionAction(std::span<const uint16_t>(words).subspan(start, close - start));
-  if (const std::string* error = std::get_if<std::string>(&action)) {
+  Result<ConditionAction> action =
+      ReadConditionAction(std::span<const uint16_t>(words).subspan(start, close - start));
+  if (!action) {
     throw Stop(Outcome::kError,
-               "{" + NameOfWord(words[at]) + "}" + AtWord(frame.name, at) + ": " + *error);
+               action.status()
+                   .Wrapped("{" + NameOfWord(words[at]) + "}" + AtWord(frame.name, at))
+                   .Message());
   }
-  frame.actions[condition] = std::get<ConditionAction>(std::move(action));
+  frame.actions[condition] = std::move(*action);
 }
 
 void Interpreter::Raise(Condition condition, std::string message) {
@@ -353,12 +361,12 @@ Words Interpreter::Argument(Cursor at) {
   const Words& words = at.words;
   while (at.pc < words.size()) {
     const uint16_t w = words[at.pc];
-    if (w == 0x0000) return out;  // the macro ends inside the argument
+    if (w == macro::kEndWord) return out;  // the macro ends inside the argument
     ++at.pc;
     if (w == '~') return out;
     if (IsLayout(w)) continue;
-    if (w >= kVarBase && w <= kVarBase + 9) {
-      const Words& v = ValueOf(Words{static_cast<uint16_t>('0' + (w - kVarBase))});
+    if (IsVar(w)) {
+      const Words& v = ValueOf(VarNameOf(w));
       out.insert(out.end(), v.begin(), v.end());
     } else if (IsCommand(w)) {
       ExpandCommand(at, w, out);
@@ -418,11 +426,11 @@ void Interpreter::ExpandCommand(Cursor at, uint16_t w, Words& out) {
 
 void Interpreter::Nest(const std::string& name) {
   EnterLevel();
-  LoadedMacro loaded = loader_.Load(name);
-  if (!loaded.program) throw Raised{kErrorCondition, loaded.error};
+  Result<std::shared_ptr<const Program>> loaded = loader_.Load(name);
+  if (!loaded) throw Raised{kErrorCondition, loaded.error()};
   result_.macros.push_back(name);
   Frame frame;
-  frame.program = std::move(loaded.program);
+  frame.program = std::move(*loaded);
   frame.name = name;
   frames_.push_back(std::move(frame));
 }
@@ -441,22 +449,22 @@ Words Interpreter::ReadText(const Words& prompt) {
   ShowMessage(screen_, prompt);
   Words text;
   for (;;) {
-    const uint16_t key = ReadKey();
-    if (key == kEnterKey) return text;
-    if (key == kCancelKey) {
+    const uint16_t pressed = ReadKey();
+    if (pressed == macro::key::kEnter) return text;
+    if (pressed == macro::key::kCancel) {
       if (cancelKeyWorks_) throw Raised{kCancelCondition, {}};
       continue;
     }
-    if (key == kBackspaceKey) {
+    if (pressed == macro::key::kBackspace) {
       if (text.empty()) continue;
       text.pop_back();
       if (screen_.cursorColumn > 0) --screen_.cursorColumn;
       screen_.At(screen_.cursorColumn, screen_.cursorRow).character = ' ';
       continue;
     }
-    if (!CharacterByte(key)) continue;  // other keys do nothing here
-    text.push_back(key);
-    PutCharacter(screen_, key);
+    if (!CharacterByte(pressed)) continue;  // other keys do nothing here
+    text.push_back(pressed);
+    PutCharacter(screen_, pressed);
   }
 }
 
@@ -490,11 +498,12 @@ void Interpreter::SetVariable(std::string_view name, std::string_view cp437Text)
 
 std::optional<std::string> MergedFile(const Words& typed) {
   for (size_t i = 0; i + 1 < typed.size(); ++i) {
-    if (typed[i] != 0x804C) continue;
+    if (typed[i] != macro::key::kMergeSort) continue;
     const uint16_t choice = typed[i + 1];
     if (choice != 'm' && choice != 'M' && choice != '1') continue;
     Words name;
-    for (size_t j = i + 2; j < typed.size() && typed[j] != kEnterKey; ++j) name.push_back(typed[j]);
+    for (size_t j = i + 2; j < typed.size() && typed[j] != macro::key::kEnter; ++j)
+      name.push_back(typed[j]);
     return TextOf(name);
   }
   return std::nullopt;

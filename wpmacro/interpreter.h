@@ -56,17 +56,14 @@
 #include "platform/console/console.h"
 #include "wpmacro/condition_action.h"
 #include "wpmacro/macro_loader.h"
+#include "wpoutput/macro_keys.h"
 
 namespace tq::wpm {
 
 using Words = std::vector<uint16_t>;
 
-inline constexpr uint16_t kEnterKey = 0x800A;
-inline constexpr uint16_t kCancelKey = 0x8020;
-inline constexpr uint16_t kBackspaceKey = 0x8050;
-
 // The keys the user presses while macros run: one word each, as a macro
-// writes them (a character, or a key word such as {Enter} 800Ah).
+// writes them (a character, or a key word such as {Enter}, macro::key::kEnter).
 class KeySource {
  public:
   virtual ~KeySource() = default;

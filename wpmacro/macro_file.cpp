@@ -14,15 +14,16 @@ std::string MacroFileBytes(const std::vector<uint16_t>& body) {
   return out;
 }
 
-std::variant<std::vector<uint16_t>, std::string> MacroBody(std::string_view file) {
+Result<std::vector<uint16_t>> MacroBody(std::string_view file) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(file[i]); };
   if (file.size() < 16 || file.substr(0, 4) != std::string_view("\xFFWPC", 4)) {
-    return std::string("not a WordPerfect file (no FF 'WPC' signature)");
+    return Status::Described("not a WordPerfect file (no FF 'WPC' signature)");
   }
-  if (byte(8) != 1 || byte(9) != 1) return std::string("a WordPerfect file, but not a macro");
+  if (byte(8) != 1 || byte(9) != 1) return Status::Described("a WordPerfect file, but not a macro");
   const uint32_t body =
       byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<uint32_t>(byte(7)) << 24;
-  if (body < 16 || body > file.size()) return std::string("the body offset lies outside the file");
+  if (body < 16 || body > file.size())
+    return Status::Described("the body offset lies outside the file");
   std::vector<uint16_t> words;
   words.reserve((file.size() - body) / 2);
   for (size_t i = body; i + 1 < file.size(); i += 2) {

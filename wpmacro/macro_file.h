@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace tq::wpm {
 
 std::string MacroFileBytes(const std::vector<uint16_t>& body);
 
 // The body words of a macro file, or what is wrong with it.
-std::variant<std::vector<uint16_t>, std::string> MacroBody(std::string_view file);
+Result<std::vector<uint16_t>> MacroBody(std::string_view file);
 
 }  // namespace tq::wpm

@@ -1,5 +1,7 @@
 #include "wpmacro/macro_loader.h"
 
+#include <cerrno>
+
 #include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/files/dos_file.h"
@@ -23,45 +25,33 @@ std::string WithMacroExtension(std::string_view name) {
   return out;
 }
 
-LoadedMacro DosMacroLoader::Load(std::string_view name) {
-  LoadedMacro out;
+Result<std::shared_ptr<const Program>> DosMacroLoader::Load(std::string_view name) {
   const std::string file = WithMacroExtension(name);
   std::vector<std::string> candidates = {file};
   if (!HasDirectory(file) && !macroDirectory_.empty()) candidates.push_back(macroDirectory_ + file);
   for (const std::string& candidate : candidates) {
-    out.name = candidate;
     const std::string key = DosUpper(candidate);
-    if (auto it = loaded_.find(key); it != loaded_.end()) {
-      out.program = it->second;
-      return out;
-    }
+    if (auto it = loaded_.find(key); it != loaded_.end()) return it->second;
     const std::optional<std::string> bytes = ReadWholeDosFile(files_, candidate);
     if (!bytes) continue;
-    auto body = MacroBody(*bytes);
-    if (const std::string* error = std::get_if<std::string>(&body)) {
-      out.error = candidate + ": " + *error;
-      return out;
-    }
-    ProgramOrError built = BuildProgram(std::move(std::get<std::vector<uint16_t>>(body)));
-    if (!built.program) {
-      out.error = candidate + ": " + built.error;
-      return out;
-    }
-    auto program = std::make_shared<const Program>(std::move(*built.program));
+    Result<std::vector<uint16_t>> body = MacroBody(*bytes);
+    if (!body) return body.status().Wrapped(candidate);
+    Result<Program> built = BuildProgram(std::move(*body));
+    if (!built) return built.status().Wrapped(candidate);
+    auto program = std::make_shared<const Program>(std::move(*built));
     loaded_.emplace(key, program);
-    out.program = std::move(program);
-    return out;
+    return program;
   }
   // Where it was looked for, DOS name and host path, so that a macro in the
   // wrong folder can be told from one that was never written.
-  out.error = "cannot find the macro " + file + " (looked for";
+  std::string message = "cannot find the macro " + file + " (looked for";
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::optional<std::string> host = files_.HostPathOf(candidates[i]);
-    out.error += std::string(i == 0 ? " " : "; ") + Cp437TextToUtf8(candidates[i]);
-    if (host) out.error += " = " + *host;
+    message += std::string(i == 0 ? " " : "; ") + Cp437TextToUtf8(candidates[i]);
+    if (host) message += " = " + *host;
   }
-  out.error += ")";
-  return out;
+  message += ")";
+  return Status::Described(std::move(message), ENOENT);
 }
 
 }  // namespace tq::wpm

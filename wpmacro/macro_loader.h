@@ -11,20 +11,17 @@
 #include <string_view>
 
 #include "platform/files/file_system.h"
+#include "platform/status.h"
 #include "wpmacro/program.h"
 
 namespace tq::wpm {
 
-struct LoadedMacro {
-  std::shared_ptr<const Program> program;  // null when not found or unusable
-  std::string name;                        // the DOS name tried last
-  std::string error;                       // why it is null
-};
-
 class MacroLoader {
  public:
   virtual ~MacroLoader() = default;
-  virtual LoadedMacro Load(std::string_view name) = 0;
+  // The macro ready to run, or why there is none: not found (kNotFound), or
+  // no macro that can run (the DOS name tried, then what is wrong with it).
+  virtual Result<std::shared_ptr<const Program>> Load(std::string_view name) = 0;
 };
 
 class DosMacroLoader : public MacroLoader {
@@ -32,7 +29,7 @@ class DosMacroLoader : public MacroLoader {
   // `macroDirectory`: a DOS path ending in '\', or empty for none.
   DosMacroLoader(FileSystem& files, std::string macroDirectory)
       : files_(files), macroDirectory_(std::move(macroDirectory)) {}
-  LoadedMacro Load(std::string_view name) override;
+  Result<std::shared_ptr<const Program>> Load(std::string_view name) override;
 
  private:
   FileSystem& files_;

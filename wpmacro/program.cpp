@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
-#include "wpmacro/commands.h"
-#include "wpmacro/macro_names.h"
+#include "wpoutput/macro_words.h"
 
 namespace tq::wpm {
 
 namespace {
 
 constexpr uint16_t kTilde = '~';
-using cmd::kElse, cmd::kEndIf, cmd::kEndWhile, cmd::kIf, cmd::kIfExists, cmd::kLabel, cmd::kWhile;
+using macro::ArgumentCount, macro::IsCommand, macro::kEndWord, macro::kListArguments;
+using macro::cmd::kElse, macro::cmd::kEndIf, macro::cmd::kEndWhile, macro::cmd::kIf,
+    macro::cmd::kIfExists, macro::cmd::kLabel, macro::cmd::kWhile;
 
 std::string At(size_t i) {
   return " at word " + std::to_string(i);
@@ -23,7 +24,7 @@ size_t SkipArgument(const std::vector<uint16_t>& words, size_t at) {
   while (at < words.size()) {
     const uint16_t w = words[at];
     if (w == kTilde) return at + 1;
-    if (w == 0x0000) return at;  // the macro ends inside the argument
+    if (w == kEndWord) return at;  // the macro ends inside the argument
     at = IsCommand(w) ? SkipCommand(words, at) : at + 1;
   }
   return at;
@@ -34,7 +35,7 @@ size_t SkipCommand(const std::vector<uint16_t>& words, size_t at) {
   ++at;
   if (count == kListArguments) {
     // Arguments up to and including an empty one.
-    while (at < words.size() && words[at] != kTilde && words[at] != 0x0000) {
+    while (at < words.size() && words[at] != kTilde && words[at] != kEndWord) {
       at = SkipArgument(words, at);
     }
     return at < words.size() && words[at] == kTilde ? at + 1 : at;
@@ -46,14 +47,13 @@ size_t SkipCommand(const std::vector<uint16_t>& words, size_t at) {
 std::string NameKey(const std::vector<uint16_t>& name) {
   std::string key;
   for (const uint16_t w : name) {
-    if (w == 0x0009 || w == 0x000A || w == 0x000D) continue;
+    if (macro::IsLayout(w)) continue;
     key += w < 0x80 ? static_cast<char>(std::toupper(w)) : '?';
   }
   return key;
 }
 
-ProgramOrError BuildProgram(std::vector<uint16_t> words) {
-  ProgramOrError out;
+Result<Program> BuildProgram(std::vector<uint16_t> words) {
   Program p;
   p.jump.assign(words.size(), 0);
   struct Open {
@@ -63,7 +63,7 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
   };
   std::vector<Open> open;
   size_t i = 0;
-  while (i < words.size() && words[i] != 0x0000) {
+  while (i < words.size() && words[i] != kEndWord) {
     const uint16_t w = words[i];
     if (!IsCommand(w)) {
       ++i;
@@ -74,15 +74,13 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
       open.push_back({w == kIfExists ? kIf : w, i, 0});
     } else if (w == kElse) {
       if (open.empty() || open.back().word != kIf || open.back().elseAt != 0) {
-        out.error = "{ELSE} without its {IF}" + At(i);
-        return out;
+        return Status::Described("{ELSE} without its {IF}" + At(i));
       }
       open.back().elseAt = i;
       p.jump[open.back().at] = static_cast<uint32_t>(next);
     } else if (w == kEndIf) {
       if (open.empty() || open.back().word != kIf) {
-        out.error = "{END IF} without its {IF}" + At(i);
-        return out;
+        return Status::Described("{END IF} without its {IF}" + At(i));
       }
       const Open o = open.back();
       open.pop_back();
@@ -94,8 +92,7 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
       }
     } else if (w == kEndWhile) {
       if (open.empty() || open.back().word != kWhile) {
-        out.error = "{END WHILE} without its {WHILE}" + At(i);
-        return out;
+        return Status::Described("{END WHILE} without its {WHILE}" + At(i));
       }
       p.jump[open.back().at] = static_cast<uint32_t>(next);
       p.jump[i] = static_cast<uint32_t>(open.back().at);
@@ -110,15 +107,13 @@ ProgramOrError BuildProgram(std::vector<uint16_t> words) {
     i = next;
   }
   if (!open.empty()) {
-    out.error = std::string(open.back().word == kIf ? "{IF}" : "{WHILE}") + At(open.back().at) +
-                " is never closed";
-    return out;
+    return Status::Described(std::string(open.back().word == kIf ? "{IF}" : "{WHILE}") +
+                             At(open.back().at) + " is never closed");
   }
   std::sort(p.blocks.begin(), p.blocks.end(),
             [](const Program::Block& a, const Program::Block& b) { return a.start < b.start; });
   p.words = std::move(words);
-  out.program = std::move(p);
-  return out;
+  return p;
 }
 
 const Program::Block* InnermostBlock(const Program& program, size_t at) {

@@ -7,9 +7,10 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace tq::wpm {
 
@@ -31,12 +32,9 @@ struct Program {
   std::map<std::string, uint32_t> labels;
 };
 
-struct ProgramOrError {
-  std::optional<Program> program;
-  std::string error;  // "{IF} at word 12 has no {END IF}"
-};
-
-ProgramOrError BuildProgram(std::vector<uint16_t> words);
+// The program, or why the words make none ("{IF} at word 12 is never
+// closed").
+Result<Program> BuildProgram(std::vector<uint16_t> words);
 
 // The innermost block around the word at `at`, or nullptr.
 const Program::Block* InnermostBlock(const Program& program, size_t at);

@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <optional>
 
+#include "wpoutput/macro_keys.h"
 #include "wpoutput/wp_charset.h"
 
 namespace tq::wpm {
 
 namespace {
 
+namespace key = macro::key;
+
 void Clear(ScreenMemory& screen, int from, int to) {
   for (int i = from; i < to; ++i) screen.cells[static_cast<size_t>(i)] = Cell{};
 }
 
 int Coordinate(uint16_t word) {
-  if ((word & 0xFF00) == 0x8000 || word < 0x100) return word & 0xFF;
+  if ((word & 0xFF00) == macro::kKeyBase || word < 0x100) return word & 0xFF;
   return CharacterByte(word).value_or(0);
 }
 
@@ -45,7 +48,7 @@ void PutCharacter(ScreenMemory& screen, uint16_t word) {
 
 void ShowMessage(ScreenMemory& screen, std::span<const uint16_t> message) {
   const bool painted = std::any_of(message.begin(), message.end(), [](uint16_t w) {
-    return w == 0x8010 || w == 0x8008 || w == 0x800C;
+    return w == key::kCtrlP || w == key::kHome || w == key::kDelToEop;
   });
   if (!painted) {
     Clear(screen, (kScreenRows - 1) * kScreenColumns, kScreenRows * kScreenColumns);
@@ -55,41 +58,41 @@ void ShowMessage(ScreenMemory& screen, std::span<const uint16_t> message) {
     const uint16_t w = message[i];
     const int here = screen.cursorRow * kScreenColumns + screen.cursorColumn;
     switch (w) {
-      case 0x8010:  // {^P} column row
+      case key::kCtrlP:  // column row
         if (i + 2 < message.size()) {
           Place(screen, Coordinate(message[i + 1]), Coordinate(message[i + 2]));
         }
         i += 2;
         break;
-      case 0x8008:
+      case key::kHome:
         Place(screen, 0, 0);
         break;
-      case 0x800A:
+      case key::kEnter:
         Place(screen, 0, screen.cursorRow + 1);
         break;
-      case 0x800D:
+      case key::kCtrlM:
         Place(screen, 0, screen.cursorRow);
         break;
-      case 0x8017:
+      case key::kUp:
         Place(screen, screen.cursorColumn, screen.cursorRow - 1);
         break;
-      case 0x8018:
+      case key::kRight:
         Place(screen, screen.cursorColumn + 1, screen.cursorRow);
         break;
-      case 0x8019:
+      case key::kLeft:
         Place(screen, screen.cursorColumn - 1, screen.cursorRow);
         break;
-      case 0x801A:
+      case key::kDown:
         Place(screen, screen.cursorColumn, screen.cursorRow + 1);
         break;
-      case 0x800B:
+      case key::kDelToEol:
         Clear(screen, here, (screen.cursorRow + 1) * kScreenColumns);
         break;
-      case 0x800C:
+      case key::kDelToEop:
         Clear(screen, here, kScreenRows * kScreenColumns);
         break;
-      case 0x800E:
-      case 0x800F:
+      case key::kCtrlN:
+      case key::kCtrlO:
         ++i;  // the attribute word
         break;
       default:

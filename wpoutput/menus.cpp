@@ -43,13 +43,13 @@ void WriteMacroEnd(OutputFile& file) {
   WriteMacroWord(file, word::kMacroEnd);
 }
 
-// Column word 0x8001 or 0x8029, row word 0x8002 .. 0x8014: entries 1 to 10
-// fill the left column, 11 to 20 the right one.
+// Column 1 or 41 (word 0x8001 or 0x8029), row 2 .. 20 (word 0x8002 ..
+// 0x8014): entries 1 to 10 fill the left column, 11 to 20 the right one.
 uint16_t ColumnWord(size_t k) {
-  return k < 10 ? 0x8001 : 0x8029;
+  return macro::CoordinateWord(k < 10 ? 1 : 41);
 }
 uint16_t RowWord(size_t k) {
-  return static_cast<uint16_t>(0x8000 + 2 * (k % 10) + 2);
+  return macro::CoordinateWord(static_cast<uint8_t>(2 * (k % 10) + 2));
 }
 
 std::string PageFileName(std::string_view lead, const MenuPageTable& table) {

@@ -5,7 +5,7 @@
 namespace tq {
 
 uint16_t MacroDataWord(uint8_t cp437) {
-  if (cp437 == '~') return kLiteralTildeWord;
+  if (cp437 == '~') return macro::cmd::kTilde;
   const std::optional<WpCharacter> c = WpCharacterOf(cp437);
   if (!c) return '?';
   return static_cast<uint16_t>(c->set << 8 | c->index);

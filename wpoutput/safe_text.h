@@ -16,13 +16,11 @@
 
 namespace tq {
 
-// {~}: a '~' that does not close an argument.
-inline constexpr uint16_t kLiteralTildeWord = 0xFC3A;
 // The extended-character code of a document: C0h, index, set, C0h.
 inline constexpr uint8_t kExtendedCharacterCode = 0xC0;
 
-// The macro word of one data character: '~' as {~}, printable ASCII as
-// itself, others as (set << 8 | index), or '?'.
+// The macro word of one data character: '~' as {~} (a '~' that closes no
+// argument), printable ASCII as itself, others as (set << 8 | index), or '?'.
 uint16_t MacroDataWord(uint8_t cp437);
 
 // The characters up to the first NUL (or the whole span), one word each.

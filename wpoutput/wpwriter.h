@@ -18,6 +18,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/status.h"
+#include "wpoutput/macro_words.h"
 
 namespace tq {
 
@@ -26,28 +27,29 @@ inline constexpr size_t kMacroPrefixSize = 57;
 extern const uint8_t kDocumentPrefix[kDocumentPrefixSize];
 extern const uint8_t kMacroPrefix[kMacroPrefixSize];
 
-// Macro words the generated macros use.
+// Macro words the generated macros use, by the names this system gives them;
+// each is the word of that name in the one macro vocabulary (macro_words.h).
 namespace word {
-inline constexpr uint16_t kMacroEnd = 0x0000;
-inline constexpr uint16_t kLineBreak = 0x000A;
-inline constexpr uint16_t kTilde = 0x007E;
-inline constexpr uint16_t kQuote = 0x0022;
-inline constexpr uint16_t kEquals = 0x003D;
-inline constexpr uint16_t kAssign = 0xFC01;
-inline constexpr uint16_t kChain = 0xFC09;
-inline constexpr uint16_t kCommandFC0C = 0xFC0C;
-inline constexpr uint16_t kEndIf = 0xFC10;
-inline constexpr uint16_t kIf = 0xFC15;
-inline constexpr uint16_t kNest = 0xFC18;
-inline constexpr uint16_t kMenuText = 0xFC1F;
-inline constexpr uint16_t kReturn = 0xFC22;
-inline constexpr uint16_t kVariable = 0xFC34;
-inline constexpr uint16_t kVariable9 = 0xFF09;
-inline constexpr uint16_t kDisplayPosition = 0x8010;
-inline constexpr uint16_t kDisplayCode11 = 0x8011;
-inline constexpr uint16_t kDisplayCode16 = 0x8016;
-inline constexpr uint16_t kKey804C = 0x804C;
-inline constexpr uint16_t kKeyEnter = 0x800A;
+inline constexpr uint16_t kMacroEnd = macro::kEndWord;
+inline constexpr uint16_t kLineBreak = macro::kLineWord;
+inline constexpr uint16_t kTilde = '~';
+inline constexpr uint16_t kQuote = '"';
+inline constexpr uint16_t kEquals = '=';
+inline constexpr uint16_t kAssign = macro::cmd::kAssign;
+inline constexpr uint16_t kChain = macro::cmd::kChain;
+inline constexpr uint16_t kCommandFC0C = macro::cmd::kDisplayOff;
+inline constexpr uint16_t kEndIf = macro::cmd::kEndIf;
+inline constexpr uint16_t kIf = macro::cmd::kIf;
+inline constexpr uint16_t kNest = macro::cmd::kNest;
+inline constexpr uint16_t kMenuText = macro::cmd::kPrompt;
+inline constexpr uint16_t kReturn = macro::cmd::kReturn;
+inline constexpr uint16_t kVariable = macro::cmd::kVariable;
+inline constexpr uint16_t kVariable9 = macro::VarWord(9);
+inline constexpr uint16_t kDisplayPosition = macro::key::kCtrlP;
+inline constexpr uint16_t kDisplayCode11 = macro::key::kCtrlQ;
+inline constexpr uint16_t kDisplayCode16 = macro::key::kCtrlV;
+inline constexpr uint16_t kKey804C = macro::key::kMergeSort;
+inline constexpr uint16_t kKeyEnter = macro::key::kEnter;
 }  // namespace word
 
 // A name joined from a configured path and a file name has room for 65

@@ -15,9 +15,12 @@ namespace tq::wpm {
 namespace {
 
 std::vector<uint16_t> Words(const char* source) {
-  const Assembly a = Assemble(source);
-  EXPECT_FALSE(a.error) << source;
-  return a.words;
+  const Result<std::vector<uint16_t>> a = Assemble(source);
+  if (!a) {
+    ADD_FAILURE() << source << ": " << a.error();
+    return {};
+  }
+  return *a;
 }
 
 TEST(ArgumentCheck, WarnsWhereWordPerfectReadsAnotherKindAndNamesTheLine) {

@@ -39,35 +39,35 @@ TEST(Assembler, SourceToWords) {
        {'Q', 'u', 0x0129, 'b', 'e', 'c', ' ', 0x0406}},
   };
   for (const Case& c : cases) {
-    const Assembly a = Assemble(c.source);
-    ASSERT_FALSE(a.error) << c.source << ": " << a.error->message;
+    const Result<Words> a = Assemble(c.source);
+    ASSERT_TRUE(a) << c.source << ": " << a.error();
     Words expected = c.words;
     expected.push_back(0x0000);
-    EXPECT_EQ(a.words, expected) << c.source;
+    EXPECT_EQ(*a, expected) << c.source;
   }
 }
 
 TEST(Assembler, RefusesWhatItCannotWriteAndNamesTheLine) {
   struct Case {
     const char* source;
-    size_t line;
+    const char* line;  // how the message begins
     const char* message;
   };
   const Case cases[] = {
-      {"{ASSIGN}x~1~\n{ASIGN}", 2, "{ASIGN} names no"},
-      {"{ASSIGN", 1, "without its '}'"},
-      {"{VAR\n5}", 1, "without its '}'"},
-      {"{}", 1, "without its '}'"},
-      {"{VAR 10}", 1, "names no"},
-      {"a\n\nb\xE2\x82\xAC", 3, "no WordPerfect character for U+20AC"},
-      {"\xC3", 1, "not UTF-8"},
-      {"\r\n", 1, "no WordPerfect character for U+000D"},
+      {"{ASSIGN}x~1~\n{ASIGN}", "2: ", "{ASIGN} names no"},
+      {"{ASSIGN", "1: ", "without its '}'"},
+      {"{VAR\n5}", "1: ", "without its '}'"},
+      {"{}", "1: ", "without its '}'"},
+      {"{VAR 10}", "1: ", "names no"},
+      {"a\n\nb\xE2\x82\xAC", "3: ", "no WordPerfect character for U+20AC"},
+      {"\xC3", "1: ", "not UTF-8"},
+      {"\r\n", "1: ", "no WordPerfect character for U+000D"},
   };
   for (const Case& c : cases) {
-    const Assembly a = Assemble(c.source);
-    ASSERT_TRUE(a.error) << c.source;
-    EXPECT_EQ(a.error->line, c.line) << c.source;
-    EXPECT_NE(a.error->message.find(c.message), std::string::npos) << a.error->message;
+    const Result<Words> a = Assemble(c.source);
+    ASSERT_FALSE(a) << c.source;
+    EXPECT_EQ(a.error().rfind(c.line, 0), 0u) << c.source << ": " << a.error();
+    EXPECT_NE(a.error().find(c.message), std::string::npos) << a.error();
   }
 }
 
@@ -76,9 +76,9 @@ TEST(Disassembler, EveryWordRoundTrips) {
   for (uint32_t w = 1; w <= 0xFFFF; ++w) {
     const Words one = {static_cast<uint16_t>(w)};
     const std::string source = Disassemble(one);
-    const Assembly a = Assemble(source);
-    ASSERT_FALSE(a.error) << std::hex << w << " as " << source;
-    ASSERT_EQ(a.words, (Words{static_cast<uint16_t>(w), 0})) << std::hex << w << " as " << source;
+    const Result<Words> a = Assemble(source);
+    ASSERT_TRUE(a) << std::hex << w << " as " << source;
+    ASSERT_EQ(*a, (Words{static_cast<uint16_t>(w), 0})) << std::hex << w << " as " << source;
   }
 }
 
@@ -91,18 +91,18 @@ TEST(MacroFile, PrefixThenWordsLowByteFirst) {
   ASSERT_EQ(bytes.size(), 61u);
   EXPECT_EQ(bytes.substr(0, 4), "\xFFWPC");
   EXPECT_EQ(bytes.substr(57), std::string("\x22\xFC\x00\x00", 4));
-  const auto body = MacroBody(bytes);
-  ASSERT_TRUE(std::holds_alternative<Words>(body));
-  EXPECT_EQ(std::get<Words>(body), (Words{0xFC22, 0x0000}));
+  const Result<Words> body = MacroBody(bytes);
+  ASSERT_TRUE(body) << body.error();
+  EXPECT_EQ(*body, (Words{0xFC22, 0x0000}));
 }
 
 TEST(MacroFile, ABodyAfterADescriptionIsFoundByItsOffset) {
   std::string bytes = MacroFileBytes({});
   bytes[4] = 60;  // three bytes of description before the body
   bytes += std::string("ab\0", 3) + std::string("\x0A\x80\x00\x00", 4);
-  const auto body = MacroBody(bytes);
-  ASSERT_TRUE(std::holds_alternative<Words>(body));
-  EXPECT_EQ(std::get<Words>(body), (Words{0x800A, 0x0000}));
+  const Result<Words> body = MacroBody(bytes);
+  ASSERT_TRUE(body) << body.error();
+  EXPECT_EQ(*body, (Words{0x800A, 0x0000}));
 }
 
 TEST(MacroFile, SaysWhatIsWrong) {
@@ -116,9 +116,9 @@ TEST(MacroFile, SaysWhatIsWrong) {
       {outside, "outside the file"},
   };
   for (const auto& [bytes, message] : cases) {
-    const auto body = MacroBody(bytes);
-    ASSERT_TRUE(std::holds_alternative<std::string>(body)) << message;
-    EXPECT_NE(std::get<std::string>(body).find(message), std::string::npos);
+    const Result<Words> body = MacroBody(bytes);
+    ASSERT_FALSE(body) << message;
+    EXPECT_NE(body.error().find(message), std::string::npos) << body.error();
   }
 }
 

@@ -17,23 +17,19 @@ class SourceMacros : public MacroLoader {
  public:
   explicit SourceMacros(std::map<std::string, std::string> sources)
       : sources_(std::move(sources)) {}
-  LoadedMacro Load(std::string_view name) override {
-    LoadedMacro out;
-    out.name = std::string(name);
-    const auto it = sources_.find(out.name);
+  Result<std::shared_ptr<const Program>> Load(std::string_view name) override {
+    const auto it = sources_.find(std::string(name));
     if (it == sources_.end()) {
-      out.error = "cannot find the macro " + out.name;
-      return out;
+      return Status::Described("cannot find the macro " + std::string(name), ENOENT);
     }
-    const Assembly a = Assemble(it->second);
-    EXPECT_FALSE(a.error) << out.name << ": " << a.error->message;
-    ProgramOrError built = BuildProgram(a.words);
-    if (!built.program) {
-      out.error = built.error;
-      return out;
+    Result<std::vector<uint16_t>> words = Assemble(it->second);
+    if (!words) {
+      ADD_FAILURE() << name << ": " << words.error();
+      return words.status();
     }
-    out.program = std::make_shared<const Program>(std::move(*built.program));
-    return out;
+    Result<Program> built = BuildProgram(std::move(*words));
+    if (!built) return built.status();
+    return std::make_shared<const Program>(std::move(*built));
   }
 
  private:
@@ -81,7 +77,7 @@ TEST_P(InterpreterCase, Runs) {
   EXPECT_EQ(keys.Left(), 0u);
 }
 
-const Words kEnter = {kEnterKey};
+const Words kEnter = {macro::key::kEnter};
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, InterpreterCase,
@@ -151,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{"9", "12"}}},
         Case{"CancelWithoutAHandlerEnds",
              {{"M", "{TEXT}9~?~x"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kCancelled,
              {}},
         Case{"CharTakesOneKey",
@@ -254,6 +250,15 @@ INSTANTIATE_TEST_SUITE_P(
              Outcome::kEnded,
              {0x8000},
              {{"c", "A"}}},
+        // The last key code is a key like any other; the one past it is none.
+        Case{"NtokOfTheLastKeyCodeTypesIt", {{"M", "{NTOK}65535~"}}, {}, Outcome::kEnded, {0xFFFF}},
+        Case{"NtokPastTheLastKeyCodeIsRefused",
+             {{"M", "{NTOK}65536~"}},
+             {},
+             Outcome::kError,
+             {},
+             {},
+             "65536 is no key code"},
         Case{"NtokOfATextIsRefused",
              {{"M", "{NTOK}A~~"}},
              {},
@@ -292,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
              {'a', 'b'}},
         Case{"OnCancelGoRunsTheJump",
              {{"M", "{ON CANCEL}{GO}e~~{TEXT}9~?~x{LABEL}e~y"}},
-             {'1', kCancelKey},
+             {'1', macro::key::kCancel},
              Outcome::kEnded,
              {'y'}},
         // A bare name is no action: WordPerfect's syntax gives it no reading.
@@ -312,26 +317,34 @@ INSTANTIATE_TEST_SUITE_P(
              "more than one command"},
         Case{"OnCancelEmptyIgnoresTheCancel",
              {{"M", "{ON CANCEL}~{NEST}N~z"}, {"N", "{CHAR}k~?~n"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kEnded,
              {'z'}},
         Case{"OnCancelCallReturnsToWhereTheCancelWas",
              {{"M", "{ON CANCEL}{CALL}h~~{CHAR}k~?~b{QUIT}{LABEL}h~a{RETURN}"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kQuit,
              {'a', 'b'}},
         Case{"OnCancelQuit",
              {{"M", "{CHAIN}A~{ON CANCEL}{QUIT}~{CHAR}k~?~x"}, {"A", "a"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kQuit,
              {}},
         Case{"CancelEndsNestedMacrosUpToTheAction",
              {{"M", "{ON CANCEL}{GO}c~~{NEST}N~x{LABEL}c~y"}, {"N", "{CHAR}k~?~n"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kEnded,
              {'y'}},
         Case{"ReturnCancelRunsTheCallersAction",
              {{"M", "{ON CANCEL}{GO}c~~{NEST}N~x{LABEL}c~y"}, {"N", "{RETURN CANCEL}n"}},
+             {},
+             Outcome::kEnded,
+             {'y'}},
+        // The macro that returns is ended first: its own action is not the
+        // caller's.
+        Case{"ReturnCancelSkipsTheReturningMacrosOwnAction",
+             {{"M", "{ON CANCEL}{GO}c~~{NEST}N~x{LABEL}c~y"},
+              {"N", "{ON CANCEL}{GO}n~~{RETURN CANCEL}z{LABEL}n~w"}},
              {},
              Outcome::kEnded,
              {'y'}},
@@ -357,9 +370,15 @@ INSTANTIATE_TEST_SUITE_P(
              {{"M",
                "{WHILE}1~{IF}1~a{BREAK}b{END IF}c{BREAK}d{END WHILE}e"
                "{ON CANCEL}{BREAK}~{IF}1~{CHAR}k~?~f{END IF}g"}},
-             {kCancelKey},
+             {macro::key::kCancel},
              Outcome::kEnded,
              {'a', 'c', 'e', 'g'}},
+        // An {IF} that has just closed is no longer around the {BREAK}.
+        Case{"BreakRightAfterAClosedIfLeavesTheLoop",
+             {{"M", "{WHILE}1~{IF}1~a{END IF}{BREAK}b{END WHILE}c"}},
+             {},
+             Outcome::kEnded,
+             {'a', 'c'}},
         Case{"BreakOutsideABlockIsRefused",
              {{"M", "a{BREAK}b"}},
              {},
@@ -374,9 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
              {'n'}},
         Case{"CancelOffMakesCancelAKey",
              {{"M", "{CANCEL OFF}{CHAR}k~?~{VARIABLE}k~{CANCEL ON}{CHAR}j~?~x"}},
-             {kCancelKey, kCancelKey},
+             {macro::key::kCancel, macro::key::kCancel},
              Outcome::kCancelled,
-             {kCancelKey}}),
+             {macro::key::kCancel}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // WordPerfect runs macros and subroutines 30 levels deep, the main macro

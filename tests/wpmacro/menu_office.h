@@ -125,8 +125,8 @@ class MenuOfficeTest : public ::testing::Test {
   static wpm::Words MergeKeys(std::string_view file) {
     wpm::Words w = {0x804C, 'm'};
     for (char c : file) w.push_back(static_cast<uint8_t>(c));
-    w.push_back(wpm::kEnterKey);
-    w.push_back(wpm::kEnterKey);
+    w.push_back(macro::key::kEnter);
+    w.push_back(macro::key::kEnter);
     return w;
   }
 

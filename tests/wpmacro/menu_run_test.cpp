@@ -68,8 +68,8 @@ TEST_P(CourtsMenu, KeysToTheMergedFile) {
   ExpectOutcome(run, c);
 }
 
-const wpm::Words kCancel = {wpm::kCancelKey};
-const wpm::Words kEnter = {wpm::kEnterKey};
+const wpm::Words kCancel = {macro::key::kCancel};
+const wpm::Words kEnter = {macro::key::kEnter};
 
 wpm::Words Then(wpm::Words a, const wpm::Words& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -105,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CancelEnds", kCancel, std::nullopt},
         KeyCase{"CancelWhileTyping", Then(wpm::ScriptedKeys::Typed("4", false), kCancel),
                 std::nullopt},
-        KeyCase{
-            "BackspaceCorrects",
-            Then(Then(wpm::ScriptedKeys::Typed("49", false), {wpm::kBackspaceKey}), Lines({"1"})),
-            "C:\\TQUILL\\-CRT41.PF"}),
+        KeyCase{"BackspaceCorrects",
+                Then(Then(wpm::ScriptedKeys::Typed("49", false), {macro::key::kBackspace}),
+                     Lines({"1"})),
+                "C:\\TQUILL\\-CRT41.PF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Past fifty pages the page finder's bounds have seven digits.
@@ -251,7 +251,7 @@ TEST_F(MenuOfficeTest, APleadingRunsThroughTheHooksOfTheStartCourtAndCaptionFile
 
   run = RunMacro("C:\\TQUILL\\-Parens", {});
   ASSERT_EQ(run.result.outcome, wpm::Outcome::kEnded) << run.result.error;
-  EXPECT_EQ(run.typed, Then(toTheEnd, {wpm::kEnterKey}));
+  EXPECT_EQ(run.typed, Then(toTheEnd, {macro::key::kEnter}));
 }
 
 // Alt-C merges the start file named through TqPath; Alt-F starts the forms

@@ -31,9 +31,9 @@ TEST_P(ProductMacro, DecodesBackToItsSource) {
   ASSERT_GE(file.size(), kMacroPrefixSize);
   EXPECT_EQ(file.substr(0, kMacroPrefixSize),
             std::string(reinterpret_cast<const char*>(kMacroPrefix), kMacroPrefixSize));
-  const auto body = MacroBody(file);
-  ASSERT_TRUE(std::holds_alternative<std::vector<uint16_t>>(body));
-  const std::vector<uint16_t>& words = std::get<std::vector<uint16_t>>(body);
+  const Result<std::vector<uint16_t>> body = MacroBody(file);
+  ASSERT_TRUE(body) << body.error();
+  const std::vector<uint16_t>& words = *body;
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words.back(), 0x0000);
   EXPECT_EQ(Disassemble(words), source);

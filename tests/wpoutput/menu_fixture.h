@@ -46,7 +46,7 @@ using Words = std::vector<uint16_t>;
 // {~} a tilde, a WordPerfect character its CP437 form; nullopt for any other
 // word (a command, a key, a character CP437 lacks).
 inline std::optional<char> DataCharacter(uint16_t w) {
-  if (w == kLiteralTildeWord) return '~';
+  if (w == macro::cmd::kTilde) return '~';
   if (w < 0x100) return static_cast<char>(w);
   if (w > 0x0CFF) return std::nullopt;
   const std::optional<uint8_t> b =

@@ -176,7 +176,7 @@ TEST_F(ChoiceMacro, ATildeInANameIsTheLiteralTilde) {
   const Words assign = Body()
                            .W(word::kAssign)
                            .T("1~C:\\FORMS\\LETTER")
-                           .W(kLiteralTildeWord)
+                           .W(macro::cmd::kTilde)
                            .T("1.WP~")
                            .W(word::kEndIf);
   EXPECT_NE(std::search(words.begin(), words.end(), assign.begin(), assign.end()), words.end());

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string answer = argv[i];
     if (answer == "{Cancel}") {
-      answers.push_back(wpm::kCancelKey);
+      answers.push_back(macro::key::kCancel);
     } else {
       const wpm::Words typed = wpm::ScriptedKeys::Typed(answer);
       answers.insert(answers.end(), typed.begin(), typed.end());

@@ -11,19 +11,19 @@ constexpr uint16_t kCtrlC = 0x03;
 std::optional<uint16_t> KeyWord(const KeyRecord& key) {
   switch (key.code) {
     case key::kEnter:
-      return wpm::kEnterKey;
+      return macro::key::kEnter;
     case key::kEsc:
     case key::kF1:
-      return wpm::kCancelKey;
+      return macro::key::kCancel;
     case key::kBackspace:
-      return wpm::kBackspaceKey;
+      return macro::key::kBackspace;
     default:
       break;
   }
   if (key.code < 0x20 || key.code > 0xFF || key.code == 0x7F) return std::nullopt;
   const uint16_t word = MacroDataWord(static_cast<uint8_t>(key.code));
   // A typed '~' is a character of the answer, not the command {~}.
-  return word == kLiteralTildeWord ? uint16_t{'~'} : word;
+  return word == macro::cmd::kTilde ? uint16_t{'~'} : word;
 }
 
 std::optional<uint16_t> TerminalKeys::NextKey(const ScreenMemory& screen) {

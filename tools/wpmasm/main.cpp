@@ -42,12 +42,12 @@ int Disassemble(const std::string& path) {
     std::cerr << "wpmasm: cannot read " << path << "\n";
     return 1;
   }
-  auto body = tq::wpm::MacroBody(input);
-  if (const std::string* error = std::get_if<std::string>(&body)) {
-    std::cerr << "wpmasm: " << path << ": " << *error << "\n";
+  const tq::Result<std::vector<uint16_t>> body = tq::wpm::MacroBody(input);
+  if (!body) {
+    std::cerr << "wpmasm: " << path << ": " << body.error() << "\n";
     return 1;
   }
-  std::cout << tq::wpm::DisassembleInEditorLayout(std::get<std::vector<uint16_t>>(body));
+  std::cout << tq::wpm::DisassembleInEditorLayout(*body);
   return 0;
 }
 
@@ -57,19 +57,20 @@ int Assemble(const std::string& source, const std::string& output, bool strict) 
     std::cerr << "wpmasm: cannot read " << source << "\n";
     return 1;
   }
-  const tq::wpm::Assembly assembly = tq::wpm::Assemble(input);
-  if (assembly.error) {
-    std::cerr << source << ":" << assembly.error->line << ": " << assembly.error->message << "\n";
+  const tq::Result<std::vector<uint16_t>> words = tq::wpm::Assemble(input);
+  if (!words) {
+    // The message begins with the line: "SOURCE:LINE: message".
+    std::cerr << source << ":" << words.error() << "\n";
     return 1;
   }
-  const std::vector<tq::wpm::MacroWarning> warnings = tq::wpm::CheckArgumentKinds(assembly.words);
+  const std::vector<tq::wpm::MacroWarning> warnings = tq::wpm::CheckArgumentKinds(*words);
   for (const tq::wpm::MacroWarning& w : warnings) {
     std::cerr << source << ":" << w.line << ": " << (strict ? "error" : "warning") << ": "
               << w.message << "\n";
   }
   if (strict && !warnings.empty()) return 1;
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  const std::string bytes = tq::wpm::MacroFileBytes(assembly.words);
+  const std::string bytes = tq::wpm::MacroFileBytes(*words);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
