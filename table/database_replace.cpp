@@ -70,12 +70,14 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   }
   uint64_t expected = 0;  // undelrecs: the records the copy must hold
   bool ok = true;
+  Status sorted;  // the sorter's failure, when it is what stopped the copy
   std::string key;
   const auto take = [&](std::string_view record, uint32_t recno) {
     ++expected;
     if (key_) {
-      ok = sorter->Add(key_->KeyOf(record, structure, key), recno,
-                       carryRecords ? record : std::string_view());
+      sorted = sorter->Add(key_->KeyOf(record, structure, key), recno,
+                           carryRecords ? record : std::string_view());
+      ok = sorted.ok();
     }
     if (!sortRecords) ok = ok && copy->Put(record);
     return ok;
@@ -106,22 +108,21 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   if (ok && archive) ok = archive->WriteOut();
   if (!ok && archive && !archive->error().empty())
     return fail(archive->error() + "; nothing was removed");
-  if (!ok)
-    return fail(sorter && !sorter->error().empty() ? sorter->error()
-                                                   : temporary + " cannot be written");
+  if (!ok) return fail(!sorted ? sorted.Message() : temporary + " cannot be written");
   if (key_) {
     if (say) say("Recreating index \"" + indexName_ + "\"...");
-    index = BeginIndexFile(*env_, indexName_, *key_, sorter->size(), holdIndex_, error);
-    if (!index) return fail(error);
+    Result<std::unique_ptr<IndexWriter>> begun =
+        BeginIndexFile(*env_, indexName_, *key_, sorter->size(), holdIndex_);
+    if (!begun) return fail(begun.error());
+    index = std::move(*begun);
     uint32_t renumbered = 0;
-    ok = sorter->ForEach([&](std::string_view k, uint32_t recno, std::string_view record) {
-      if (!sortRecords) return index->Put(k, recno);
+    sorted = sorter->ForEach([&](std::string_view k, uint32_t recno, std::string_view record) {
+      if (!sortRecords) return ok = index->Put(k, recno);
       if (inOnePiece) record = whole.bytes.substr(size_t{recno - 1} * length, length);
-      return copy->Put(record) && index->Put(k, ++renumbered);
+      return ok = copy->Put(record) && index->Put(k, ++renumbered);
     });
-    ok = ok && index->Finish();
-    if (!ok)
-      return fail(!sorter->error().empty() ? sorter->error() : indexName_ + " cannot be written");
+    if (!sorted) return fail(sorted.Message());
+    if (!ok || !index->Finish()) return fail(indexName_ + " cannot be written");
     sorter.reset();  // its scratch file goes now
   }
   if (!copy->Finish(env_->Today()) || !copy->Judge(static_cast<uint32_t>(expected), error))

@@ -390,8 +390,9 @@ int KeySorter::CompareItems(const char* a, const char* b) const {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool KeySorter::Add(std::string_view key, uint32_t recno, std::string_view payload) {
-  if (keys_.size() >= capacity_ * stride_ && !SpillArena()) return false;
+Status KeySorter::Add(std::string_view key, uint32_t recno, std::string_view payload) {
+  if (keys_.size() >= capacity_ * stride_)
+    if (Status spilled = SpillArena(); !spilled) return spilled;
   const size_t at = keys_.size();
   keys_.resize(at + stride_);
   char* entry = keys_.data() + at;
@@ -406,7 +407,7 @@ bool KeySorter::Add(std::string_view key, uint32_t recno, std::string_view paylo
     payloads_.resize(payloads_.size() + payloadLength_ - given);
   }
   ++total_;
-  return true;
+  return {};
 }
 
 uint64_t KeySorter::PrefixAt(const char* item, size_t level) const {
@@ -484,59 +485,57 @@ void KeySorter::SortArena() {
   }
 }
 
-bool KeySorter::SpillArena() {
+Status KeySorter::SpillArena() {
   SortArena();
   if (!spill_) {
     spill_ = env_.Create(spillName_);
-    if (!spill_) {
-      error_ = spillName_ + " cannot be created: " + env_.lastFailure().Reason();
-      return false;
-    }
+    if (!spill_) return env_.lastFailure().Wrapped(spillName_ + " cannot be created");
   }
   const Run run{spillEnd_, keys_.size() / stride_};
-  bool ok = true;
+  Status written;
   if (inPlace()) {
     // The sorted arena is the run as it is written.
-    ok = spill_->WriteAt(spillEnd_, keys_.data(), keys_.size()).ok();
+    written = spill_->WriteAt(spillEnd_, keys_.data(), keys_.size());
     spillEnd_ += keys_.size();
   } else {
     std::string piece;
     piece.reserve(kSpillPiece + itemLength_);
     auto flush = [&] {
-      ok = ok && spill_->WriteAt(spillEnd_, piece.data(), piece.size()).ok();
+      if (written) written = spill_->WriteAt(spillEnd_, piece.data(), piece.size());
       spillEnd_ += piece.size();
       piece.clear();
     };
-    ok = Merge(
+    // The arena alone is merged here: no run is read, so nothing but a
+    // write can fail.
+    static_cast<void>(Merge(
         [&](std::string_view key, uint32_t recno, std::string_view payload) {
           piece.append(key);
           piece.append(reinterpret_cast<const char*>(&recno), 4);
           piece.append(payload);
           if (piece.size() >= kSpillPiece) flush();
-          return ok;
+          return written.ok();
         },
-        false);
-    if (ok) flush();
+        false));
+    if (written) flush();
   }
-  if (!ok) {
-    if (error_.empty()) error_ = spillName_ + " cannot be written (is the disk full?)";
-    return false;
-  }
+  if (!written)
+    return Status::Described(spillName_ + " cannot be written (is the disk full?)",
+                             written.hostErrno());
   runs_.push_back(run);
   keys_.clear();
   payloads_.clear();
-  return true;
+  return {};
 }
 
-bool KeySorter::Merge(const Visit& visit, bool withRuns) {
+Status KeySorter::Merge(const Visit& visit, bool withRuns) {
   const auto visitItem = [&](const char* entry, const char* payload) {
     return visit({entry, keyLength_}, GetRecno(entry + keyLength_), {payload, payloadLength_});
   };
   if (!withRuns || runs_.empty()) {
     if (inPlace()) {
       for (const char* item = keys_.data(); item != keys_.data() + keys_.size(); item += stride_)
-        if (!visitItem(item, item + entryLength_)) return false;
-      return true;
+        if (!visitItem(item, item + entryLength_)) return {};
+      return {};
     }
     // The keys are read in sorted order, not their own: ask for one a few
     // slots ahead while this one is visited.
@@ -546,9 +545,9 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
       const uint32_t slot = order_[i].slot;
       if (!visitItem(keys_.data() + size_t{slot} * entryLength_,
                      payloads_.data() + size_t{slot} * payloadLength_))
-        return false;
+        return {};
     }
-    return true;
+    return {};
   }
   std::vector<RunReader> readers;
   readers.reserve(runs_.size() + 1);
@@ -566,8 +565,7 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
     if (r.Advance()) {
       heap.push_back(&r);
     } else if (r.failed()) {
-      error_ = spillName_ + " cannot be read";
-      return false;
+      return ReadFailure();
     }
   }
   const auto after = [&](const RunReader* a, const RunReader* b) {
@@ -578,21 +576,18 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader* top = heap.back();
-    if (!visitItem(top->current(), top->payload())) return false;
+    if (!visitItem(top->current(), top->payload())) return {};
     if (top->Advance()) {
       std::push_heap(heap.begin(), heap.end(), after);
     } else {
-      if (top->failed()) {
-        error_ = spillName_ + " cannot be read";
-        return false;
-      }
+      if (top->failed()) return ReadFailure();
       heap.pop_back();
     }
   }
-  return true;
+  return {};
 }
 
-bool KeySorter::ForEach(const Visit& visit) {
+Status KeySorter::ForEach(const Visit& visit) {
   SortArena();
   return Merge(visit, true);
 }

@@ -50,11 +50,12 @@ bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& r
   KeySorter sorter(env, SpillName(table.name()), key_->numeric, key_->keyLength, 4);
   sorter.Reserve(uint64_t{table.RecordCount()} + rows.size());
   std::string key;
-  bool ok = true;
+  Status added;
   const auto add = [&](std::string_view record, uint32_t ordinal, uint32_t row) {
     key.clear();
     key_->AppendKey(record, *structure_, key);
-    return ok = ok && sorter.Add(key, ordinal, {reinterpret_cast<const char*>(&row), 4});
+    if (added) added = sorter.Add(key, ordinal, {reinterpret_cast<const char*>(&row), 4});
+    return added.ok();
   };
   const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
     if (record[0] != kDeleted) add(record, recno, 0);
@@ -63,14 +64,18 @@ bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& r
   size_t i = 0;
   const bool spooled =
       rows.ForEach([&](std::string_view record) { return add(record, ++next, rowNumbers[i++]); });
-  if (!read || !spooled || !ok) {
-    error = !sorter.error().empty() ? sorter.error() : table.name() + " cannot be read";
+  if (!added) {
+    error = added.Message();
+    return false;
+  }
+  if (!read || !spooled) {
+    error = table.name() + " cannot be read";
     return false;
   }
   std::string standing;  // the key of the group
   std::string where;     // where its first stands
   const size_t before = refused.size();
-  const bool sorted =
+  const Status sorted =
       sorter.ForEach([&](std::string_view k, uint32_t ordinal, std::string_view payload) {
         uint32_t row;
         std::memcpy(&row, payload.data(), 4);
@@ -85,7 +90,7 @@ bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& r
         return true;
       });
   if (!sorted) {
-    error = sorter.error();
+    error = sorted.Message();
     return false;
   }
   std::sort(refused.begin() + static_cast<std::ptrdiff_t>(before), refused.end());

@@ -100,10 +100,10 @@ TEST(KeySorter, AScratchFileThatCannotBeWrittenIsReportedAndRemoved) {
     FaultEnv env(base, failAt, false);
     {
       KeySorter sorter(env, "T$.SRT", false, 10, 0, 200);
-      bool added = true;
+      Status added;
       for (uint32_t i = 1; added && i <= 100; ++i) added = sorter.Add("key" + std::to_string(i), i);
       EXPECT_FALSE(added);
-      EXPECT_NE(sorter.error().find("T$.SRT"), std::string::npos) << sorter.error();
+      EXPECT_NE(added.Message().find("T$.SRT"), std::string::npos) << added.Message();
     }
     EXPECT_FALSE(base.Exists("T$.SRT"));
   }
