@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "table/index_build.h"
 #include "table/key_sorter.h"
@@ -134,6 +135,34 @@ TEST(IndexBuild, ASpilledBuildWritesTheIndexASortInMemoryWrites) {
   Result<Index> index = Index::Open(env, "SPILLED.NDX", false);
   ASSERT_TRUE(index) << index.error();
   EXPECT_EQ(IndexDisagreement(*index, *table, *key), std::nullopt);
+}
+
+TEST(IndexBuild, AFileThatCannotBeCreatedIsNamedWithTheReason) {
+  MemoryEnv base;
+  WriteTable(base, db::kCourts, ManyCourts(2000));
+  Result<Table> table = Table::Open(base, "COURTS.DBF", false);
+  ASSERT_TRUE(table);
+  Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+  ASSERT_TRUE(key);
+  // Each operation of a spilled build fails in turn: a file that cannot be
+  // created says so, and why.
+  std::set<std::string> notCreated;
+  for (uint64_t failAt = 1;; ++failAt) {
+    FaultEnv env(base, failAt, false);
+    Result<Index> built = BuildIndexOf(env, *table, *key, "SPILLED.NDX", false, 3000);
+    if (!env.failed()) break;
+    if (built) {
+      // Only the scratch file's removal may fail unsaid: the index is whole.
+      EXPECT_EQ(env.log().back(), "remove COURTS$.SRT failed");
+      continue;
+    }
+    const std::string message = built.error();
+    const size_t at = message.find(" cannot be created");
+    if (at == std::string::npos) continue;
+    EXPECT_EQ(message.substr(at), " cannot be created: no space left on device");
+    notCreated.insert(message.substr(0, at));
+  }
+  EXPECT_EQ(notCreated, (std::set<std::string>{"COURTS$.SRT", "SPILLED$.NDX"}));
 }
 
 TEST(PackAndWholeAppend, ASpilledSortLeavesTheFilesASortInMemoryLeaves) {
