@@ -38,7 +38,7 @@ std::unique_ptr<File> Env::Open(std::string_view name, bool writable) {
   // Never through a link out of the drive, for reading either.
   const OpenMode mode = writable ? OpenMode::kReadWrite : OpenMode::kReadInside;
   Result<std::unique_ptr<File>> file = files_->Open(*dos, mode);
-  if (!file && file.status().hostErrno() == ENOENT) {
+  if (!file && file.status().kind() == StatusKind::kNotFound) {
     // A table or index is reported missing only after its directory was
     // read afresh: another machine may have put it there unannounced.
     files_->ForgetListings();
@@ -100,7 +100,8 @@ HostEnv::HostEnv(DriveFolders drives, const std::filesystem::path& folder) : Env
 std::string WhyNotOpened(Env& env, std::string_view name, bool writable) {
   const std::string n(name);
   const Status why = env.lastFailure();
-  if (why.hostErrno() == ENOENT && !env.Exists(name)) return n + " not found";
+  if (why.kind() == StatusKind::kNotFound && !env.Exists(name)) return n + " not found";
+  // Two refusals told in words of their own: the errno tells them apart.
   if (why.hostErrno() == EISDIR) return n + " is a directory";
   if (why.hostErrno() == EXDEV) return n + " " + why.Reason();
   return n + (writable ? " cannot be opened for writing: " : " cannot be opened: ") + why.Reason();

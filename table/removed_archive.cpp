@@ -52,7 +52,7 @@ bool RemovedArchive::Begin() {
   if (Status made = files.MakeDirectory(folder_); !made)
     return Fail("the archive folder cannot be made: " + made.Message());
   Result<std::unique_ptr<File>> file = files.Open(dosName_, OpenMode::kReadWrite);
-  if (!file && file.status().hostErrno() == ENOENT) {
+  if (!file && file.status().kind() == StatusKind::kNotFound) {
     file = files.Create(dosName_);
     made_ = true;
   }

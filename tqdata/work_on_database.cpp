@@ -61,6 +61,8 @@ bool DatabaseWork::Open() {
   viewOnly_ = false;
   table::Result<table::Database> opened =
       table::Database::Open(state_.env, state_.dbFILE, index, true, say);
+  // EBUSY, not any busy kind: another writer holds it (readers that kept
+  // it past the wait are told as any other failure).
   if (!opened && opened.status().hostErrno() == EBUSY) {
     // A second person can still look, while the first changes it.
     const MessagePlace used = SayMessage(
