@@ -66,11 +66,11 @@ class RecordSource {
 std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key);
 
 // A table's write lock, waiting for its readers (and saying so through
-// `say`): null with `refused` the message when another writer holds it, the
-// readers kept it past the bound, or it cannot be taken; null with `refused`
-// a success where the file system keeps no locks.
-std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
-                                              const MessageSink& say, Status& refused);
+// `say`): a failure saying so when another writer holds it, the readers kept
+// it past the bound, or it cannot be taken; null where the file system keeps
+// no locks.
+Result<std::unique_ptr<FileLock>> LockTableForWriting(Env& env, const std::string& name,
+                                                      const MessageSink& say);
 
 class Database {
  public:

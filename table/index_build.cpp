@@ -25,9 +25,9 @@ Result<std::unique_ptr<IndexWriter>> BeginIndexFile(Env& env, std::string_view n
                                                     const KeyExpression& key, uint64_t count,
                                                     bool keepPages) {
   const std::string temporary = TemporaryName(name);
-  std::unique_ptr<File> file = env.Create(temporary);
-  if (!file) return env.lastFailure().Wrapped(temporary + " cannot be created");
-  return std::make_unique<IndexWriter>(key, count, std::move(file), keepPages);
+  Result<std::unique_ptr<File>> file = env.Create(temporary);
+  if (!file) return file.status().Wrapped(temporary + " cannot be created");
+  return std::make_unique<IndexWriter>(key, count, std::move(*file), keepPages);
 }
 
 Status WriteSorted(KeySorter& sorter, IndexWriter& writer, std::string_view name) {

@@ -488,8 +488,9 @@ void KeySorter::SortArena() {
 Status KeySorter::SpillArena() {
   SortArena();
   if (!spill_) {
-    spill_ = env_.Create(spillName_);
-    if (!spill_) return env_.lastFailure().Wrapped(spillName_ + " cannot be created");
+    Result<std::unique_ptr<File>> created = env_.Create(spillName_);
+    if (!created) return created.status().Wrapped(spillName_ + " cannot be created");
+    spill_ = std::move(*created);
   }
   const Run run{spillEnd_, keys_.size() / stride_};
   Status written;

@@ -46,9 +46,9 @@ Result<Index> Index::Build(Env& env, std::string_view name, const KeyExpression&
                            std::vector<IndexEntry> entries) {
   SortEntries(entries, key.numeric);
   const std::string temporary = TemporaryName(name);
-  std::unique_ptr<File> file = env.Create(temporary);
-  if (!file) return Result<Index>::Failure(temporary + " cannot be created");
-  IndexWriter writer(key, entries.size(), std::move(file), true);
+  Result<std::unique_ptr<File>> file = env.Create(temporary);
+  if (!file) return file.status().Wrapped(temporary + " cannot be created");
+  IndexWriter writer(key, entries.size(), std::move(*file), true);
   bool ok = true;
   for (const IndexEntry& e : entries) ok = ok && writer.Put(e.key, e.recno);
   ok = ok && writer.Finish();

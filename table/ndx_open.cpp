@@ -104,8 +104,9 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable, const 
                           size_t cachePages) {
   const std::string n(name);
   auto fail = [&](const std::string& why) { return Result<Index>::Failure(n + " " + why); };
-  std::unique_ptr<File> file = env.Open(name, writable);
-  if (!file) return Result<Index>::Failure(WhyNotOpened(env, name, false));
+  Result<std::unique_ptr<File>> opened = env.Open(name, writable);
+  if (!opened) return Result<Index>::Failure(WhyNotOpened(env, name, false, opened.status()));
+  std::unique_ptr<File> file = std::move(*opened);
   const uint64_t size = file->Size().value_or(0);
   if (size < 2 * kPageSize)
     return fail("is too short for an index (" + std::to_string(size) + " bytes)");

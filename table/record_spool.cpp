@@ -44,8 +44,9 @@ RecordSpool::~RecordSpool() {
 
 Status RecordSpool::Spill() {
   if (!scratch_) {
-    scratch_ = env_.Create(scratchName_);
-    if (!scratch_) return env_.lastFailure().Wrapped(scratchName_ + " cannot be created");
+    Result<std::unique_ptr<File>> created = env_.Create(scratchName_);
+    if (!created) return created.status().Wrapped(scratchName_ + " cannot be created");
+    scratch_ = std::move(*created);
   }
   if (Status written = scratch_->WriteAt(written_, held_.data(), held_.size()); !written)
     return Status::Described(scratchName_ + " cannot be written (is the disk full?)",

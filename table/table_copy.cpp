@@ -21,12 +21,12 @@ CopyWriter::CopyWriter(std::unique_ptr<File> file, std::string name, const Struc
 
 std::unique_ptr<CopyWriter> CopyWriter::Create(Env& env, std::string name,
                                                const Structure& structure, std::string& error) {
-  std::unique_ptr<File> file = env.Create(name);
+  Result<std::unique_ptr<File>> file = env.Create(name);
   if (!file) {
-    error = name + " cannot be created";
+    error = file.status().Wrapped(name + " cannot be created").Message();
     return nullptr;
   }
-  return std::unique_ptr<CopyWriter>(new CopyWriter(std::move(file), std::move(name), structure));
+  return std::unique_ptr<CopyWriter>(new CopyWriter(std::move(*file), std::move(name), structure));
 }
 
 bool CopyWriter::FlushPiece() {

@@ -24,12 +24,10 @@ int RunReindex(const Args& args, Streams& io) {
     return 1;
   }
   office::ProductEnv env(tableFile.folder);
-  Status refused;
-  std::unique_ptr<FileLock> lock = LockTableForWriting(
-      env, tableFile.name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; },
-      refused);
-  if (!refused) {
-    io.err << "tqtable: " << refused.Message() << "\n";
+  const Result<std::unique_ptr<FileLock>> lock = LockTableForWriting(
+      env, tableFile.name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; });
+  if (!lock) {
+    io.err << "tqtable: " << lock.error() << "\n";
     return 1;
   }
   Result<Table> table = Table::Open(env, tableFile.name, false);

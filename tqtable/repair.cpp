@@ -22,18 +22,22 @@ std::string BackupName(std::string_view name) {
 }
 
 // The file as it is, byte for byte and flushed, under `to`.
-bool CopyDurably(Env& env, std::string_view from, std::string_view to) {
-  std::unique_ptr<File> in = env.Open(from, false);
-  std::unique_ptr<File> out = in ? env.Create(to) : nullptr;
-  if (!out) return false;
+Status CopyDurably(Env& env, std::string_view from, std::string_view to) {
+  Result<std::unique_ptr<File>> in = env.Open(from, false);
+  if (!in) return in.status();
+  Result<std::unique_ptr<File>> out = env.Create(to);
+  if (!out) return out.status();
   std::string block(1 << 20, '\0');
   for (uint64_t at = 0;;) {
-    const size_t got = in->ReadAt(at, block.data(), block.size());
+    const size_t got = (*in)->ReadAt(at, block.data(), block.size());
     if (got == 0) break;
-    if (!out->WriteAt(at, block.data(), got)) return false;
+    if (Status written = (*out)->WriteAt(at, block.data(), got); !written) return written;
     at += got;
   }
-  return out->Sync().ok() && in->Size() == out->Size();
+  if (Status synced = (*out)->Sync(); !synced) return synced;
+  if ((*in)->Size() != (*out)->Size())
+    return Status::Described(std::string(to) + ": the copy is short", EIO);
+  return {};
 }
 
 bool Agreed(Streams& io) {
@@ -64,11 +68,10 @@ int RunRepair(const Args& args, Streams& io) {
     io.err << "tqtable: " << indexDef.error() << "\n";
     return 1;
   }
-  Status refused;
-  std::unique_ptr<FileLock> lock = LockTableForWriting(
-      env, name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; }, refused);
-  if (!refused) {
-    io.err << "tqtable: " << refused.Message() << "\n";
+  Result<std::unique_ptr<FileLock>> lock = LockTableForWriting(
+      env, name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; });
+  if (!lock) {
+    io.err << "tqtable: " << lock.error() << "\n";
     return 1;
   }
   Result<Table> table = Table::Open(env, name, false);
@@ -107,8 +110,8 @@ int RunRepair(const Args& args, Streams& io) {
     }
   }
   table = Result<Table>::Failure("closed");
-  if (!CopyDurably(env, name, backup)) {
-    io.err << "tqtable: " << backup << " could not be written (" << env.lastFailure().Reason()
+  if (Status copied = CopyDurably(env, name, backup); !copied) {
+    io.err << "tqtable: " << backup << " could not be written (" << copied.Reason()
            << "); nothing was changed\n";
     env.Remove(backup);
     return 1;
@@ -120,7 +123,7 @@ int RunRepair(const Args& args, Streams& io) {
     return 1;
   }
   writable = Result<Table>::Failure("closed");
-  lock.reset();  // the database takes it again
+  lock->reset();  // the database takes it again
   if (*indexDef) {
     MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
     Result<Database> db = Database::Open(env, name, *indexDef, true, say);

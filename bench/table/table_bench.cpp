@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
       out.append(reinterpret_cast<const char*>(&e.recno), 4);
       out += e.key;
     }
-    std::unique_ptr<File> file = env.Create("SORTED.BIN");
-    if (!file || !file->WriteAt(0, out.data(), out.size()) || !file->Sync())
+    Result<std::unique_ptr<File>> file = env.Create("SORTED.BIN");
+    if (!file || !(*file)->WriteAt(0, out.data(), out.size()) || !(*file)->Sync())
       return Fail("cannot write the reference");
   }
   const double sortWrite = Seconds(start);
