@@ -40,7 +40,10 @@ FormsChecker::FormsChecker(Session& session, const ConfigurationRecord& record, 
                            HookWrite write)
     : session_(session), record_(record), paths_(paths), write_(std::move(write)) {
   if (!write_) {
-    write_ = [](DosFile& file, const void* bytes, size_t n) { return file.Write(bytes, n); };
+    write_ = [](OutputFile& file, const void* bytes, size_t n) {
+      WriteBytes(file, bytes, n);
+      return !file.Failed();
+    };
   }
 }
 
@@ -116,36 +119,38 @@ std::string FormsChecker::LocateForCheck(std::string_view name) {
 }
 
 void FormsChecker::HookDocument(const std::string& candidate, char flag) {
-  DosFile file = OpenDosFile(session_.files(), candidate, OpenMode::kReadWrite);
-  const Status refused = file.status();
-  // A form that cannot be written may need no hook: it is read to know.
-  if (!file.IsOpen()) file = OpenDosFile(session_.files(), candidate, OpenMode::kRead);
-  if (!file.IsOpen()) return;  // gone since it was found, or a directory
-  const bool writable = refused.ok();
   const auto notAdded = [&](const Status& why) {
     const std::string reason = why.ok() ? "it could not be written whole" : why.Reason();
     findings_.hooksNotAdded.push_back(candidate + " (" + reason + ")");
   };
+  {
+    DosFile file = OpenDosFile(session_.files(), candidate, OpenMode::kReadWrite);
+    const Status refused = file.status();
+    // A form that cannot be written may need no hook: it is read to know.
+    if (!file.IsOpen()) file = OpenDosFile(session_.files(), candidate, OpenMode::kRead);
+    if (!file.IsOpen()) return;  // gone since it was found, or a directory
 
-  uint8_t head[13] = {};
-  if (file.Read(head, sizeof head) != sizeof head) return;
-  if (std::memcmp(head, kWordPerfectSignature, sizeof kWordPerfectSignature) != 0) return;
-  if (head[kMinorVersionOffset] != 1) return;
+    uint8_t head[13] = {};
+    if (file.Read(head, sizeof head) != sizeof head) return;
+    if (std::memcmp(head, kWordPerfectSignature, sizeof kWordPerfectSignature) != 0) return;
+    if (head[kMinorVersionOffset] != 1) return;
 
-  const std::optional<uint64_t> length = file.Length();
-  if (!length || *length == 0) return;
-  uint8_t last = 0;
-  if (!file.Seek(*length - 1) || file.Read(&last, 1) != 1) return;
-  if (last == '~') return;  // hooked already, or ends that way for its own reasons
-
-  if (!writable) return notAdded(refused);
-  const auto hook = SignatureHook(flag);
-  if (!file.Seek(*length)) return notAdded(file.status());
-  if (write_(file, hook.data(), hook.size()) != hook.size()) {
-    const Status failed = file.status();
-    file.Truncate(*length);
-    return notAdded(failed);
+    const std::optional<uint64_t> length = file.Length();
+    if (!length || *length == 0) return;
+    uint8_t last = 0;
+    if (!file.Seek(*length - 1) || file.Read(&last, 1) != 1) return;
+    if (last == '~') return;  // hooked already, or ends that way for its own reasons
+    if (!refused.ok()) return notAdded(refused);
   }
+  // The hooked document replaces the old one whole and durably, so that a
+  // failure or a power cut leaves the form as it was or hooked, never torn.
+  OutputFile hooked =
+      ReopenAtEnd(formFiles_ != nullptr ? *formFiles_ : session_.files(), candidate);
+  if (!hooked.IsOpen()) return notAdded(hooked.Problem());
+  const auto hook = SignatureHook(flag);
+  // Abandoned unless whole: the form stays as it was.
+  if (!write_(hooked, hook.data(), hook.size())) return notAdded(hooked.Problem());
+  if (const Status closed = hooked.Close(); !closed.ok()) return notAdded(closed);
   ++findings_.hooksAdded;
 }
 

@@ -28,6 +28,7 @@
 #include "textui/screen.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/rewrites.h"
+#include "wpoutput/wpwriter.h"
 
 namespace tq {
 
@@ -45,14 +46,19 @@ struct FormEntry {
   char signatureFlag = ' ';
 };
 
-// How the hook reaches the document; a seam so that a failing disk can be
-// stood in for. Returns the number of bytes written.
-using HookWrite = std::function<size_t(DosFile&, const void*, size_t)>;
+// How the hook reaches the document's replacement; a seam so that a failing
+// disk can be stood in for. False when the bytes did not all go.
+using HookWrite = std::function<bool(OutputFile&, const void*, size_t)>;
 
 class FormsChecker final : public FormsCheck {
  public:
   FormsChecker(Session& session, const ConfigurationRecord& record, WorkingPaths& paths,
                HookWrite write = {});
+
+  // The hooked forms are replaced through `files` rather than the session's
+  // file system, whose tally of replacements the run's account takes as the
+  // menu's own files: a hook is told of on its own.
+  void ReplaceFormsThrough(FileSystem& files) { formFiles_ = &files; }
 
   void FindForm(std::string_view fileName) override;
   void CheckForms(const MenuPageTable& page) override;
@@ -76,6 +82,7 @@ class FormsChecker final : public FormsCheck {
   const ConfigurationRecord& record_;
   WorkingPaths& paths_;
   HookWrite write_;
+  FileSystem* formFiles_ = nullptr;  // null: the session's
   std::unordered_map<std::string, bool> existsThisPage_;
   FormsFindings findings_;
 };

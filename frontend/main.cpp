@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   tq::SetDefaultPaths(configuration);
   tq::WorkingPaths paths;
   tq::FormsChecker formsCheck(session, configuration, paths);
+  formsCheck.ReplaceFormsThrough(host);
   const auto rewrites = tq::StandardRewrites();
 
   tq::RunEnvironment environment{

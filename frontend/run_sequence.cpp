@@ -65,7 +65,9 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
   session.files().ForgetListings();
   if (env.tally) env.tally->TakeTally();
   if (env.formsCheck) env.formsCheck->TakeFindings();
-  const RewriteResult result = database.rewrite ? database.rewrite(context) : RewriteResult::kDone;
+  // The database's files are published together once all are written.
+  const RewriteResult result =
+      database.rewrite ? RewriteAsOneBatch(context, database.rewrite) : RewriteResult::kDone;
   DatabaseAccount entry;
   entry.fileName = database.fileName;
   entry.files = database.files;
@@ -96,7 +98,11 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
       session.ShowErrorBox();
     }
     entry.outcome = DatabaseOutcome::kWriteFailed;
-    entry.failure = context.failure.Message();
+    // The box showed the program's own words; the account names the file.
+    const Status& failure = context.failure;
+    entry.failure = failure.shown() && !failure.dosName().empty() && failure.hostErrno() != 0
+                        ? Status::Failure(failure.dosName(), failure.hostErrno()).Message()
+                        : failure.Message();
     context.failure = Status();
   }
   return entry;

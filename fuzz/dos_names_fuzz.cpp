@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/files/dos_file.h"
-#include "tests/support/fault_file_system.h"
 #include "platform/files/host_file_system.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
 
 namespace {

@@ -78,6 +78,8 @@ class Result {
   const T& operator*() const { return *value_; }
   T* operator->() { return &*value_; }
   const T* operator->() const { return &*value_; }
+  // The value, or `fallback` where there is none.
+  T value_or(T fallback) const { return value_ ? *value_ : std::move(fallback); }
   // Success when there is a value.
   const Status& status() const { return status_; }
   // The failure's message; empty for a value.

@@ -115,7 +115,7 @@ Result<HeaderInfo> ReadHeader(File& file, uint64_t fileSize) {
   using R = Result<HeaderInfo>;
   if (fileSize == 0) return R::Failure("is empty (0 bytes)");
   uint8_t head[32];
-  if (fileSize < 32 || file.ReadAt(0, head, 32) != 32)
+  if (fileSize < 32 || file.ReadAt(0, head, 32).value_or(0) != 32)
     return R::Failure("is too short for a table header (" + std::to_string(fileSize) + " bytes)");
   if (head[0] != 0x03 && head[0] != 0x83)
     return R::Failure("is not a dBASE III table (first byte " + Hex(head[0]) + ")");
@@ -133,7 +133,7 @@ Result<HeaderInfo> ReadHeader(File& file, uint64_t fileSize) {
     return R::Failure("header length " + std::to_string(info.headerLength) +
                       " is beyond the end of the file (" + std::to_string(fileSize) + " bytes)");
   std::string header(info.headerLength, '\0');
-  if (file.ReadAt(0, header.data(), header.size()) != header.size())
+  if (file.ReadAt(0, header.data(), header.size()).value_or(0) != header.size())
     return R::Failure("cannot be read");
   const auto* bytes = reinterpret_cast<const uint8_t*>(header.data());
 

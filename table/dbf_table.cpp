@@ -23,7 +23,7 @@ Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
     remarks.missingEndMark = true;
   } else {
     uint8_t mark = 0;
-    table.file_->ReadAt(end, &mark, 1);
+    static_cast<void>(table.file_->ReadAt(end, &mark, 1));  // unread stays no mark
     if (mark != kEndMark) {
       remarks.missingEndMark = true;
       remarks.bytesAfterRecords = *size - end;
@@ -47,7 +47,7 @@ uint32_t Table::CountUncounted(uint64_t fileSize) const {
   for (uint64_t at = DataEnd(); at + length <= fileSize && found < most;) {
     const uint64_t n = std::min<uint64_t>(perBlock, (fileSize - at) / length);
     block.resize(static_cast<size_t>(n * length));
-    if (file_->ReadAt(at, block.data(), block.size()) != block.size()) break;
+    if (file_->ReadAt(at, block.data(), block.size()).value_or(0) != block.size()) break;
     for (size_t i = 0; i < n; ++i) {
       const char flag = block[i * length];
       if ((flag != kLive && flag != kDeleted) || found == most) return found;
@@ -98,7 +98,7 @@ Result<Table> Table::Create(Env& env, std::string_view name, const Structure& st
 
 bool Table::ReadHeaderBytes(std::string& out) const {
   out.resize(info_.headerLength);
-  return file_->ReadAt(0, out.data(), out.size()) == out.size();
+  return file_->ReadAt(0, out.data(), out.size()).value_or(0) == out.size();
 }
 
 bool Table::CutBackTo(uint32_t count, std::string_view header) {
@@ -115,7 +115,8 @@ bool Table::CutBackTo(uint32_t count, std::string_view header) {
 bool Table::ReadRecord(uint32_t recno, std::string& record) const {
   if (recno < 1 || recno > info_.recordCount) return false;
   record.resize(info_.structure.recordLength);
-  return file_->ReadAt(RecordOffset(recno), record.data(), record.size()) == record.size();
+  return file_->ReadAt(RecordOffset(recno), record.data(), record.size()).value_or(0) ==
+         record.size();
 }
 
 bool Table::ReadRange(uint32_t first, uint32_t count, std::string& out) const {
@@ -126,7 +127,7 @@ bool Table::ReadRange(uint32_t first, uint32_t count, std::string& out) const {
   if (first < 1 || uint64_t{first} + count - 1 > info_.recordCount) return false;
   // Resized, not cleared: a buffer read into again is not zeroed each time.
   out.resize(size_t{count} * info_.structure.recordLength);
-  return file_->ReadAt(RecordOffset(first), out.data(), out.size()) == out.size();
+  return file_->ReadAt(RecordOffset(first), out.data(), out.size()).value_or(0) == out.size();
 }
 
 bool Table::ReadWhole(WholeRecords& out) const {
@@ -151,7 +152,7 @@ bool Table::ForEachBlock(const std::function<void(uint32_t, std::string_view)>& 
   for (uint32_t recno = std::max<uint32_t>(first, 1); recno <= info_.recordCount;) {
     const uint32_t n = std::min(perBlock, info_.recordCount - recno + 1);
     block.resize(size_t{n} * length);
-    if (file_->ReadAt(RecordOffset(recno), block.data(), block.size()) != block.size())
+    if (file_->ReadAt(RecordOffset(recno), block.data(), block.size()).value_or(0) != block.size())
       return false;
     visit(recno, block);
     recno += n;

@@ -309,7 +309,8 @@ class KeySorter::RunReader {
     if (left_ == 0) return false;
     const uint64_t items = std::min<uint64_t>(left_, bufferItems_);
     buffer_.resize(static_cast<size_t>(items) * sorter_.itemLength_);
-    if (sorter_.spill_->ReadAt(offset_, buffer_.data(), buffer_.size()) != buffer_.size()) {
+    if (sorter_.spill_->ReadAt(offset_, buffer_.data(), buffer_.size()).value_or(0) !=
+        buffer_.size()) {
       failed_ = true;
       return false;
     }

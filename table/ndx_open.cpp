@@ -112,7 +112,8 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable, const 
     return fail("is too short for an index (" + std::to_string(size) + " bytes)");
   Index index;
   Page header;
-  if (file->ReadAt(0, header.data(), kPageSize) != kPageSize) return fail("cannot be read");
+  if (file->ReadAt(0, header.data(), kPageSize).value_or(0) != kPageSize)
+    return fail("cannot be read");
   const uint32_t root = GetU32(header.data());
   const uint32_t pages = GetU32(header.data() + 4);
   const uint32_t keyLength = GetU16(header.data() + 12);

@@ -58,7 +58,7 @@ uint8_t* PageCache::Load(File& file, uint32_t page) {
   const uint64_t inFile =
       first < filePages_ ? std::min<uint64_t>(BlockPages(), filePages_ - first) : 0;
   const size_t want = static_cast<size_t>(inFile) * kPageBytes;
-  size_t got = want == 0 ? 0 : file.ReadAt(first * kPageBytes, slot.bytes.get(), want);
+  size_t got = want == 0 ? 0 : file.ReadAt(first * kPageBytes, slot.bytes.get(), want).value_or(0);
   if (got > want) got = want;
   if (got < want) readFailed_ = true;
   std::memset(slot.bytes.get() + got, 0, blockBytes - got);

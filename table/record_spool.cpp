@@ -91,7 +91,7 @@ bool RecordSpool::ForEach(const std::function<bool(std::string_view)>& visit) co
   for (uint64_t at = 0; at < written_;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(1u << 20, written_ - at));
     block.resize(carried + n);
-    if (scratch_->ReadAt(at, block.data() + carried, n) != n) return false;
+    if (scratch_->ReadAt(at, block.data() + carried, n).value_or(0) != n) return false;
     at += n;
     size_t used = 0;
     if (!VisitHeld(block, used, record, visit)) return false;

@@ -65,7 +65,8 @@ bool CopyWriter::Judge(uint32_t expected, std::string& error) {
   const uint64_t size =
       structure_.HeaderLength() + uint64_t{expected} * structure_.recordLength + 1;
   std::string header(header_.size(), '\0');
-  if (file_->Size() != size || file_->ReadAt(0, header.data(), header.size()) != header.size() ||
+  if (file_->Size() != size ||
+      file_->ReadAt(0, header.data(), header.size()).value_or(0) != header.size() ||
       header != header_) {
     error = name_ + " does not read back as written";
     return false;

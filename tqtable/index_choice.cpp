@@ -13,7 +13,7 @@ std::optional<std::string> StoredKeyExpression(table::Env& env, const std::strin
   Result<std::unique_ptr<table::File>> file = env.Open(name, false);
   if (!file) return std::nullopt;
   char page[table::kPageSize] = {};
-  if ((*file)->ReadAt(0, page, sizeof page) != sizeof page) return std::nullopt;
+  if ((*file)->ReadAt(0, page, sizeof page).value_or(0) != sizeof page) return std::nullopt;
   const size_t length = strnlen(page + 24, sizeof page - 24);
   if (length == 0 || length == sizeof page - 24) return std::nullopt;
   return std::string(page + 24, length);

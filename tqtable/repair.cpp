@@ -29,10 +29,11 @@ Status CopyDurably(Env& env, std::string_view from, std::string_view to) {
   if (!out) return out.status();
   std::string block(1 << 20, '\0');
   for (uint64_t at = 0;;) {
-    const size_t got = (*in)->ReadAt(at, block.data(), block.size());
-    if (got == 0) break;
-    if (Status written = (*out)->WriteAt(at, block.data(), got); !written) return written;
-    at += got;
+    const Result<size_t> got = (*in)->ReadAt(at, block.data(), block.size());
+    if (!got) return got.status();
+    if (*got == 0) break;
+    if (Status written = (*out)->WriteAt(at, block.data(), *got); !written) return written;
+    at += *got;
   }
   if (Status synced = (*out)->Sync(); !synced) return synced;
   if ((*in)->Size() != (*out)->Size())

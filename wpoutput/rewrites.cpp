@@ -10,6 +10,7 @@
 #include "database/layouts.h"
 #include "database/records.h"
 #include "platform/dos_text.h"
+#include "platform/files/replacement_batch.h"
 #include "wpoutput/menus.h"
 #include "wpoutput/primary_files.h"
 #include "wpoutput/rewrites.h"
@@ -153,6 +154,18 @@ RewriteResult Outcome(RewriteContext& context, Status status) {
   if (status.ok()) return RewriteResult::kDone;
   context.failure = std::move(status);
   return RewriteResult::kWriteFailed;
+}
+
+RewriteResult RewriteAsOneBatch(RewriteContext& context,
+                                const std::function<RewriteResult(RewriteContext&)>& rewrite) {
+  ReplacementBatch batch(context.files);
+  RewriteContext batched(context.session, context.paths, context.formsCheck, batch);
+  RewriteResult result = rewrite(batched);
+  // Those written before a failure are published too, as the account says.
+  const Status published = batch.Publish();
+  if (result == RewriteResult::kDone) result = Outcome(batched, published);
+  context.failure = std::move(batched.failure);
+  return result;
 }
 
 RewriteResult RewriteCourts(RewriteContext& context) {

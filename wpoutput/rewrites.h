@@ -5,6 +5,7 @@
 // the context for the front end to tell the user.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,15 @@ class FormsCheck {
 struct RewriteContext {
   RewriteContext(Session& s, WorkingPaths& p, FormsCheck* check = nullptr)
       : session(s), paths(p), formsCheck(check), files(s.files()) {}
+  // The same, with the generated files going through `through` (a batch
+  // that publishes them together) rather than the session's file system.
+  RewriteContext(Session& s, WorkingPaths& p, FormsCheck* check, FileSystem& through)
+      : session(s), paths(p), formsCheck(check), files(through) {}
 
   Session& session;
   WorkingPaths& paths;
   FormsCheck* formsCheck = nullptr;  // used by the forms rewrite only
-  FileSystem& files;                 // the session's
+  FileSystem& files;                 // the session's, or a batch over it
   Status failure;                    // what stopped a rewrite with kWriteFailed
 };
 
@@ -53,6 +58,13 @@ enum class RewriteResult { kDone, kDatabaseUnavailable, kWriteFailed };
 // kDone when `status` is a success; otherwise kWriteFailed, with the status
 // kept in the context.
 RewriteResult Outcome(RewriteContext& context, Status status);
+
+// Runs `rewrite` with the generated files it closes going through one batch
+// over the context's file system, published together as far as the rewrite
+// got: each file synced, all renamed, each folder synced once. The first
+// failure of the rewrite, or else of the publishing, is kept in the context.
+RewriteResult RewriteAsOneBatch(RewriteContext& context,
+                                const std::function<RewriteResult(RewriteContext&)>& rewrite);
 
 RewriteResult RewriteAttorney(RewriteContext& context);
 RewriteResult RewriteCourts(RewriteContext& context);

@@ -55,7 +55,7 @@ std::string FormatNumber(uint32_t value) {
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
-    Close();
+    Abandon();
     file_ = std::move(other.file_);
     buffer_ = std::move(other.buffer_);
     position_ = other.position_;
@@ -118,6 +118,20 @@ Status OutputFile::Close() {
   }
   if (!status_.ok()) failed_ = true;
   return status_;
+}
+
+std::unique_ptr<PendingFile> OutputFile::Release() {
+  if (closed_) return nullptr;
+  Flush();
+  closed_ = true;
+  if (file_ != nullptr && status_.ok()) {
+    Status ended = file_->EndWriting();
+    if (ended) return std::move(file_);
+    status_ = std::move(ended);
+  }
+  file_.reset();
+  if (!status_.ok()) failed_ = true;
+  return nullptr;
 }
 
 Status OutputFile::Problem() const {

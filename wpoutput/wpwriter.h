@@ -2,10 +2,11 @@
 // macro text, raw document bytes, and the output file through which every
 // generated file is written. Writes go to a buffer and reach the file in few
 // system calls. Every file is written the safe way (FileSystem::Replace):
-// under a temporary name, renamed over the old file when it is closed, so a
-// failure anywhere leaves the old file as it was. A file that could not be
-// created writes nothing; its failure, and any later one, comes back from the
-// close as a Status and is never taken for success.
+// under a temporary name, synced and renamed over the old file when it is
+// closed, so a failure anywhere leaves the old file as it was. Only Close
+// publishes: a file destroyed or moved over unclosed is abandoned. A file
+// that could not be created writes nothing; its failure, and any later one,
+// comes back from the close as a Status and is never taken for success.
 #pragma once
 
 #include <cstdint>
@@ -63,9 +64,10 @@ class OutputFile {
   // A file that writes nothing and reports `failure` when closed.
   explicit OutputFile(Status failure) : failed_(true), status_(std::move(failure)) {}
   OutputFile(OutputFile&&) = default;
-  // Closes (and so commits) what this object held before taking the other's file.
+  // Abandons what this object held before taking the other's file.
   OutputFile& operator=(OutputFile&& other) noexcept;
-  ~OutputFile() { Close(); }
+  // Unclosed, the file is abandoned: an early return leaves the old file.
+  ~OutputFile() { Abandon(); }
 
   bool IsOpen() const { return file_ != nullptr; }
   // Some write did not reach the file (disk full, I/O error).
@@ -74,10 +76,15 @@ class OutputFile {
   void Bytes(const void* bytes, size_t count);
   void Bytes(std::string_view bytes) { Bytes(bytes.data(), bytes.size()); }
   void Flush();
-  // Flushes and renames the file over the old one; the first failure of the
-  // file's creation, writes, close or rename, or success. Once closed, a file
-  // answers every later Close with the same status.
-  Status Close();
+  // Flushes, syncs and renames the file over the old one, durably; the first
+  // failure of the file's creation, writes, sync, rename or the folder's
+  // sync, or success. Once closed, a file answers every later Close with the
+  // same status.
+  [[nodiscard]] Status Close();
+  // Flushes and ends the writing, and hands the file over to be published
+  // with others (CommitTogether); nullptr, with the failure in Problem(),
+  // when the file failed.
+  std::unique_ptr<PendingFile> Release();
   // Drops what was written; the old file stays.
   void Abandon();
   // The first failure so far (of the creation or a write that was flushed).
@@ -127,6 +134,6 @@ void WriteBytes(OutputFile& file, const void* bytes, size_t count);
 inline void WriteBytes(OutputFile& file, std::string_view bytes) {
   WriteBytes(file, bytes.data(), bytes.size());
 }
-Status CloseOutputFile(OutputFile& file);
+[[nodiscard]] Status CloseOutputFile(OutputFile& file);
 
 }  // namespace tq

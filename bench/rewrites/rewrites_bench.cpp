@@ -4,7 +4,7 @@
 // directories grow. Every figure is a ratio against a reference measured in
 // the same run.
 //
-//   tq_rewrites_bench [--quick] [time|letters|memory|forms]
+//   tq_rewrites_bench [--quick] [durable|time|letters|memory|forms]
 //                                        the whole report, or one part of it
 //   tq_rewrites_bench child FAMILY DIR   one rewrite in DIR (office/ and c/),
 //                                        prints "seconds=<s> maxrss=<kB>"
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -153,24 +154,28 @@ int RunChild(std::string_view family, const fs::path& dir) {
   tq::FormsChecker check(session, record, paths);
   tq::RewriteContext context{session, paths, &check};
 
-  const auto start = std::chrono::steady_clock::now();
-  tq::RewriteResult result = tq::RewriteResult::kDone;
+  std::function<tq::RewriteResult(tq::RewriteContext&)> rewrite;
   if (family == "courts") {
-    result = tq::RewriteCourts(context);
+    rewrite = tq::RewriteCourts;
   } else if (family == "captions") {
-    result = tq::RewriteCaptions(context);
+    rewrite = tq::RewriteCaptions;
   } else if (family == "forms" || family == "forms-lower") {
-    result = tq::RewriteForms(context);
+    rewrite = tq::RewriteForms;
   } else if (family == "forms-unchecked") {
     // The rewrite's own work, without the lookups of the forms check.
     context.formsCheck = nullptr;
-    result = tq::RewriteForms(context);
+    rewrite = tq::RewriteForms;
   } else if (family == "signatures") {
-    result = tq::RewriteSignatures(context, 'P');
-    if (result == tq::RewriteResult::kDone) result = tq::RewriteSignatures(context, 'L');
+    rewrite = [](tq::RewriteContext& c) {
+      const tq::RewriteResult pleading = tq::RewriteSignatures(c, 'P');
+      return pleading == tq::RewriteResult::kDone ? tq::RewriteSignatures(c, 'L') : pleading;
+    };
   } else {
     return 2;
   }
+  // As the front end runs it: the files published together, durably.
+  const auto start = std::chrono::steady_clock::now();
+  const tq::RewriteResult result = tq::RewriteAsOneBatch(context, rewrite);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (result != tq::RewriteResult::kDone) return 3;
@@ -209,8 +214,11 @@ double Field(const std::string& line, std::string_view key) {
 
 class Bench {
  public:
-  Bench(fs::path self, fs::path floor, fs::path root)
-      : self_(std::move(self)), floor_(std::move(floor)), root_(std::move(root)) {}
+  Bench(fs::path self, fs::path floor, fs::path durableFloor, fs::path root)
+      : self_(std::move(self)),
+        floor_(std::move(floor)),
+        durableFloor_(std::move(durableFloor)),
+        root_(std::move(root)) {}
 
   // A fresh office for one family: the database, the product directory and
   // the nine form directories with `formFiles` documents each.
@@ -294,6 +302,13 @@ class Bench {
     return Field(out, "seconds");
   }
 
+  // The C floor that writes the same files durably (see tq_durable_floor).
+  double DurableFloor(const fs::path& dir, bool over) {
+    const std::string out = Capture(Quote(durableFloor_) + (over ? " --over " : " ") +
+                                    Quote(dir / "office") + " " + Quote(dir / "c" / "TQUILL"));
+    return Field(out, "seconds");
+  }
+
   // Empty files under every name a rewrite of `records` records writes, as an
   // earlier run leaves them: creating a name that is new to a large directory
   // costs the case-blind name lookup a reading of the whole directory, which
@@ -355,7 +370,7 @@ class Bench {
     return DbfFile(layout, records);
   }
 
-  fs::path self_, floor_, root_;
+  fs::path self_, floor_, durableFloor_, root_;
 };
 
 // Per-round ratios of the rewrite's time to a reference's, taken in turn so
@@ -409,11 +424,38 @@ Timing TimeAgainstFloor(Bench& bench, const fs::path& dir, std::string_view fami
 
 int RunReport(const fs::path& self, bool quick, std::string_view only) {
   const fs::path floor = self.parent_path() / "tq_write_floor";
+  const fs::path durableFloor = self.parent_path() / "tq_durable_floor";
   char pattern[] = "/tmp/tq-rewrites-bench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
   const fs::path root = pattern;
-  Bench bench(self, floor, root);
+  Bench bench(self, floor, durableFloor, root);
   const int rounds = quick ? 1 : 5;
+
+  if (only.empty() || only == "durable") {
+    std::printf(
+        "Courts rewrite, 5,000 records, as the front end runs it (every file durable before\n"
+        "the run says it was written) / the C floor that writes the same bytes the same\n"
+        "durable way: each file to a temporary, each temporary fsynced, all renamed, one\n"
+        "fsync of each folder. Each round the two one after the other, afresh into\n"
+        "emptied folders and over the files of the round before; median of %d rounds.\n",
+        rounds);
+    const fs::path dir = bench.Prepare("courts", 5000, 0);
+    Ratios durable;
+    for (int r = 0; r < rounds; ++r) {
+      for (bool over : {false, true}) {
+        if (!over) Bench::RemoveOutputs(dir);
+        const double ours = bench.Child("courts", dir).seconds;
+        ::sync();
+        (over ? durable.existing : durable.fresh).push_back(ours / bench.DurableFloor(dir, over));
+        ::sync();
+      }
+    }
+    std::printf("%-16s %9s %14s %17s\n", "database", "records", "fresh files", "existing files");
+    std::printf("%-16s %9d %14.2f %17.2f\n\n", "courts", 5000, durable.Median(durable.fresh),
+                durable.Median(durable.existing));
+    std::fflush(stdout);
+    fs::remove_all(dir);
+  }
 
   struct Family {
     const char* name;
@@ -555,7 +597,7 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string_view(argv[1]) == "child") return RunChild(argv[2], argv[3]);
     if (argc == 6 && std::string_view(argv[1]) == "prepare") {
-      Bench bench({}, {}, argv[5]);
+      Bench bench({}, {}, {}, argv[5]);
       const fs::path dir = bench.Prepare(argv[2], std::stoul(argv[3]), std::stoul(argv[4]));
       std::printf("%s\n", dir.c_str());
       return 0;
@@ -565,7 +607,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       const std::string_view a = argv[i];
       if (a == "--quick") quick = true;
-      if (a == "time" || a == "memory" || a == "forms" || a == "letters") only = a;
+      if (a == "time" || a == "memory" || a == "forms" || a == "letters" || a == "durable")
+        only = a;
     }
     return RunReport(fs::canonical("/proc/self/exe"), quick, only);
   } catch (const std::exception& e) {

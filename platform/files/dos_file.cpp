@@ -16,9 +16,13 @@ void DosFile::Fail(const Status& failure) {
 
 size_t DosFile::Read(void* buffer, size_t n) {
   if (!file_) return 0;
-  const size_t got = file_->ReadAt(position_, buffer, n);
-  position_ += got;
-  return got;
+  const Result<size_t> got = file_->ReadAt(position_, buffer, n);
+  if (!got) {
+    Fail(got.status());
+    return 0;
+  }
+  position_ += *got;
+  return *got;
 }
 
 size_t DosFile::Write(const void* buffer, size_t n) {

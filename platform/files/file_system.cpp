@@ -1,6 +1,21 @@
 #include "platform/files/file_system.h"
 
+#include <cerrno>
+
 namespace tq {
+
+Status PendingFile::Commit() {
+  if (Status synced = SyncData(); !synced) return synced;
+  if (Status renamed = Rename(); !renamed) return renamed;
+  return SyncFolder();
+}
+
+Status InUseOrFailure(std::string_view dosName, int hostErrno) {
+  if (hostErrno == EACCES || hostErrno == EBUSY || hostErrno == ETXTBSY)
+    return Status::Refused(dosName, hostErrno,
+                           "is in use by another program or machine; it was left as it was");
+  return Status::Failure(dosName, hostErrno);
+}
 
 bool FileSystem::AnyEntry(std::string_view dosPattern, uint8_t attributeMask) {
   Result<std::vector<DirEntry>> found = Find(dosPattern, attributeMask, true);

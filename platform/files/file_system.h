@@ -48,8 +48,9 @@ class File {
   // cannot be mapped, and the caller reads instead. Not to be held across
   // writes to the file.
   virtual std::unique_ptr<FileView> View() { return nullptr; }
-  // Reads up to n bytes at offset; fewer at the end of the file or on error.
-  virtual size_t ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
+  // Reads up to n bytes at offset: how many were read (fewer only at the end
+  // of the file), or the failure of the read.
+  virtual Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
   // Writes all n bytes at offset, or reports failure.
   virtual Status WriteAt(uint64_t offset, const void* buffer, size_t n) = 0;
   virtual Status Sync() = 0;
@@ -80,10 +81,18 @@ class FileLock {
 // Readers share a table's lock; a writer holds it alone.
 enum class LockKind { kShared, kExclusive };
 
-// A generated file being written under a temporary name beside the file it
-// replaces. Commit renames it over that file, so that a reader (WordPerfect)
-// meets the old file or the new one and never a torn one; until then, and on
-// any failure, the old file stays as it was, and the temporary is dropped.
+// A generated file being written under a temporary name of its own beside the
+// file it replaces. Making it take the name durably is four steps, so that a
+// rewrite of many files can take each step for all of them before the next
+// (see CommitTogether in durable_replacement.h): end the writing, sync the
+// temporary's bytes, rename it over the file, sync the folder. Until the
+// rename, and on any failure before it, the old file stays as it was; a
+// reader (WordPerfect) meets the old file or the new one, never a torn one.
+//
+// Destroying it abandons it: the temporary goes. Only after a failed rename
+// does the temporary stay (on a network share the file may be open on
+// another machine), so that nothing written is destroyed by a failure that
+// is not ours; a later run of this machine removes it.
 class PendingFile {
  public:
   virtual ~PendingFile() = default;
@@ -91,8 +100,29 @@ class PendingFile {
   // nothing more is written.
   virtual Status Write(const void* bytes, size_t n) = 0;
   virtual Status Seek(uint64_t offset) = 0;
-  // The first failure of the writes, or of the close and rename.
-  virtual Status Commit() = 0;
+  // No more writes: the temporary is closed and its writeback begun, so that
+  // many can wait for their sync without holding a descriptor each. The
+  // first failure so far.
+  virtual Status EndWriting() = 0;
+  // No more writes, and the temporary's bytes durable (fsync); the first
+  // failure so far.
+  virtual Status SyncData() = 0;
+  // Renames the temporary over the file, without syncing the folder. A file
+  // held open elsewhere is reported as in use (EACCES or EBUSY).
+  virtual Status Rename() = 0;
+  // The rename durable: the folder that holds the file synced.
+  virtual Status SyncFolder() = 0;
+  // Its folder was synced, with `outcome`, through another file renamed into
+  // it after this one: this one's rename shares that outcome.
+  virtual void FolderSynced(const Status& /*outcome*/) {}
+  // The folder the rename lands in, the same text for every file of one
+  // folder, so that a batch syncs each folder once.
+  virtual std::string Folder() const = 0;
+  // The name it replaces, as it was asked for.
+  virtual const std::string& Name() const = 0;
+  // The steps for this file alone (its writing ends with its sync); the
+  // first failure.
+  Status Commit();
 };
 
 class FileSystem {
@@ -154,6 +184,11 @@ class FileSystem {
   // that the answer is right on a file system that tells nobody of changes.
   virtual void ForgetListings() {}
 };
+
+// The failure of a rename over `dosName`: a file that another program or
+// machine holds open (EACCES, EBUSY or ETXTBSY from a network share) is
+// reported as in use and left as it was.
+Status InUseOrFailure(std::string_view dosName, int hostErrno);
 
 // Find with firstOnly: the first entry, or nullopt (also on a failure).
 std::optional<DirEntry> FindFirst(FileSystem& files, std::string_view dosPattern,

@@ -18,6 +18,10 @@ int HostCalls::Close(int fd) {
   return ::close(fd);
 }
 
+int HostCalls::Fsync(int fd) {
+  return ::fsync(fd);
+}
+
 int HostCalls::RenameAt(int fromDirFd, const char* from, int toDirFd, const char* to) {
   return ::renameat(fromDirFd, from, toDirFd, to);
 }

@@ -16,6 +16,7 @@ class HostCalls {
   virtual int OpenAt(int dirFd, const char* name, int flags, mode_t mode);
   virtual ssize_t Write(int fd, const void* bytes, size_t count);
   virtual int Close(int fd);
+  virtual int Fsync(int fd);
   virtual int RenameAt(int fromDirFd, const char* from, int toDirFd, const char* to);
   virtual int UnlinkAt(int dirFd, const char* name);
 };

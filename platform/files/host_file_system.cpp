@@ -21,13 +21,14 @@ class HostFile : public File {
  public:
   HostFile(int fd, std::string_view dosName) : fd_(fd), name_(dosName) {}
   ~HostFile() override { ::close(fd_); }
-  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+  Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t n) override {
     size_t done = 0;
     char* out = static_cast<char*>(buffer);
     while (done < n) {
       const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
+      if (got < 0) return Status::Failure(name_, errno);
+      if (got == 0) break;
       done += static_cast<size_t>(got);
     }
     return done;

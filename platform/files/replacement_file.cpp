@@ -28,22 +28,36 @@ class ReplacementFile : public PendingFile {
   void Begin();
   Status Write(const void* bytes, size_t count) override;
   Status Seek(uint64_t offset) override;
-  Status Commit() override;
+  Status EndWriting() override;
+  Status SyncData() override;
+  Status Rename() override;
+  Status SyncFolder() override;
+  std::string Folder() const override { return directory_; }
+  const std::string& Name() const override { return dosName_; }
   const Status& status() const { return status_; }
 
  private:
   void Fail(int hostErrno);
+  // Closes the temporary's descriptor; a network file system may report a
+  // failed write only here.
+  void CloseTemporary();
+  // The directory's listing takes in `entry`, which this process just put
+  // there, when the directory stood as the listing last saw it before.
+  void NoteOwn(const struct stat& before, const std::string& entry);
+  struct stat StateBefore() const;
   void Reset();
 
   HostNames& names_;
   HostCalls* calls_ = nullptr;
-  std::shared_ptr<const DirectoryHandle> directory_;  // kept open by the names too
-  int dirFd_ = -1;                                    // directory_'s
+  std::shared_ptr<const DirectoryHandle> handle_;  // kept open by the names too
+  int dirFd_ = -1;                                 // handle_'s
   int fd_ = -1;
   std::string dosName_;
-  std::string name_;          // the replaced file's name in its directory
-  std::string temporary_;     // the temporary's name there
-  struct stat dirBefore_ {};  // the directory before the temporary was made
+  std::string directory_;       // host path of the directory it lands in
+  std::string name_;            // the replaced file's name in its directory
+  std::string temporary_;       // the temporary's name there, until renamed
+  bool synced_ = false;         // the temporary's bytes are durable
+  bool keepTemporary_ = false;  // a rename of it failed: it stays
   Status status_;
 };
 
@@ -58,16 +72,12 @@ void ReplacementFile::Begin() {
   const std::string bound = resolved->root.string();
   std::string directory = resolved->host.parent_path().string();
   file.name_ = resolved->host.filename().string();
-  file.directory_ = names_.OpenDirectory(directory, bound);
-  if (!file.directory_) {
+  file.handle_ = names_.OpenDirectory(directory, bound);
+  if (!file.handle_) {
     file.Fail(errno);
     return;
   }
-  file.dirFd_ = file.directory_->fd;
-  // What the directory's listing was last checked against, before the
-  // temporary changes it.
-  const bool known = names_.cache().KnownState(directory, file.dirBefore_);
-  if (!known && ::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
+  file.dirFd_ = file.handle_->fd;
 
   // What the resolution found under the name (nothing of it in any letters
   // needs no second look).
@@ -85,10 +95,9 @@ void ReplacementFile::Begin() {
           names_.OpenDirectory(realPath.parent_path().string(), bound);
       if (realDirectory) {
         directory = realPath.parent_path().string();
-        file.directory_ = std::move(realDirectory);
-        file.dirFd_ = file.directory_->fd;
+        file.handle_ = std::move(realDirectory);
+        file.dirFd_ = file.handle_->fd;
         file.name_ = realPath.filename().string();
-        if (::fstat(file.dirFd_, &file.dirBefore_) != 0) file.dirBefore_ = {};
         exists = true;
       }
     }
@@ -101,6 +110,11 @@ void ReplacementFile::Begin() {
     file.Fail(EACCES);  // the DOS read-only attribute
     return;
   }
+
+  file.directory_ = directory;
+  // What the directory's listing was last checked against, before the
+  // temporary changes it.
+  const struct stat before = file.StateBefore();
 
   // Temporaries that killed runs of this machine left here, found when the
   // directory was last read, go now: nobody will ever commit them.
@@ -121,6 +135,7 @@ void ReplacementFile::Begin() {
     file.Fail(errno);
     return;
   }
+  file.NoteOwn(before, file.temporary_);
   // The new file keeps the old one's permissions and, where this process may
   // give it, its owner.
   if (exists) {
@@ -152,28 +167,83 @@ Status ReplacementFile::Seek(uint64_t offset) {
   return status_;
 }
 
-Status ReplacementFile::Commit() {
+Status ReplacementFile::EndWriting() {
+  if (fd_ >= 0) {
+#ifdef __linux__
+    // Started now, the writeback of many temporaries overlaps; their syncs
+    // then mostly wait for what is under way.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    CloseTemporary();
+  }
+  return status_;
+}
+
+Status ReplacementFile::SyncData() {
+  if (!status_.ok() || synced_) return status_;
+  if (temporary_.empty()) return Status::Failure(dosName_, EBADF);
   if (fd_ < 0) {
-    Status result = status_.ok() ? Status::Failure(dosName_, EBADF) : status_;
-    Reset();
-    return result;
+    // Ended earlier: a read-only descriptor syncs the file as well.
+    fd_ = calls_->OpenAt(dirFd_, temporary_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd_ < 0) {
+      Fail(errno);
+      return status_;
+    }
   }
-  // A network file system may report a failed write only at the close.
-  if (calls_->Close(fd_) != 0 && status_.ok()) Fail(errno);
-  fd_ = -1;
-  if (status_.ok() && calls_->RenameAt(dirFd_, temporary_.c_str(), dirFd_, name_.c_str()) != 0) {
+  if (calls_->Fsync(fd_) != 0) Fail(errno);
+  CloseTemporary();
+  synced_ = status_.ok();
+  return status_;
+}
+
+Status ReplacementFile::Rename() {
+  if (!synced_) {
+    if (Status synced = SyncData(); !synced) return synced;
+  }
+  if (temporary_.empty()) return status_.ok() ? Status::Failure(dosName_, EBADF) : status_;
+  const struct stat before = StateBefore();
+  if (calls_->RenameAt(dirFd_, temporary_.c_str(), dirFd_, name_.c_str()) != 0) {
+    const int error = errno;
+    // Never removed after this: the new bytes stay beside the file, and a
+    // later run of this machine clears them once this process is gone.
+    keepTemporary_ = true;
+    if (status_.ok()) status_ = InUseOrFailure(dosName_, error);
+    return status_;
+  }
+  temporary_.clear();
+  NoteOwn(before, name_);
+  return status_;
+}
+
+Status ReplacementFile::SyncFolder() {
+  if (!status_.ok()) return status_;
+  if (!temporary_.empty() || dirFd_ < 0) return Status::Failure(dosName_, EBADF);
+  // The kept handle is a path only, which cannot be synced.
+  const int folder = ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
     Fail(errno);
+    return status_;
   }
-  if (status_.ok()) {
-    temporary_.clear();
-    // The directory's listing takes the name in, so that the change of its
-    // time by this write costs no reading.
-    struct stat after {};
-    if (::fstat(dirFd_, &after) == 0) names_.cache().NoteOwnEntry(dirBefore_, after, name_);
-  }
-  Status result = status_;
-  Reset();
-  return result;
+  if (calls_->Fsync(folder) != 0) Fail(errno);
+  ::close(folder);
+  return status_;
+}
+
+void ReplacementFile::CloseTemporary() {
+  if (fd_ < 0) return;
+  if (calls_->Close(fd_) != 0) Fail(errno);
+  fd_ = -1;
+}
+
+struct stat ReplacementFile::StateBefore() const {
+  struct stat before {};
+  if (!names_.cache().KnownState(directory_, before) && ::fstat(dirFd_, &before) != 0) before = {};
+  return before;
+}
+
+void ReplacementFile::NoteOwn(const struct stat& before, const std::string& entry) {
+  struct stat after {};
+  if (::fstat(dirFd_, &after) == 0) names_.cache().NoteOwnEntry(before, after, entry);
 }
 
 void ReplacementFile::Fail(int hostErrno) {
@@ -183,9 +253,10 @@ void ReplacementFile::Fail(int hostErrno) {
 void ReplacementFile::Reset() {
   if (fd_ >= 0) calls_->Close(fd_);
   fd_ = -1;
-  if (!temporary_.empty() && dirFd_ >= 0) calls_->UnlinkAt(dirFd_, temporary_.c_str());
+  if (!temporary_.empty() && !keepTemporary_ && dirFd_ >= 0)
+    calls_->UnlinkAt(dirFd_, temporary_.c_str());
   temporary_.clear();
-  directory_.reset();
+  handle_.reset();
   dirFd_ = -1;
 }
 

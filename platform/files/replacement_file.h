@@ -1,8 +1,11 @@
 // A generated file written the safe way on the host: under a temporary host
-// name in the directory of the file it replaces, then renamed over that file
-// by Commit, so that a reader (WordPerfect) meets the old file or the new one
-// and never an empty or half-written one. Until Commit the old file stays as
-// it was; on any failure it still does, and the temporary is removed.
+// name in the directory of the file it replaces, its bytes synced, then
+// renamed over that file and the directory synced (PendingFile's steps), so
+// that a reader (WordPerfect) meets the old file or the new one and never an
+// empty or half-written one, also after a power cut. Until the rename the old
+// file stays as it was; on any failure before it the temporary is removed.
+// A failed rename keeps the temporary: over a network share another machine
+// may hold the file open, and what was written is not destroyed for that.
 //
 // The name resolves as every DOS name does (an existing "-crt1.pf" is what
 // "-CRT1.PF" replaces). The write must land inside the name's drive folder

@@ -14,11 +14,21 @@ class TalliedPending : public PendingFile {
       : base_(std::move(base)), owner_(owner), name_(std::move(name)) {}
   Status Write(const void* bytes, size_t n) override { return base_->Write(bytes, n); }
   Status Seek(uint64_t offset) override { return base_->Seek(offset); }
-  Status Commit() override {
-    Status status = base_->Commit();
+  Status EndWriting() override { return base_->EndWriting(); }
+  Status SyncData() override { return base_->SyncData(); }
+  Status Rename() override { return base_->Rename(); }
+  // Made once its name is durable.
+  Status SyncFolder() override {
+    Status status = base_->SyncFolder();
     if (status) owner_.NoteMade(name_);
     return status;
   }
+  void FolderSynced(const Status& outcome) override {
+    base_->FolderSynced(outcome);
+    if (outcome) owner_.NoteMade(name_);
+  }
+  std::string Folder() const override { return base_->Folder(); }
+  const std::string& Name() const override { return base_->Name(); }
 
  private:
   std::unique_ptr<PendingFile> base_;

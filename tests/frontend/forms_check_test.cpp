@@ -301,9 +301,10 @@ TEST_F(FormsCheckTest, ALinkOutOfTheDriveIsNeverHookedALinkInsideIs) {
 TEST_F(FormsCheckTest, AShortWriteIsRolledBack) {
   TempOffice::Write(Dir(1) / "A.WP", Document(1));
   size_t offered = 0;
-  FormsChecker checker = Checker([&](DosFile& file, const void* bytes, size_t n) {
+  FormsChecker checker = Checker([&](OutputFile& file, const void* bytes, size_t n) {
     offered = n;
-    return file.Write(bytes, 30);  // the disk fills up part way
+    WriteBytes(file, bytes, 30);  // the disk fills up part way
+    return false;
   });
   checker.CheckFormEntries(std::vector<FormEntry>{{"A.WP", 'P'}});
   EXPECT_EQ(offered, 74u);
@@ -314,7 +315,7 @@ TEST_F(FormsCheckTest, AShortWriteIsRolledBack) {
 
 TEST_F(FormsCheckTest, AFailedWriteLeavesTheDocument) {
   TempOffice::Write(Dir(1) / "A.WP", Document(1));
-  FormsChecker checker = Checker([](DosFile&, const void*, size_t) { return size_t{0}; });
+  FormsChecker checker = Checker([](OutputFile&, const void*, size_t) { return false; });
   checker.CheckFormEntries(std::vector<FormEntry>{{"A.WP", 'P'}});
   EXPECT_EQ(TempOffice::Read(Dir(1) / "A.WP"), Document(1));
 }

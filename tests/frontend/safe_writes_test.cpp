@@ -21,11 +21,11 @@
 #include "frontend/standard_rewrites.h"
 #include "platform/console/memory_console.h"
 #include "platform/dos_text.h"
-#include "tests/support/fault_file_system.h"
 #include "platform/files/host_file_system.h"
 #include "temp_office.h"
 #include "tests/support/dbf_builder.h"
 #include "tests/support/fault_calls.h"
+#include "tests/support/fault_file_system.h"
 #include "textui/text.h"
 #include "wpoutput/codes.h"
 #include "wpoutput/launchers.h"
@@ -84,7 +84,8 @@ class SafeWritesTest : public ::testing::Test {
     TempOffice::Write("Report.FMT", kDocument);
     TempOffice::Write(office_.DriveC() / "FORMS" / "WILL.WP", kDocument);
     for (size_t i = 0; i < 5; ++i) WriteDatabase(i, "OLD");
-    for (size_t i = 0; i < 5; ++i) ASSERT_EQ(Rewrite(i, office_.files()), RewriteResult::kDone);
+    for (size_t i = 0; i < 5; ++i)
+      ASSERT_EQ(Rewrite(i, office_.files()), RewriteResult::kDone) << failure_.Message();
     old_ = Take();
   }
 
@@ -133,17 +134,22 @@ class SafeWritesTest : public ::testing::Test {
   }
 
   // Each file now is the old one or the new one; a file that the run renamed
-  // into place is the new one, every other the old one (when `exact`).
-  void ExpectOldOrNew(const Snapshot& fresh, const std::vector<std::string>& renamed, bool exact) {
+  // into place is the new one, every other the old one (when `exact`). A
+  // temporary stays only where its rename failed (`renameFailed`).
+  void ExpectOldOrNew(const Snapshot& fresh, const std::vector<std::string>& renamed, bool exact,
+                      bool renameFailed = false) {
     const std::set<std::string> placed(renamed.begin(), renamed.end());
-    ExpectOldOrNew(fresh, placed, exact);
+    ExpectOldOrNew(fresh, placed, exact, renameFailed);
   }
-  void ExpectOldOrNew(const Snapshot& fresh, const std::set<std::string>& placed, bool exact) {
+  void ExpectOldOrNew(const Snapshot& fresh, const std::set<std::string>& placed, bool exact,
+                      bool renameFailed = false) {
     const Snapshot now = Take();
+    size_t temporaries = 0;
     for (const auto& [path, bytes] : now) {
       const std::string name = path.filename().string();
       if (name.front() == '.') {
-        EXPECT_FALSE(exact) << "a temporary was left: " << path;
+        ++temporaries;
+        EXPECT_TRUE(!exact || renameFailed) << "a temporary was left: " << path;
         continue;
       }
       if (name.ends_with(".DBF")) continue;
@@ -158,6 +164,9 @@ class SafeWritesTest : public ::testing::Test {
     }
     for (const auto& [path, bytes] : old_)
       EXPECT_TRUE(now.count(path) > 0) << "an old file went missing: " << path;
+    if (exact && renameFailed) {
+      EXPECT_EQ(temporaries, 1u) << "the one whose rename failed";
+    }
   }
 
   TempOffice office_;
@@ -199,7 +208,7 @@ TEST_F(SafeWritesTest, AFailureAtAnyStepLeavesTheOldFilesAndIsReported) {
         ASSERT_EQ(Rewrite(index, calls), RewriteResult::kWriteFailed);
         EXPECT_EQ(failure_.hostErrno(), fault.error);
         EXPECT_FALSE(failure_.dosName().empty());
-        ExpectOldOrNew(fresh, calls.Renamed(), true);
+        ExpectOldOrNew(fresh, calls.Renamed(), true, fault.kind == Kind::kRename);
         // The rewrite stopped: no file was begun or put in place after the
         // failed call.
         const std::vector<std::string>& log = calls.Log();
@@ -243,22 +252,28 @@ TEST_F(SafeWritesTest, AKillAtAnyStepLeavesNoTornFile) {
 }
 
 // What a run through the fault-injecting file system did: the host names of
-// the files whose replacement was committed, and the DOS name of the
-// operation that failed (empty when none did).
+// the files whose replacement was renamed into place, and the DOS name and
+// kind of the operation that failed (empty when none did).
 struct FaultRun {
   std::set<std::string> committed;
   std::string failedName;
+  std::string failedWhat;
 };
 
 FaultRun ReadLog(const FaultFileSystem& faults, const TempOffice& office) {
   FaultRun run;
   for (const std::string& entry : faults.log()) {
     const size_t blank = entry.find(' ');
-    const std::string what = entry.substr(0, blank);
+    std::string what = entry.substr(0, blank);
     std::string name = entry.substr(blank + 1);
+    if (entry.starts_with("sync directory ")) {
+      what = "sync directory";
+      name = entry.substr(what.size() + 1);
+    }
     if (name.ends_with(" failed")) {
       run.failedName = name.substr(0, name.size() - 7);
-    } else if (what == "commit") {
+      run.failedWhat = what;
+    } else if (what == "rename") {
       run.committed.insert(office.Host(name).filename().string());
     }
   }
@@ -288,9 +303,14 @@ TEST_F(SafeWritesTest, AFailureAtEveryFileSystemOperationLeavesOldOrNewAndIsRepo
       ASSERT_FALSE(run.failedName.empty());
       EXPECT_EQ(failure_.hostErrno(), ENOSPC);
       EXPECT_EQ(failure_.dosName(), run.failedName);
-      EXPECT_NE(WriteFailureMessage(failure_).find(DosUpper(run.failedName)), std::string::npos)
-          << WriteFailureMessage(failure_);
-      // Exactly the committed files are new, and no temporary is left.
+      // A failure the user was shown in the program's own words names no
+      // file; any other does.
+      if (!failure_.shown()) {
+        EXPECT_NE(WriteFailureMessage(failure_).find(DosUpper(run.failedName)), std::string::npos)
+            << WriteFailureMessage(failure_);
+      }
+      // Exactly the renamed files are new, and no temporary is left: a
+      // failure here reaches nothing, a failed rename included.
       ExpectOldOrNew(fresh, run.committed, true);
       // Nothing was begun after the failure.
       EXPECT_EQ(faults.log().back(), faults.log()[failAt - 1]);
@@ -316,7 +336,7 @@ TEST_F(SafeWritesTest, AFailedLauncherMacroStaysOldAndTheOthersAreWritten) {
   FaultFileSystem counting(clean, 0, false);
   WriteLauncherMacros(counting, paths);
   const uint64_t operations = counting.operations();
-  ASSERT_GE(operations, 10u);  // a write and a commit for each of the five
+  ASSERT_GE(operations, 25u);  // five steps for each of the five
   for (uint64_t failAt = 1; failAt <= operations; ++failAt) {
     SCOPED_TRACE("operation " + std::to_string(failAt));
     for (const auto& [path, bytes] : before) TempOffice::Write(path, bytes);
@@ -326,8 +346,11 @@ TEST_F(SafeWritesTest, AFailedLauncherMacroStaysOldAndTheOthersAreWritten) {
     const FaultRun run = ReadLog(faults, office_);
     ASSERT_FALSE(run.failedName.empty());
     const std::string failed = office_.Host(run.failedName).filename().string();
-    EXPECT_EQ(run.committed.size(), kLauncherMacroNames.size() - 1);
-    EXPECT_EQ(run.committed.count(failed), 0u) << failed;
+    // A failed sync of the folder comes after the rename: that file is new,
+    // only not known to be durable.
+    const bool renamed = run.failedWhat == "sync directory";
+    EXPECT_EQ(run.committed.size(), kLauncherMacroNames.size() - (renamed ? 0 : 1));
+    EXPECT_EQ(run.committed.count(failed), renamed ? 1u : 0u) << failed;
     for (const auto& [path, bytes] : Take()) {
       const std::string name = path.filename().string();
       EXPECT_NE(name.front(), '.') << "a temporary was left: " << path;
@@ -335,14 +358,14 @@ TEST_F(SafeWritesTest, AFailedLauncherMacroStaysOldAndTheOthersAreWritten) {
       const auto made = fresh.find(path);
       ASSERT_TRUE(old != before.end() && made != fresh.end()) << "a foreign file: " << path;
       if (old->second == made->second) continue;  // not a launcher macro
-      EXPECT_EQ(bytes, name == failed ? old->second : made->second) << path;
+      EXPECT_EQ(bytes, name == failed && !renamed ? old->second : made->second) << path;
     }
   }
 }
 
-// The hook that the forms check appends to a form is written in place, not
-// replaced: a failed write of it is cut back, and is silent as it always was;
-// any other failure of the forms rewrite is reported.
+// The form with the hook that the forms check appends replaces the old one
+// whole: a failure while hooking leaves the form as it was, and is silent as
+// it always was; any other failure of the forms rewrite is reported.
 TEST_F(SafeWritesTest, AFailureWhileHookingAFormLeavesItWholeOrHooked) {
   const fs::path form = office_.DriveC() / "FORMS" / "WILL.WP";
   const std::string hooked =
@@ -371,7 +394,8 @@ TEST_F(SafeWritesTest, AFailureWhileHookingAFormLeavesItWholeOrHooked) {
     if (run.failedName.ends_with("WILL.WP")) {
       hookFailed = true;
       EXPECT_EQ(result, RewriteResult::kDone);
-      EXPECT_EQ(bytes, kDocument);
+      // Only the folder's sync comes after the hooked form took the name.
+      EXPECT_EQ(bytes, run.failedWhat == "sync directory" ? hooked : kDocument);
     } else {
       EXPECT_EQ(result, RewriteResult::kWriteFailed);
       EXPECT_EQ(failure_.dosName(), run.failedName);

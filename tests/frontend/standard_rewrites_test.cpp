@@ -43,6 +43,7 @@ class StandardRewritesTest : public ::testing::Test {
     TalliedFileSystem tallied(office.files());
     Session session(console, false, tallied);
     FormsChecker formsCheck(session, configuration, paths);
+    formsCheck.ReplaceFormsThrough(office.files());  // as the program does
     const auto rewrites = StandardRewrites();
     RunEnvironment environment{
         .session = session,

@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files/dos_file.h"
-#include "tests/support/fault_file_system.h"
 #include "platform/files/host_file_system.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/temp_folder.h"
 
@@ -229,18 +230,22 @@ TEST(FaultInjection, TheChosenOperationFailsAndEveryOperationIsWrittenDown) {
     EXPECT_EQ(f.status().hostErrno(), ENOSPC);
     EXPECT_EQ(f.status().dosName(), "COURTS.DBF");
     Result<std::unique_ptr<PendingFile>> pending = faults.Replace("-CRT1.PF");
-    ASSERT_TRUE(pending);
-    EXPECT_EQ((*pending)->Write("x", 1).ok(), !crash);
-    EXPECT_EQ((*pending)->Commit().ok(), !crash);
+    ASSERT_EQ(pending.ok(), !crash);
+    if (pending) {
+      EXPECT_TRUE((*pending)->Write("x", 1).ok());
+      EXPECT_TRUE((*pending)->Commit().ok());
+    }
     EXPECT_EQ(*memory.FileBytes("COURTS.DBF"), "abcd456789");
     EXPECT_EQ(memory.FileBytes("-CRT1.PF").has_value(), !crash);
-    // After a crash the replacement's write fails, and its commit then
-    // never reaches the disk at all.
+    // After a crash not even the replacement's temporary is made; otherwise
+    // each of its steps is an operation of its own.
     const std::vector<std::string> expected =
         crash ? std::vector<std::string>{"write COURTS.DBF", "write COURTS.DBF failed",
-                                         "write -CRT1.PF failed"}
-              : std::vector<std::string>{"write COURTS.DBF", "write COURTS.DBF failed",
-                                         "write -CRT1.PF", "commit -CRT1.PF"};
+                                         "create -CRT1.PF failed"}
+              : std::vector<std::string>{"write COURTS.DBF",       "write COURTS.DBF failed",
+                                         "create -CRT1.PF",        "write -CRT1.PF",
+                                         "sync -CRT1.PF",          "rename -CRT1.PF",
+                                         "sync directory -CRT1.PF"};
     EXPECT_EQ(faults.log(), expected);
   }
 }
@@ -273,6 +278,186 @@ TEST(FaultInjection, AFailedSyncLosesTheFilesUnsyncedWritesOnly) {
   ASSERT_TRUE((*courts)->WriteAt(9, "!", 1));
   ASSERT_TRUE((*courts)->Sync());
   EXPECT_EQ(*memory.FileBytes("COURTS.DBF"), "ab2345678!");
+}
+
+}  // namespace
+}  // namespace tq
+
+namespace tq {
+namespace {
+
+// The power-cut model: what survives is what was synced, the data of a file
+// as of its last sync and, in the strict mode, a folder's entries as of the
+// folder's last sync. Each case runs some steps on a disk that holds OLD.TXT
+// ("old") in C:\TQUILL, then cuts the power.
+struct CutCase {
+  const char* name;
+  CutMode mode;
+  std::function<void(FileSystem&)> steps;
+  std::optional<std::string> oldTxt;  // what OLD.TXT holds after the cut
+  std::optional<std::string> newTxt;  // and NEW.TXT
+};
+
+void WriteNew(FileSystem& files, const std::string& bytes, bool sync) {
+  Result<std::unique_ptr<File>> f = files.Create("NEW.TXT");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE((*f)->WriteAt(0, bytes.data(), bytes.size()));
+  if (sync) {
+    ASSERT_TRUE((*f)->Sync());
+  }
+}
+
+void Overwrite(FileSystem& files, bool sync) {
+  Result<std::unique_ptr<File>> f = files.Open("OLD.TXT", OpenMode::kReadWrite);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE((*f)->WriteAt(0, "NEW", 3));
+  if (sync) {
+    ASSERT_TRUE((*f)->Sync());
+  }
+}
+
+void ReplaceOld(FileSystem& files, int steps) {
+  Result<std::unique_ptr<PendingFile>> p = files.Replace("OLD.TXT");
+  ASSERT_TRUE(p);
+  ASSERT_TRUE((*p)->Write("replaced", 8));
+  const Status synced = steps >= 1 ? (*p)->SyncData() : Status();
+  const Status renamed = steps >= 2 ? (*p)->Rename() : Status();
+  const Status folder = steps >= 3 ? (*p)->SyncFolder() : Status();
+  EXPECT_TRUE(synced && renamed && folder);
+}
+
+const CutCase kCutCases[] = {
+    {"unsynced write lost", CutMode::kStrict, [](FileSystem& f) { Overwrite(f, false); }, "old",
+     std::nullopt},
+    {"synced write kept", CutMode::kStrict, [](FileSystem& f) { Overwrite(f, true); }, "NEW",
+     std::nullopt},
+    {"new file without its folder's sync is gone", CutMode::kStrict,
+     [](FileSystem& f) { WriteNew(f, "new", true); }, "old", std::nullopt},
+    {"new file with its folder synced stays", CutMode::kStrict,
+     [](FileSystem& f) {
+       WriteNew(f, "new", true);
+       ASSERT_TRUE(f.SyncDirectory("NEW.TXT"));
+     },
+     "old", "new"},
+    {"a synced name without synced data is empty", CutMode::kStrict,
+     [](FileSystem& f) {
+       WriteNew(f, "new", false);
+       ASSERT_TRUE(f.SyncDirectory("NEW.TXT"));
+     },
+     "old", ""},
+    {"names kept: a new name stays, its unsynced data does not", CutMode::kNamesKept,
+     [](FileSystem& f) { WriteNew(f, "new", false); }, "old", ""},
+    {"a rename without the folder's sync is undone", CutMode::kStrict,
+     [](FileSystem& f) { ASSERT_TRUE(f.RenameNoSync("OLD.TXT", "NEW.TXT")); }, "old", std::nullopt},
+    {"a durable rename stays", CutMode::kStrict,
+     [](FileSystem& f) { ASSERT_TRUE(f.Rename("OLD.TXT", "NEW.TXT")); }, std::nullopt, "old"},
+    {"a remove without the folder's sync is undone", CutMode::kStrict,
+     [](FileSystem& f) { ASSERT_TRUE(f.Remove("OLD.TXT")); }, "old", std::nullopt},
+    {"a remove with the folder synced stays", CutMode::kStrict,
+     [](FileSystem& f) {
+       ASSERT_TRUE(f.Remove("OLD.TXT"));
+       ASSERT_TRUE(f.SyncDirectory("OLD.TXT"));
+     },
+     std::nullopt, std::nullopt},
+    {"a truncation without a sync is undone", CutMode::kStrict,
+     [](FileSystem& f) { ASSERT_TRUE(f.Create("OLD.TXT")); }, "old", std::nullopt},
+    {"a replacement written only", CutMode::kStrict, [](FileSystem& f) { ReplaceOld(f, 0); }, "old",
+     std::nullopt},
+    {"a replacement renamed, its folder not synced", CutMode::kStrict,
+     [](FileSystem& f) { ReplaceOld(f, 2); }, "old", std::nullopt},
+    {"a replacement through all its steps", CutMode::kStrict,
+     [](FileSystem& f) { ReplaceOld(f, 3); }, "replaced", std::nullopt},
+    {"names kept: a replacement renamed is whole", CutMode::kNamesKept,
+     [](FileSystem& f) { ReplaceOld(f, 2); }, "replaced", std::nullopt},
+    {"a file in a folder whose entry was not synced is gone", CutMode::kStrict,
+     [](FileSystem& f) {
+       ASSERT_TRUE(f.MakeDirectory("SUB"));
+       Result<std::unique_ptr<File>> in = f.Create("SUB\\NEW.TXT");
+       ASSERT_TRUE(in);
+       ASSERT_TRUE((*in)->Sync());
+       ASSERT_TRUE(f.SyncDirectory("SUB\\NEW.TXT"));
+       // Its folder's own entry, in C:\TQUILL, never was.
+     },
+     "old", std::nullopt},
+};
+
+TEST(PowerCut, OnlyWhatWasSyncedSurvives) {
+  for (const CutCase& c : kCutCases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem disk("C:\\TQUILL");
+    disk.SetFile("OLD.TXT", "old");
+    c.steps(disk);
+    disk.PowerCut(c.mode);
+    EXPECT_EQ(disk.FileBytes("OLD.TXT"), c.oldTxt);
+    EXPECT_EQ(disk.FileBytes("NEW.TXT"), c.newTxt);
+    EXPECT_EQ(disk.FileBytes("SUB\\NEW.TXT"), std::nullopt);
+  }
+}
+
+// A replacement's temporary is no DOS file; one that survives a cut is
+// removed by the next replacement in its folder, and a rename over a file
+// in use elsewhere keeps it.
+TEST(PowerCut, TemporariesAreHiddenAndTheNextReplacementClearsLeftovers) {
+  MemoryFileSystem disk("C:\\TQUILL");
+  disk.SetFile("OLD.TXT", "old");
+  ReplaceOld(disk, 1);
+  {
+    Result<std::unique_ptr<PendingFile>> p = disk.Replace("OLD.TXT");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE((*p)->Write("x", 1));
+    ASSERT_TRUE((*p)->SyncData());
+    ASSERT_TRUE(disk.SyncDirectory("OLD.TXT"));  // the temporary's name is durable
+  }
+  disk.PowerCut();  // the abandoned temporary's removal had not reached the disk
+  EXPECT_EQ(disk.FileNames().size(), 2u);  // OLD.TXT and the leftover
+  Result<std::vector<DirEntry>> listed = disk.Find("*.*", attr::kReadOnly, false);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().name, "OLD.TXT");
+
+  disk.SetInUse("OLD.TXT", true);
+  {
+    Result<std::unique_ptr<PendingFile>> p = disk.Replace("OLD.TXT");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(disk.FileNames().size(), 2u);  // the leftover went, this one came
+    ASSERT_TRUE((*p)->Write("y", 1));
+    const Status renamed = (*p)->Rename();
+    EXPECT_EQ(renamed.hostErrno(), EACCES);
+    EXPECT_EQ(renamed.Message(),
+              "OLD.TXT: is in use by another program or machine; it was left as it was");
+  }
+  EXPECT_EQ(disk.FileBytes("OLD.TXT"), "old");
+  EXPECT_EQ(disk.FileNames().size(), 2u) << "the temporary of the failed rename stays";
+}
+
+// Reads fail from the chosen one on, also where the base reads from any
+// thread, and a file whose reads fail is not mapped either.
+TEST(FaultInjection, ReadsFailFromTheChosenOneOn) {
+  MemoryFileSystem memory("C:\\TQUILL");
+  memory.SetFile("COURTS.DBF", "0123456789");
+  FaultFileSystem faults(memory, 0, false);
+  faults.FailReadsFrom(2, EIO);
+  Result<std::unique_ptr<File>> f = faults.Open("COURTS.DBF", OpenMode::kRead);
+  ASSERT_TRUE(f);
+  char buffer[4];
+  EXPECT_EQ((*f)->ReadAt(0, buffer, 4).value_or(0), 4u);
+  const Result<size_t> failed = (*f)->ReadAt(0, buffer, 4);
+  EXPECT_EQ(failed.status().hostErrno(), EIO);
+  EXPECT_FALSE((*f)->ReadAt(4, buffer, 4));
+  EXPECT_EQ((*f)->View(), nullptr);
+  EXPECT_FALSE((*f)->ReadsFromAnyThread());  // as memory's own files
+}
+
+TEST(FaultInjection, AFileOfTheHostStillReadsFromAnyThread) {
+  HostOffice office;
+  {
+    DosFile made = CreateDosFile(office.files(), "COURTS.DBF");
+    ASSERT_EQ(made.Write("0123", 4), 4u);
+  }
+  FaultFileSystem faults(office.files(), 0, false);
+  Result<std::unique_ptr<File>> f = faults.Open("COURTS.DBF", OpenMode::kRead);
+  ASSERT_TRUE(f) << f.error();
+  EXPECT_TRUE((*f)->ReadsFromAnyThread());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Generated files written under a temporary name and renamed into place, and
 // writes that must stay inside their drive's folder after links.
 #include "platform/files/host_file_system.h"
+#include "platform/files/host_replacement.h"
 #include "platform/files/temporary_names.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/dos_file.h"
+#include "tests/support/fault_calls.h"
 
 namespace tq {
 namespace {
@@ -223,6 +225,71 @@ TEST_F(ReplacementTest, OpeningForWritingThroughALinkOutOfTheDriveFindsNothing) 
   EXPECT_FALSE(fs::exists(outside_ / "NEW.WP"));
   EXPECT_EQ(Read(outside_ / "deed.wp"), "outside");
   EXPECT_TRUE(CreateDosFile(files(), "C:\\FORMS\\LINK.WP").IsOpen());
+}
+
+}  // namespace
+}  // namespace tq
+
+namespace tq {
+namespace {
+
+// The calls' log with each temporary's name as "tmp": the order is what a
+// power cut depends on.
+std::vector<std::string> Steps(const std::vector<std::string>& log) {
+  std::vector<std::string> steps;
+  for (const std::string& entry : log) {
+    const size_t blank = entry.find(' ');
+    const std::string name = entry.substr(blank + 1);
+    steps.push_back(entry.substr(0, blank) + (name.front() == '.' ? " tmp" : " " + name));
+  }
+  return steps;
+}
+
+// A generated file's bytes are synced before its rename and its folder
+// after it, whether written by DOS name or by host path; a failed rename
+// keeps the temporary and says the file is in use.
+TEST_F(ReplacementTest, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
+  const std::vector<std::string> durable = {"open tmp",  "write tmp",         "fsync tmp",
+                                            "close tmp", "rename GETCRT.WPM", "fsync folder"};
+  {
+    testing::FaultCalls calls;
+    HostFileSystem host(DriveFolders::FromEnvironment(), {}, calls);
+    Result<std::unique_ptr<PendingFile>> file = host.Replace("C:\\TQUILL\\GetCRT.WPM");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE((*file)->Write("new", 3));
+    ASSERT_TRUE((*file)->Commit());
+    EXPECT_EQ(Steps(calls.Log()), durable);
+  }
+  {
+    testing::FaultCalls calls;
+    const std::string path = (drive_ / "TQUILL" / "GETCRT.WPM").string();
+    EXPECT_EQ(ReplaceHostFile(path, "newer", calls), "");
+    EXPECT_EQ(Steps(calls.Log()), durable);
+    EXPECT_EQ(Read(path), "newer");
+  }
+  for (const bool byDosName : {true, false}) {
+    SCOPED_TRACE(byDosName ? "by DOS name" : "by host path");
+    testing::FaultCalls calls;
+    calls.FailAt(testing::FaultCalls::Kind::kRename, 1, EACCES);
+    const std::string path = (drive_ / "TQUILL" / "GETCRT.WPM").string();
+    if (byDosName) {
+      HostFileSystem host(DriveFolders::FromEnvironment(), {}, calls);
+      Result<std::unique_ptr<PendingFile>> file = host.Replace("C:\\TQUILL\\GetCRT.WPM");
+      ASSERT_TRUE(file);
+      ASSERT_TRUE((*file)->Write("lost?", 5));
+      EXPECT_EQ((*file)->Commit().Message(),
+                "C:\\TQUILL\\GetCRT.WPM: is in use by another program or machine; it was left "
+                "as it was");
+    } else {
+      EXPECT_EQ(ReplaceHostFile(path, "lost?", calls),
+                "in use by another program or machine; it was left as it was");
+    }
+    EXPECT_EQ(Read(path), "newer");
+    const std::vector<std::string> left = DotFiles(drive_ / "TQUILL");
+    ASSERT_EQ(left.size(), 1u) << "the temporary of the failed rename stays";
+    EXPECT_EQ(Read(drive_ / "TQUILL" / left.front()), "lost?");
+    fs::remove(drive_ / "TQUILL" / left.front());
+  }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class FaultCalls : public HostCalls {
   // The names the successful renames put in place, in order.
   const std::vector<std::string>& Renamed() const { return renamed_; }
   // What the calls did, in order: "open NAME", "write NAME", "close NAME",
-  // "rename NAME", with " failed" after a failure.
+  // "rename NAME", "fsync NAME", with " failed" after a failure.
   const std::vector<std::string>& Log() const { return log_; }
 
   int OpenAt(int dirFd, const char* name, int flags, mode_t mode) override {
@@ -66,6 +66,12 @@ class FaultCalls : public HostCalls {
       return -1;
     }
     return HostCalls::Close(fd);
+  }
+  // Logged only: "fsync NAME" for a file opened here, "fsync folder" else.
+  int Fsync(int fd) override {
+    const auto it = names_.find(fd);
+    log_.push_back("fsync " + (it == names_.end() ? std::string("folder") : it->second));
+    return HostCalls::Fsync(fd);
   }
   int RenameAt(int fromDirFd, const char* from, int toDirFd, const char* to) override {
     if (Faulted(Kind::kRename, std::string("rename ") + to)) return -1;

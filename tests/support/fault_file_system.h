@@ -1,7 +1,9 @@
 // Fault injection over another file system: one chosen mutating operation
-// fails (a write, sync, truncate, create, replacement's write or commit,
-// rename or remove, counted together from 1), optionally followed by a
-// "crash" in which nothing more reaches the disk. A failing write stores the
+// fails (a write, sync, truncate, create, a replacement's start, writes,
+// sync, rename and folder sync, rename, remove or mkdir, counted together
+// from 1), optionally followed by a "crash" in which nothing more reaches
+// the disk. Over a MemoryFileSystem, a crash after operation n followed by
+// its PowerCut is a power cut right after that operation (PowerCutAfter). A failing write stores the
 // first half of its bytes first, as a full disk or a power cut does; a failing
 // sync loses what was written to that file since its last sync (see
 // File::LoseUnsyncedWrites). Every
@@ -9,13 +11,19 @@
 // "sync COURTS.DBF", "commit C:\\TQUILL\\-CRT1.PF"), so that a test can
 // assert the order of writes and syncs, which losing writes alone would not
 // show.
+//
+// Reads are not counted, but they can be made to fail from the nth on
+// (FailReadsFrom); that count is atomic, so that a file whose base reads
+// from any thread still does.
 #pragma once
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/files/forwarding_file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace tq {
 
@@ -41,6 +49,17 @@ class FaultFileSystem : public ForwardingFileSystem {
   bool failed() const { return failed_; }
   const std::vector<std::string>& log() const { return log_; }
 
+  // The `nth` read (from 1) of any file opened here, and every one after it,
+  // fails with `error`; 0 fails none. A file then maps nothing, so that its
+  // reader reads.
+  void FailReadsFrom(uint64_t nth, int error = EIO) {
+    readError_ = error;
+    failReadsFrom_ = nth;
+  }
+  // Counts a read and says whether it may go ahead; from any thread.
+  Status AllowRead(std::string_view dosName);
+  bool FailsReads() const { return failReadsFrom_ != 0; }
+
  private:
   uint64_t failAt_;
   bool crash_;
@@ -48,6 +67,23 @@ class FaultFileSystem : public ForwardingFileSystem {
   uint64_t count_ = 0;
   bool failed_ = false;
   std::vector<std::string> log_;
+  std::atomic<uint64_t> reads_ = 0;
+  std::atomic<uint64_t> failReadsFrom_ = 0;
+  std::atomic<int> readError_ = EIO;
+};
+
+// A power cut right after mutating operation `n` of what runs on it (0:
+// before the first): operation n + 1 and every later one fail and reach
+// nothing; Cut then drops from the disk all that was not synced. Run once
+// uncut (n past the end) to learn how many operations there are.
+class PowerCutAfter : public FaultFileSystem {
+ public:
+  PowerCutAfter(MemoryFileSystem& disk, uint64_t n)
+      : FaultFileSystem(disk, n + 1, true, EIO), disk_(disk) {}
+  void Cut(CutMode mode = CutMode::kStrict) { disk_.PowerCut(mode); }
+
+ private:
+  MemoryFileSystem& disk_;
 };
 
 }  // namespace tq

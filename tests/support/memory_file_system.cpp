@@ -50,9 +50,9 @@ class MemoryFile : public File {
  public:
   MemoryFile(std::shared_ptr<Content> data, bool writable, std::string_view name)
       : data_(std::move(data)), writable_(writable), name_(name) {}
-  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+  Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t n) override {
     const std::string& bytes = data_->bytes;
-    if (offset >= bytes.size()) return 0;
+    if (offset >= bytes.size()) return size_t{0};
     const size_t got = std::min<uint64_t>(n, bytes.size() - offset);
     std::memcpy(buffer, bytes.data() + offset, got);
     return got;
@@ -127,42 +127,96 @@ std::string ParentOf(const std::string& full) {
   return cut == std::string::npos ? std::string() : full.substr(0, cut);
 }
 
+// Temporaries are dot-names, as on the host: no directory search shows them.
+bool IsTemporary(const std::string& full) {
+  const size_t cut = full.rfind('\\');
+  return cut != std::string::npos && cut + 1 < full.size() && full[cut + 1] == '.';
+}
+
+// Whether `full` stands directly in `folder`.
+bool DirectlyIn(const std::string& full, const std::string& folder) {
+  return full.size() > folder.size() + 1 && full.compare(0, folder.size(), folder) == 0 &&
+         full[folder.size()] == '\\' && full.find('\\', folder.size() + 1) == std::string::npos;
+}
+
 }  // namespace
 
+// A replacement written to a temporary of its own in the folder, so that a
+// cut at any of its steps leaves what a disk would.
 class MemoryFileSystem::Pending : public PendingFile {
  public:
-  Pending(MemoryFileSystem& files, std::string full, std::string dosName)
-      : files_(files), full_(std::move(full)), dosName_(std::move(dosName)) {}
+  Pending(MemoryFileSystem& files, std::string full, std::string temporary, std::string dosName)
+      : files_(files),
+        full_(std::move(full)),
+        temporary_(std::move(temporary)),
+        dosName_(std::move(dosName)),
+        data_(files_.files_[temporary_].data) {}
+  ~Pending() override {
+    if (!temporary_.empty() && !keepTemporary_) files_.files_.erase(temporary_);
+  }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+
   Status Write(const void* bytes, size_t n) override {
     if (!status_) return status_;
+    if (ended_) return status_ = Status::Failure(dosName_, EBADF);
     if (position_ + n > kLargest) return status_ = Status::Failure(dosName_, EFBIG);
-    if (data_.size() < position_ + n) data_.resize(position_ + n, '\0');
-    std::memcpy(data_.data() + position_, bytes, n);
+    data_->NoteChange(position_, position_ + n);
+    std::string& data = data_->bytes;
+    if (data.size() < position_ + n) data.resize(position_ + n, '\0');
+    std::memcpy(data.data() + position_, bytes, n);
     position_ += n;
     return {};
   }
   Status Seek(uint64_t offset) override {
     if (!status_) return status_;
-    if (offset > data_.size()) return status_ = Status::Failure(dosName_, EINVAL);
+    if (offset > data_->bytes.size()) return status_ = Status::Failure(dosName_, EINVAL);
     position_ = offset;
     return {};
   }
-  Status Commit() override {
+  Status EndWriting() override {
+    ended_ = true;
+    return status_;
+  }
+  Status SyncData() override {
+    ended_ = true;
+    if (status_) data_->Synced();
+    return status_;
+  }
+  Status Rename() override {
     if (!status_) return status_;
-    Entry& e = files_.files_[full_];
-    if (e.readOnly) return status_ = Status::Failure(dosName_, EACCES);
-    // A replacement is durable once it has taken the name.
-    e.data = std::make_shared<Content>(std::move(data_));
-    files_.Touch(e);
+    if (temporary_.empty()) return Status::Failure(dosName_, EBADF);
+    if (Status synced = SyncData(); !synced) return synced;
+    auto target = files_.files_.find(full_);
+    if (target != files_.files_.end() && target->second.readOnly)
+      return status_ = Status::Failure(dosName_, EACCES);
+    if (files_.inUse_.count(full_) != 0) {
+      keepTemporary_ = true;
+      return status_ = InUseOrFailure(dosName_, EACCES);
+    }
+    static_cast<void>(files_.RenameNoSync(temporary_, full_));  // both are there
+    files_.Touch(files_.files_[full_]);
+    temporary_.clear();
     return {};
   }
+  Status SyncFolder() override {
+    if (!status_) return status_;
+    if (!temporary_.empty()) return Status::Failure(dosName_, EBADF);
+    files_.SyncFolder(ParentOf(full_));
+    return {};
+  }
+  std::string Folder() const override { return ParentOf(full_); }
+  const std::string& Name() const override { return dosName_; }
 
  private:
   MemoryFileSystem& files_;
   std::string full_;
+  std::string temporary_;  // until renamed
   std::string dosName_;
-  std::string data_;
+  std::shared_ptr<Content> data_;
   uint64_t position_ = 0;
+  bool ended_ = false;
+  bool keepTemporary_ = false;
   Status status_;
 };
 
@@ -219,7 +273,10 @@ bool MemoryFileSystem::DirectoryExists(const std::string& full) const {
 
 void MemoryFileSystem::AddDirectory(std::string_view dosName) {
   if (std::optional<std::string> full = FullName(dosName)) {
-    for (std::string d = *full; d.size() > 2; d = ParentOf(d)) directories_.insert(d);
+    for (std::string d = *full; d.size() > 2; d = ParentOf(d)) {
+      directories_.insert(d);
+      durableDirectories_.insert(d);  // set up on disk already
+    }
   }
 }
 
@@ -242,7 +299,14 @@ Result<std::unique_ptr<File>> MemoryFileSystem::Create(std::string_view dosName)
   if (directories_.count(*full) != 0) return Status::Failure(dosName, EISDIR);
   Entry& entry = files_[*full];
   if (entry.readOnly) return Status::Failure(dosName, EACCES);
-  entry.data = std::make_shared<Content>();
+  if (entry.data) {
+    // The same file cut short, as O_TRUNC does: its old bytes come back at
+    // a cut only if nothing was synced since.
+    entry.data->NoteChange(0, entry.data->bytes.size());
+    entry.data->bytes.clear();
+  } else {
+    entry.data = std::make_shared<Content>();
+  }
   Touch(entry);
   return std::unique_ptr<File>(std::make_unique<MemoryFile>(entry.data, true, dosName));
 }
@@ -254,8 +318,15 @@ Result<std::unique_ptr<PendingFile>> MemoryFileSystem::Replace(std::string_view 
   if (directories_.count(*full) != 0) return Status::Failure(dosName, EISDIR);
   auto it = files_.find(*full);
   if (it != files_.end() && it->second.readOnly) return Status::Failure(dosName, EACCES);
+  const std::string folder = ParentOf(*full);
+  RemoveLeftBehind(folder);
+  const std::string temporary =
+      folder + "\\." + full->substr(folder.size() + 1) + ".TQ" + std::to_string(++temporaries_);
+  Entry& made = files_[temporary];
+  made.data = std::make_shared<Content>();
+  Touch(made);
   return std::unique_ptr<PendingFile>(
-      std::make_unique<Pending>(*this, *full, std::string(dosName)));
+      std::make_unique<Pending>(*this, *full, temporary, std::string(dosName)));
 }
 
 Result<std::vector<DirEntry>> MemoryFileSystem::Find(std::string_view dosPattern,
@@ -300,6 +371,7 @@ Result<std::vector<DirEntry>> MemoryFileSystem::Find(std::string_view dosPattern
       subdirectories.insert(rest.substr(0, cut));
       continue;
     }
+    if (IsTemporary(it->first)) continue;
     consider(rest, false, &it->second);
     if (firstOnly && !found.empty()) return found;
   }
@@ -315,6 +387,11 @@ Result<std::vector<DirEntry>> MemoryFileSystem::Find(std::string_view dosPattern
 }
 
 Status MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+  if (Status renamed = RenameNoSync(from, to); !renamed) return renamed;
+  return SyncDirectory(to);
+}
+
+Status MemoryFileSystem::RenameNoSync(std::string_view from, std::string_view to) {
   const std::optional<std::string> source = FullName(from);
   const std::optional<std::string> target = FullName(to);
   if (!source || !target) return Status::Failure(from, EINVAL);
@@ -325,6 +402,73 @@ Status MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
   files_.erase(it);
   files_[*target] = moved;
   return {};
+}
+
+Status MemoryFileSystem::SyncDirectory(std::string_view dosName) {
+  const std::optional<std::string> full = FullName(dosName);
+  if (!full) return Status::Failure(dosName, EINVAL);
+  SyncFolder(ParentOf(*full));
+  return {};
+}
+
+void MemoryFileSystem::SyncFolder(const std::string& folder) {
+  const std::string prefix = folder + "\\";
+  for (auto it = durableFiles_.lower_bound(prefix);
+       it != durableFiles_.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+    it = DirectlyIn(it->first, folder) ? durableFiles_.erase(it) : std::next(it);
+  for (auto it = files_.lower_bound(prefix);
+       it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+    if (DirectlyIn(it->first, folder)) durableFiles_.insert(*it);
+  for (auto it = durableDirectories_.lower_bound(prefix);
+       it != durableDirectories_.end() && it->compare(0, prefix.size(), prefix) == 0;)
+    it = DirectlyIn(*it, folder) ? durableDirectories_.erase(it) : std::next(it);
+  for (auto it = directories_.lower_bound(prefix);
+       it != directories_.end() && it->compare(0, prefix.size(), prefix) == 0; ++it)
+    if (DirectlyIn(*it, folder)) durableDirectories_.insert(*it);
+}
+
+void MemoryFileSystem::PowerCut(CutMode mode) {
+  if (mode == CutMode::kStrict) {
+    // A name stands only where every folder above it is on disk too.
+    auto reachable = [&](const std::string& full) {
+      for (std::string d = ParentOf(full); d.size() > 2; d = ParentOf(d))
+        if (durableDirectories_.count(d) == 0) return false;
+      return true;
+    };
+    files_.clear();
+    for (const auto& [name, entry] : durableFiles_)
+      if (reachable(name)) files_.insert({name, entry});
+    directories_.clear();
+    for (const std::string& d : durableDirectories_)
+      if (reachable(d)) directories_.insert(d);
+  }
+  for (auto& [name, entry] : files_) entry.data->LoseUnsynced();
+  durableFiles_ = files_;
+  durableDirectories_ = directories_;
+  leftBehind_.clear();
+  for (const auto& [name, entry] : files_)
+    if (IsTemporary(name)) leftBehind_.insert(name);
+}
+
+void MemoryFileSystem::RemoveLeftBehind(const std::string& folder) {
+  for (auto it = leftBehind_.begin(); it != leftBehind_.end();) {
+    if (DirectlyIn(*it, folder)) {
+      files_.erase(*it);
+      it = leftBehind_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MemoryFileSystem::SetInUse(std::string_view dosName, bool inUse) {
+  const std::optional<std::string> full = FullName(dosName);
+  if (!full) return;
+  if (inUse) {
+    inUse_.insert(*full);
+  } else {
+    inUse_.erase(*full);
+  }
 }
 
 Status MemoryFileSystem::MakeDirectory(std::string_view dosName) {
@@ -360,6 +504,7 @@ void MemoryFileSystem::SetFile(std::string_view dosName, std::string bytes) {
   Entry& e = files_[*full];
   e.data = std::make_shared<Content>(std::move(bytes));  // on disk already
   Touch(e);
+  durableFiles_[*full] = e;
 }
 
 std::optional<std::string> MemoryFileSystem::FileBytes(std::string_view dosName) const {
@@ -375,6 +520,8 @@ void MemoryFileSystem::SetReadOnly(std::string_view dosName, bool readOnly) {
   if (!full) return;
   auto it = files_.find(*full);
   if (it != files_.end()) it->second.readOnly = readOnly;
+  auto durable = durableFiles_.find(*full);
+  if (durable != durableFiles_.end()) durable->second.readOnly = readOnly;
 }
 
 std::vector<std::string> MemoryFileSystem::FileNames() const {

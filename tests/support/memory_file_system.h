@@ -5,6 +5,17 @@
 // content they were opened on when a rename or replacement takes the name,
 // as on a POSIX host. Each file remembers what it held at its last sync, so
 // that a failed sync (under fault injection) loses what came after.
+//
+// It is also a model of a disk at a power cut. Each folder remembers its
+// entries (names made, renamed and removed, and the folders in it) as of its
+// last sync, and PowerCut keeps only what was synced: in the strict mode the
+// folders' synced entries with each file's bytes of its last sync; with the
+// names kept (a file system that commits names in order but writes data
+// back late) every entry with those bytes. Together with FaultFileSystem,
+// which stops every change after a chosen operation, a test cuts a program
+// at any of its operations and looks at what survives. Replacements write a
+// real temporary (a dot-name, which no directory search shows), so that each
+// of their steps is cut as on a disk.
 #pragma once
 
 #include <map>
@@ -21,6 +32,11 @@ namespace tq {
 // A file's bytes, and how to give back what they were at its last sync.
 struct MemoryContent;
 
+enum class CutMode {
+  kStrict,     // a name survives only once its folder was synced
+  kNamesKept,  // every name survives; data only as of its file's last sync
+};
+
 class MemoryFileSystem : public FileSystem {
  public:
   // `currentDirectory` as a DOS path ("C:\\TQUILL").
@@ -32,6 +48,8 @@ class MemoryFileSystem : public FileSystem {
   Result<std::vector<DirEntry>> Find(std::string_view dosPattern, uint8_t attributeMask,
                                      bool firstOnly) override;
   Status Rename(std::string_view from, std::string_view to) override;
+  Status RenameNoSync(std::string_view from, std::string_view to) override;
+  Status SyncDirectory(std::string_view dosName) override;
   Status Remove(std::string_view dosName) override;
   Status MakeDirectory(std::string_view dosName) override;
   Result<std::unique_ptr<FileLock>> Lock(std::string_view dosName, LockKind kind) override;
@@ -41,9 +59,19 @@ class MemoryFileSystem : public FileSystem {
   void SetFile(std::string_view dosName, std::string bytes);
   std::optional<std::string> FileBytes(std::string_view dosName) const;
   void SetReadOnly(std::string_view dosName, bool readOnly);
+  // Another machine holds the file open over a share: a replacement's rename
+  // over it fails (EACCES) and keeps its temporary.
+  void SetInUse(std::string_view dosName, bool inUse);
   void AddDirectory(std::string_view dosName);
-  // The full names of every file, in capitals, in order.
+  // The full names of every file, in capitals, in order; the temporaries of
+  // replacements under way or left behind too.
   std::vector<std::string> FileNames() const;
+
+  // The power goes: everything that was not synced is lost (see above), and
+  // what survives is on disk from then on. The temporaries that survive are
+  // taken for leftovers of a killed run: the next replacement in their
+  // folder removes them, as the host's does.
+  void PowerCut(CutMode mode = CutMode::kStrict);
 
   // The full name in capitals ("C:\\TQUILL\\COURTS.DBF"); nullopt for an
   // unusable one.
@@ -58,10 +86,19 @@ class MemoryFileSystem : public FileSystem {
   class Pending;
   bool DirectoryExists(const std::string& full) const;
   void Touch(Entry& e) { e.modifiedNs = ++clock_; }
+  // The folder's entries and subfolders durable as they stand now.
+  void SyncFolder(const std::string& folder);
+  void RemoveLeftBehind(const std::string& folder);
 
   std::string current_;
   std::map<std::string, Entry> files_;
   std::set<std::string> directories_;
+  // As of each folder's last sync: what a strict power cut leaves.
+  std::map<std::string, Entry> durableFiles_;
+  std::set<std::string> durableDirectories_;
+  std::set<std::string> leftBehind_;  // temporaries that survived a cut
+  std::set<std::string> inUse_;
+  uint64_t temporaries_ = 0;  // makes each temporary's name its own
   // Per full name: how many share its lock, or -1 while one holds it alone.
   std::shared_ptr<std::map<std::string, int>> locks_ =
       std::make_shared<std::map<std::string, int>>();

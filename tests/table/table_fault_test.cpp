@@ -192,7 +192,7 @@ class RecordingFiles : public ForwardingFileSystem {
    public:
     RecordingFile(std::unique_ptr<File> base, std::string name, std::vector<Step>& log)
         : base_(std::move(base)), name_(std::move(name)), log_(log) {}
-    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t n) override {
       return base_->ReadAt(offset, buffer, n);
     }
     Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {
@@ -346,7 +346,7 @@ class SilentlyWrongFiles : public ForwardingFileSystem {
   class WrongFile : public File {
    public:
     explicit WrongFile(std::unique_ptr<File> base) : base_(std::move(base)) {}
-    size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t n) override {
       return base_->ReadAt(offset, buffer, n);
     }
     Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {

@@ -513,7 +513,7 @@ class ThrowingRecordsFile : public File {
  public:
   ThrowingRecordsFile(std::unique_ptr<File> inner, uint64_t blockFrom)
       : inner_(std::move(inner)), blockFrom_(blockFrom) {}
-  size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
+  Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t n) override {
     if (n >= blockFrom_) throw std::bad_alloc();
     return inner_->ReadAt(offset, buffer, n);
   }

@@ -1,7 +1,10 @@
 #include "tools/tqsetup/office_setup.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "platform/dos_text.h"
 #include "table/dbf_table.h"
 #include "table/file_env.h"
+#include "tests/support/fault_calls.h"
 #include "tests/support/memory_file_system.h"
 #include "textui/text.h"
 #include "wpoutput/launchers.h"
@@ -492,6 +496,102 @@ TEST_F(OfficeSetupTest, AFormPathPastAsciiIsStoredInCp437) {
   const std::string cfg = Read(Office("Tquill.CFG"));
   EXPECT_EQ(cfg.substr(90, 10), std::string("C:\\F\x99RMS\\\0", 10));
   EXPECT_TRUE(fs::is_directory(root_ / "c" / "F\x99RMS"));  // as DOS makes it on the host
+}
+
+}  // namespace
+}  // namespace tq::setup
+
+namespace tq::setup {
+namespace {
+
+// Every file of the office with its bytes; the hidden temporaries apart.
+std::map<std::string, std::string> Contents(const fs::path& dir, size_t* temporaries = nullptr) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.front() == '.') {
+      if (temporaries != nullptr && name.find(".tq-") != std::string::npos) ++*temporaries;
+      continue;  // the tables' lock files too
+    }
+    files[name] = Read(e.path());
+  }
+  return files;
+}
+
+// Each file the set-up replaces has its bytes synced before its rename and
+// its folder synced after it, before the set-up says it was written.
+TEST_F(OfficeSetupTest, EveryFileItWritesIsSyncedRenamedAndItsFolderSynced) {
+  Write(Office("x"), "");  // the folder exists, so that every write is logged
+  fs::remove(Office("x"));
+  testing::FaultCalls calls;
+  request_.calls = &calls;
+  Run();
+  const std::vector<std::string>& log = calls.Log();
+  size_t renames = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (!log[i].starts_with("rename ")) continue;
+    ++renames;
+    SCOPED_TRACE(log[i]);
+    ASSERT_GE(i, 2u);
+    EXPECT_TRUE(log[i - 2].starts_with("fsync .")) << log[i - 2];
+    EXPECT_TRUE(log[i - 1].starts_with("close .")) << log[i - 1];
+    ASSERT_LT(i + 1, log.size());
+    EXPECT_EQ(log[i + 1], "fsync folder");
+  }
+  // Two product files, Tquill.CFG with the list written before it and after
+  // it, and the five launchers.
+  EXPECT_EQ(renames, 10u);
+}
+
+// A set-up killed at any write or rename of its files leaves each file whole
+// (as a clean run makes it) or not there, and the next run finishes the
+// office as a clean run does.
+TEST_F(OfficeSetupTest, AKillAtAnyStepLeavesWholeFilesAndTheNextRunFinishes) {
+  using Kind = testing::FaultCalls::Kind;
+  testing::FaultCalls counting;
+  request_.calls = &counting;
+  Run();
+  const auto clean = Contents(request_.directory);
+  for (const Kind kind : {Kind::kWrite, Kind::kRename}) {
+    for (int n = 1; n <= counting.Count(kind); ++n) {
+      SCOPED_TRACE((kind == Kind::kWrite ? "write " : "rename ") + std::to_string(n));
+      fs::remove_all(request_.directory);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        testing::FaultCalls calls;
+        calls.KillAt(kind, n);
+        request_.calls = &calls;
+        static_cast<void>(SetUpOffice(request_));
+        ::_exit(3);  // not reached: the kill comes first
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      for (const auto& [name, bytes] : Contents(request_.directory)) {
+        // The databases are made directly: a kill may cut one short.
+        if (name.ends_with(".DBF") || name.ends_with(".NDX")) continue;
+        EXPECT_EQ(bytes, clean.at(name)) << "torn: " << name;
+      }
+      request_.calls = nullptr;
+      Run();
+      size_t temporaries = 0;
+      EXPECT_EQ(Contents(request_.directory, &temporaries), clean);
+      EXPECT_EQ(temporaries, 0u) << "the killed run's temporary is gone";
+    }
+  }
+}
+
+// An empty file under a database's name holds nothing to keep: it is what a
+// power cut leaves of a database being made, and it is made again.
+TEST_F(OfficeSetupTest, AnEmptyDatabaseFileIsMadeAgain) {
+  Run();
+  Write(Office("COURTS.DBF"), "");
+  EXPECT_EQ(Run().at("COURTS.DBF"), "created, empty, with its index COURTS.NDX");
+  office::ProductEnv env(request_.directory);
+  table::Result<table::Table> t = table::Table::Open(env, "COURTS.DBF", false);
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ(t->RecordCount(), 0u);
 }
 
 }  // namespace

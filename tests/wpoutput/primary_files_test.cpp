@@ -87,7 +87,7 @@ TEST(PausedLineTest, EveryQuestionMarkBecomesThePrompt) {
     const std::string name = (dir / "P.PF").string();
     OutputFile f = CreateOutputFile(files, name);
     WritePausedLine(f, line);
-    CloseOutputFile(f);
+    EXPECT_TRUE(CloseOutputFile(f).ok());
     EXPECT_EQ(Hex(ReadAll(name)), Hex(c.bytes));
   }
 }

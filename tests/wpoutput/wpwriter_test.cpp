@@ -2,10 +2,14 @@
 #include "wpoutput/wpwriter.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <csignal>
 #include <cstring>
@@ -41,10 +45,10 @@ TEST_F(WriterTest, PrefixesAreByteExact) {
   {
     OutputFile f = CreateOutputFile(files(), "A.PF");
     WriteDocumentPrefix(f);
-    CloseOutputFile(f);
+    EXPECT_TRUE(CloseOutputFile(f).ok());
     OutputFile m = CreateOutputFile(files(), "A.WPM");
     WriteMacroPrefix(m);
-    CloseOutputFile(m);
+    EXPECT_TRUE(CloseOutputFile(m).ok());
   }
   EXPECT_EQ(Hex(ReadAll("A.PF")), kDocPrefixHex);
   EXPECT_EQ(Hex(ReadAll("A.WPM")), kMacroPrefixHex);
@@ -72,7 +76,7 @@ TEST_F(WriterTest, MacroTextWritesOneWordPerCharacter) {
     SCOPED_TRACE(c.name);
     OutputFile f = CreateOutputFile(files(), "T.WPM");
     WriteMacroText(f, std::span<const char>(c.text.data(), c.text.size()));
-    CloseOutputFile(f);
+    EXPECT_TRUE(CloseOutputFile(f).ok());
     EXPECT_EQ(Hex(ReadAll("T.WPM")), c.hex);
   }
 }
@@ -83,7 +87,7 @@ TEST_F(WriterTest, CharacterArraysKeepTheirLastCharacter) {
   OutputFile f = CreateOutputFile(files(), "A.WPM");
   WriteMacroText(f, "xy");
   WriteMacroText(f, field);
-  CloseOutputFile(f);
+  EXPECT_TRUE(CloseOutputFile(f).ok());
   EXPECT_EQ(Hex(ReadAll("A.WPM")), "78 00 79 00 61 00 62 00 63 00 64 00");
 }
 
@@ -92,7 +96,7 @@ TEST_F(WriterTest, ReturnAndMacroEndMakeA61ByteMacro) {
   WriteMacroPrefix(f);
   WriteMacroWord(f, word::kReturn);
   WriteMacroWord(f, word::kMacroEnd);
-  CloseOutputFile(f);
+  EXPECT_TRUE(CloseOutputFile(f).ok());
   const std::string bytes = ReadAll("R.WPM");
   ASSERT_EQ(bytes.size(), 61u);
   EXPECT_EQ(Hex(bytes.substr(57)), "22 FC 00 00");
@@ -103,7 +107,7 @@ TEST_F(WriterTest, ShorterFileReplacesLongerCompletely) {
   OutputFile f = CreateOutputFile(files(), "old.wpm");  // the same file, in other case
   WriteMacroPrefix(f);
   WriteMacroWord(f, word::kMacroEnd);
-  CloseOutputFile(f);
+  EXPECT_TRUE(CloseOutputFile(f).ok());
   EXPECT_EQ(ReadAll("OLD.WPM").size(), 59u);
   EXPECT_FALSE(std::filesystem::exists("old.wpm") &&
                !std::filesystem::equivalent("old.wpm", "OLD.WPM"))
@@ -182,13 +186,14 @@ TEST_F(WriterTest, ReopenBeforeEndReplacesTheLastTwoWords) {
     WriteAll("PG.WPM", c.before);
     OutputFile f = ReopenBeforeEnd(files(), "PG.WPM");
     WriteBytes(f, "xy");
-    CloseOutputFile(f);
+    const bool open = f.IsOpen();
+    EXPECT_EQ(CloseOutputFile(f).ok(), open);
     EXPECT_EQ(ReadAll("PG.WPM"), c.after);
   }
   OutputFile missing = ReopenBeforeEnd(files(), "NONE.WPM");
   EXPECT_FALSE(missing.IsOpen());
   WriteBytes(missing, "xy");
-  CloseOutputFile(missing);
+  EXPECT_FALSE(CloseOutputFile(missing).ok());
   EXPECT_FALSE(std::filesystem::exists("NONE.WPM"));
 }
 
@@ -196,7 +201,7 @@ TEST_F(WriterTest, ReopenAtEndAppends) {
   WriteAll("T.PF", "head");
   OutputFile f = ReopenAtEnd(files(), "T.PF");
   WriteBytes(f, "tail");
-  CloseOutputFile(f);
+  EXPECT_TRUE(CloseOutputFile(f).ok());
   EXPECT_EQ(ReadAll("T.PF"), "headtail");
   EXPECT_FALSE(ReopenAtEnd(files(), "MISSING.PF").IsOpen());
 }
@@ -209,19 +214,35 @@ TEST_F(WriterTest, LargeOutputIsWrittenWhole) {
     WriteBytes(f, piece);
     expected += piece;
   }
-  CloseOutputFile(f);
+  EXPECT_TRUE(CloseOutputFile(f).ok());
   EXPECT_FALSE(f.Failed());
   EXPECT_EQ(ReadAll("BIG.PF"), expected);
 }
 
-TEST_F(WriterTest, MoveAssignmentFlushesWhatWasBuffered) {
-  OutputFile f = CreateOutputFile(files(), "FIRST.PF");
-  WriteBytes(f, "first");
-  f = CreateOutputFile(files(), "SECOND.PF");
-  WriteBytes(f, "second");
-  CloseOutputFile(f);
-  EXPECT_EQ(ReadAll("FIRST.PF"), "first");
+// Only Close publishes: a file moved over or destroyed unclosed is abandoned
+// and the old one stands, and its temporary is gone.
+TEST_F(WriterTest, AnUnclosedFileIsAbandonedWhetherMovedOverOrDestroyed) {
+  const auto put = [&](const char* name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  };
+  put("FIRST.PF", "old first");
+  put("SECOND.PF", "old second");
+  put("THIRD.PF", "old third");
+  {
+    OutputFile f = CreateOutputFile(files(), "FIRST.PF");
+    WriteBytes(f, "first");
+    f = CreateOutputFile(files(), "SECOND.PF");
+    WriteBytes(f, "second");
+    ASSERT_TRUE(CloseOutputFile(f).ok());
+    OutputFile dropped = CreateOutputFile(files(), "THIRD.PF");
+    WriteBytes(dropped, std::string(100 * 1024, 'x'));  // flushed in part
+  }
+  EXPECT_EQ(ReadAll("FIRST.PF"), "old first");
   EXPECT_EQ(ReadAll("SECOND.PF"), "second");
+  EXPECT_EQ(ReadAll("THIRD.PF"), "old third");
+  const auto entries = std::distance(std::filesystem::directory_iterator(dir_),
+                                     std::filesystem::directory_iterator());
+  EXPECT_EQ(entries, 3) << "no temporary is left";
 }
 
 TEST(JoinNameTest, ConcatenatesAndCutsAt65) {

@@ -1,14 +1,11 @@
 #include "tools/tqsetup/drive_map_update.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/files/host_replacement.h"
 
 namespace tq::setup {
 
@@ -57,26 +54,8 @@ std::string WriteReplacing(const std::string& path, const std::string& text) {
   const fs::path target(path);
   fs::create_directories(target.parent_path(), ec);
   if (ec) return "cannot make " + target.parent_path().string() + ": " + ec.message();
-  const fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()));
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot write " + temporary.string() + ": " + std::strerror(errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const int writeError = done == text.size() ? 0 : errno;
-  const bool synced = writeError == 0 && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!synced || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
-    const std::string reason = std::strerror(writeError != 0 ? writeError : errno);
-    unlink(temporary.c_str());
-    return "cannot write " + path + ": " + reason;
-  }
-  return {};
+  const std::string failure = ReplaceHostFile(path, text);
+  return failure.empty() ? std::string() : "cannot write " + path + ": " + failure;
 }
 
 }  // namespace

@@ -23,10 +23,11 @@ std::string_view Purpose(std::string_view name) {
   return "Alt-F10 LSig starts the letter signature menu";
 }
 
-// The bytes of one file written through Replace, kept instead of written.
+// The bytes of one file written through Replace, kept instead of written:
+// each step of its publishing does nothing.
 class CapturedFile : public PendingFile {
  public:
-  explicit CapturedFile(std::string& bytes) : bytes_(bytes) {}
+  CapturedFile(std::string& bytes, std::string_view name) : bytes_(bytes), name_(name) {}
   Status Write(const void* bytes, size_t n) override {
     const size_t at = static_cast<size_t>(at_);
     if (bytes_.size() < at + n) bytes_.resize(at + n);
@@ -38,10 +39,16 @@ class CapturedFile : public PendingFile {
     at_ = offset;
     return {};
   }
-  Status Commit() override { return {}; }
+  Status EndWriting() override { return {}; }
+  Status SyncData() override { return {}; }
+  Status Rename() override { return {}; }
+  Status SyncFolder() override { return {}; }
+  std::string Folder() const override { return {}; }
+  const std::string& Name() const override { return name_; }
 
  private:
   std::string& bytes_;
+  std::string name_;
   uint64_t at_ = 0;
 };
 
@@ -52,7 +59,7 @@ class CapturingFileSystem : public ForwardingFileSystem {
   Result<std::unique_ptr<PendingFile>> Replace(std::string_view dosName) override {
     std::string& bytes = written_[std::string(dosName)];
     bytes.clear();
-    return std::unique_ptr<PendingFile>(std::make_unique<CapturedFile>(bytes));
+    return std::unique_ptr<PendingFile>(std::make_unique<CapturedFile>(bytes, dosName));
   }
   std::string Written(const std::string& dosName) const {
     const auto it = written_.find(dosName);

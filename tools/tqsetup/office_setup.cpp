@@ -20,6 +20,7 @@
 #include "platform/dos_text.h"
 #include "platform/drives/drive_inference.h"
 #include "platform/files/host_file_system.h"
+#include "platform/files/host_replacement.h"
 #include "table/dbf_table.h"
 #include "table/file_env.h"
 #include "table/key_expression.h"
@@ -33,10 +34,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTemporaryName = "TQSETUP.$$$";
 constexpr size_t kFormPathCount = 9;
 // Tquill.CFG's line in the list of what the set-up wrote.
 constexpr const char* kConfigurationKey = "TQUILL.CFG";
+// The Tquill.CFG the set-up wrote before, while a new one takes its place:
+// a run cut between the list and the rename still knows the one it finds.
+constexpr const char* kPreviousConfigurationKey = "TQUILL.CFG-BEFORE";
 
 uint64_t Checksum(std::string_view bytes) {
   uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
@@ -53,20 +56,11 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Written under a temporary name and renamed over the old file, so that
-// WordPerfect never reads half a file.
-bool WriteReplacing(const fs::path& target, std::string_view bytes) {
-  const fs::path temporary = target.parent_path() / kTemporaryName;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
+// Written durably under a temporary of its own and renamed over the old
+// file, so that WordPerfect never reads half a file, also after a power cut.
+// Empty when written; otherwise why not.
+std::string WriteReplacing(const fs::path& target, std::string_view bytes, HostCalls* calls) {
+  return ReplaceHostFile(target.string(), bytes, calls != nullptr ? *calls : HostSystemCalls());
 }
 
 // The entry of `dir` named `name` without regard to case.
@@ -85,12 +79,17 @@ InstalledList ReadInstalledList(const fs::path& dir) {
   const std::optional<fs::path> file = FindNoCase(dir, kInstalledList);
   if (!file) return list;
   std::ifstream in(*file);
-  std::string name, sum;
-  while (in >> name >> sum) list[DosUpper(name)] = std::strtoull(sum.c_str(), nullptr, 16);
+  // A line is "NAME CHECKSUM"; the heading's line begins with ';'.
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.front() == ';') continue;
+    std::istringstream fields(line);
+    std::string name, sum;
+    if (fields >> name >> sum) list[DosUpper(name)] = std::strtoull(sum.c_str(), nullptr, 16);
+  }
   return list;
 }
 
-bool WriteInstalledList(const fs::path& dir, const InstalledList& list) {
+bool WriteInstalledList(const fs::path& dir, const InstalledList& list, HostCalls* calls) {
   std::ostringstream out;
   out << "; the product files tqsetup installed here, and their checksums\n";
   for (const auto& [name, sum] : list) {
@@ -99,14 +98,22 @@ bool WriteInstalledList(const fs::path& dir, const InstalledList& list) {
     out << name << ' ' << hex << '\n';
   }
   const fs::path target = FindNoCase(dir, kInstalledList).value_or(dir / kInstalledList);
-  return WriteReplacing(target, out.str());
+  return WriteReplacing(target, out.str(), calls).empty();
+}
+
+// Whether the file is there and holds anything: an empty one is what a power
+// cut can leave of a database being made.
+bool HoldsAnything(table::Env& env, std::string_view name) {
+  const Result<std::unique_ptr<File>> file = env.Open(name, false);
+  return file && (*file)->Size().value_or(0) > 0;
 }
 
 void SetUpDatabases(const fs::path& dir, SetupReport& report) {
   office::ProductEnv env(dir);
+  bool madeAny = false;
   for (const db::TableLayout* layout : db::kAllTables) {
     const std::string name(layout->fileName);
-    if (env.Exists(layout->fileName)) {
+    if (env.Exists(layout->fileName) && HoldsAnything(env, layout->fileName)) {
       std::string what = "left alone: a database is never replaced";
       if (!layout->indexFileName.empty() && !env.Exists(layout->indexFileName)) {
         what += "; its index " + std::string(layout->indexFileName) +
@@ -135,6 +142,7 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
         made = false;
       }
     }
+    madeAny = true;
     if (made) {
       report.steps.push_back(
           {name, layout->indexFileName.empty()
@@ -142,6 +150,10 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
                      : "created, empty, with its index " + std::string(layout->indexFileName)});
     }
   }
+  // The new names are durable before the set-up says they were made.
+  if (!madeAny) return;
+  if (Status synced = env.SyncFolderOf(db::kAllTables[0]->fileName); !synced)
+    report.errors.push_back("cannot sync " + dir.string() + ": " + synced.Reason());
 }
 
 void SetUpProductFiles(const SetupRequest& request, InstalledList& list, SetupReport& report) {
@@ -189,8 +201,9 @@ void SetUpProductFiles(const SetupRequest& request, InstalledList& list, SetupRe
       }
     }
     if (write) {
-      if (!WriteReplacing(target, *installed)) {
-        report.errors.push_back("cannot write " + target.string());
+      if (const std::string failure = WriteReplacing(target, *installed, request.calls);
+          !failure.empty()) {
+        report.errors.push_back("cannot write " + target.string() + ": " + failure);
         continue;
       }
       list[key] = sum;
@@ -218,6 +231,7 @@ bool SetPath(PathText& field, const std::string& value, SetupReport& report) {
 struct ExistingConfiguration {
   bool there = false;
   bool ours = false;
+  uint64_t sum = 0;  // of its bytes
   ConfigurationRecord record;
 };
 
@@ -235,8 +249,11 @@ ExistingConfiguration ReadExistingConfiguration(const fs::path& dir, const Insta
   }
   DecodeConfiguration(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
                       existing.record);
-  const auto it = list.find(kConfigurationKey);
-  existing.ours = it != list.end() && it->second == Checksum(*bytes);
+  existing.sum = Checksum(*bytes);
+  for (const char* key : {kConfigurationKey, kPreviousConfigurationKey}) {
+    const auto it = list.find(key);
+    existing.ours = existing.ours || (it != list.end() && it->second == existing.sum);
+  }
   return existing;
 }
 
@@ -289,11 +306,23 @@ ConfigurationRecord SetUpConfiguration(const SetupRequest& request, const DosPat
     return record;
   }
   const fs::path target = FindNoCase(request.directory, name).value_or(request.directory / name);
-  if (!WriteReplacing(target, text)) {
-    report.errors.push_back("cannot write " + target.string());
-    list.erase(kConfigurationKey);
+  // The list vouches for the new file before it takes the name, and for the
+  // old one until the list is written again after it.
+  if (existing.ours) list[kPreviousConfigurationKey] = existing.sum;
+  if (!WriteInstalledList(request.directory, list, request.calls)) {
+    report.errors.push_back("cannot write " + (request.directory / kInstalledList).string());
+    list.erase(kPreviousConfigurationKey);
     return existing.there ? existing.record : record;
   }
+  if (const std::string failure = WriteReplacing(target, text, request.calls); !failure.empty()) {
+    report.errors.push_back("cannot write " + target.string() + ": " + failure);
+    list.erase(kConfigurationKey);
+    if (const auto before = list.find(kPreviousConfigurationKey); before != list.end())
+      list[kConfigurationKey] = before->second;
+    list.erase(kPreviousConfigurationKey);
+    return existing.there ? existing.record : record;
+  }
+  list.erase(kPreviousConfigurationKey);
   report.steps.push_back({name, existing.there ? "rewritten: the product path is " + productShown +
                                                      ", the WordPerfect macro path " +
                                                      Cp437TextToUtf8(TextView(record.WpMacroPath()))
@@ -440,7 +469,8 @@ void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, bool ne
 // The launchers for the paths the office is configured by now; those written
 // for `earlier` (the set-up's own configuration before this run) give way.
 void SetUpLaunchersOf(ConfigurationRecord record, const std::optional<ConfigurationRecord>& earlier,
-                      const fs::path& directory, DriveFolders& drives, SetupReport& report) {
+                      const fs::path& directory, DriveFolders& drives, HostCalls* calls,
+                      SetupReport& report) {
   std::string macros(TextView(record.WpMacroPath()));
   std::string product(TextView(record.ProductPath()));
   for (std::string* path : {&macros, &product}) {
@@ -464,7 +494,7 @@ void SetUpLaunchersOf(ConfigurationRecord record, const std::optional<Configurat
     report.errors.push_back(problem + "; the launchers are not written");
     return;
   }
-  HostFileSystem files(drives, canonical);
+  HostFileSystem files(drives, canonical, calls != nullptr ? *calls : HostSystemCalls());
   WorkingPaths now;
   SetWorkingPaths(record, now);
   std::optional<WorkingPaths> before;
@@ -528,11 +558,11 @@ SetupReport SetUpOffice(const SetupRequest& given) {
   SetUpDatabases(request.directory, report);
   SetUpProductFiles(request, list, report);
   const ConfigurationRecord record = SetUpConfiguration(request, product, existing, list, report);
-  if (!WriteInstalledList(request.directory, list)) {
+  if (!WriteInstalledList(request.directory, list, request.calls)) {
     report.errors.push_back("cannot write " + (request.directory / kInstalledList).string());
   }
   SetUpLaunchersOf(record, existing.ours ? std::optional(existing.record) : std::nullopt,
-                   request.directory, request.drives, report);
+                   request.directory, request.drives, request.calls, report);
   report.drives = request.drives;
   return report;
 }

@@ -10,6 +10,12 @@
 // written when there is none, and rewritten with new paths only while it is
 // the one the set-up wrote (new --forms or --wp-macros for a Tquill.CFG the
 // office has changed are refused). Each step says what it did or left.
+//
+// Everything it writes is durable before it says so: each file replaced
+// through a temporary of its own, synced, renamed and its folder synced; the
+// new databases' names synced with their folder. A database file that holds
+// nothing at all (what a power cut can leave of one being made) is made
+// again, since nothing in it can be lost.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "platform/drives/drive_folders.h"
+#include "platform/files/host_calls.h"
 
 namespace tq::setup {
 
@@ -35,6 +42,10 @@ struct SetupRequest {
   bool makeFormsFolders = false;
   // The drive map through which the product directory gets its DOS path.
   DriveFolders drives;
+  // The host calls through which the product files, the list of them and
+  // Tquill.CFG are replaced (a test's own, to fail or time one); null: the
+  // host's.
+  HostCalls* calls = nullptr;
 };
 
 struct SetupStep {

@@ -92,8 +92,7 @@ void Write(OutputFile& file, const code::Bytes<N>& bytes) {
 }
 
 bool Finish(OutputFile& file, const char* name) {
-  const bool good = file.IsOpen() && (file.Flush(), !file.Failed());
-  CloseOutputFile(file);
+  const bool good = file.IsOpen() && CloseOutputFile(file).ok();
   if (!good) std::fprintf(stderr, "make_templates: could not write %s\n", name);
   return good;
 }
