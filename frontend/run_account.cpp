@@ -74,14 +74,28 @@ void TellLine(Session& session, std::string_view text) {
     session.ConsoleWrite("\n");
 }
 
+std::string NewFilesLine(std::span<const DatabaseAccount> account) {
+  size_t created = 0;
+  for (const DatabaseAccount& entry : account)
+    if (entry.written) created += entry.written->created;
+  if (created == 0) return {};
+  return std::to_string(created) + (created == 1 ? " file is" : " files are") +
+         " new: WordPerfect opens them by name at once, but in DOSBox DIR, COPY and List Files "
+         "show them only after RESCAN at the DOS prompt (or Ctrl-F4)";
+}
+
 void TellAccount(Session& session, std::span<const DatabaseAccount> account) {
   const bool screen = TellsOnScreen(session.console());
-  for (const DatabaseAccount& entry : account) {
+  std::vector<std::string> lines;
+  for (const DatabaseAccount& entry : account) lines.push_back(AccountLine(entry));
+  if (std::string newFiles = NewFilesLine(account); !newFiles.empty())
+    lines.push_back(std::move(newFiles));
+  for (const std::string& line : lines) {
     if (!screen) {
-      TellLine(session, AccountLine(entry));
+      TellLine(session, line);
       continue;
     }
-    for (const std::string& row : MessageRows(AccountLine(entry))) {
+    for (const std::string& row : MessageRows(line)) {
       session.ConsoleWrite(row);
       session.ConsoleNewLine();
     }

@@ -46,7 +46,11 @@ bool TellsOnScreen(const Console& console);
 // `text` as a line of its own: CR LF on the screen, LF in a file or a pipe.
 void TellLine(Session& session, std::string_view text);
 
-// The account told after the rewrites: on the screen each line broken at
+// The line that tells how many of the written files are new and how DOSBox,
+// which caches its folder listings, is made to list them; empty when none is.
+std::string NewFilesLine(std::span<const DatabaseAccount> account);
+
+// The account told after the rewrites, and the new files' line: on the screen each line broken at
 // blanks to the 80 columns, where it stays after the program ends; in a file
 // or a pipe a line each.
 void TellAccount(Session& session, std::span<const DatabaseAccount> account);

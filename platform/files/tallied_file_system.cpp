@@ -40,6 +40,9 @@ class TalliedPending : public PendingFile {
 
 Result<std::unique_ptr<PendingFile>> TalliedFileSystem::Replace(std::string_view dosName) {
   const std::string name = DosUpper(dosName);
+  // A new name is worth telling: a DOS emulator that caches its folder
+  // listings shows it in a listing only after being told to read them again.
+  if (!base().AnyEntry(dosName, attr::kAll)) new_.insert(name);
   NoteBegun(name);
   Result<std::unique_ptr<PendingFile>> file = base().Replace(dosName);
   if (!file) return file;
@@ -51,8 +54,10 @@ ReplacementTally TalliedFileSystem::TakeTally() {
   ReplacementTally tally;
   tally.written = made_.size();
   for (const std::string& name : begun_) tally.leftAsTheyWere += made_.count(name) == 0;
+  for (const std::string& name : new_) tally.created += made_.count(name);
   begun_.clear();
   made_.clear();
+  new_.clear();
   return tally;
 }
 

@@ -15,6 +15,7 @@ namespace tq {
 struct ReplacementTally {
   size_t written = 0;         // distinct files replaced
   size_t leftAsTheyWere = 0;  // begun, never replaced: the old file stands
+  size_t created = 0;         // of the written, those whose name was new
 };
 
 class TalliedFileSystem : public ForwardingFileSystem {
@@ -33,6 +34,7 @@ class TalliedFileSystem : public ForwardingFileSystem {
  private:
   std::set<std::string> begun_;  // DOS names in capitals
   std::set<std::string> made_;
+  std::set<std::string> new_;  // begun where no file of the name stood
 };
 
 }  // namespace tq

@@ -223,6 +223,9 @@ TEST_F(StandardRewritesTest, WithoutATerminalEachRunSaysWhatItDidInLinesAndInIts
 
   console.SetHasTerminal(false);
   const std::filesystem::path courtsStart = office.DriveC() / "TQUILL" / "GETCRT.WPM";
+  // The first run makes every file; each later one only the courts' start
+  // macro, removed before it, where the courts are rewritten.
+  bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string saved = c.missing ? TempOffice::Read(c.missing) : "";
@@ -252,7 +255,16 @@ TEST_F(StandardRewritesTest, WithoutATerminalEachRunSaysWhatItDidInLinesAndInIts
     if (!c.out.empty()) {
       for (int i = 0; i < 5; ++i) out += kNotice;
       for (const std::string& line : c.out) out += line + "\n";
+      bool courtsWritten = false;
+      for (const std::string& line : c.out)
+        courtsWritten |= line.rfind("COURTS.DBF: the courts menu rewritten", 0) == 0;
+      const char* created = first ? "26 files are" : courtsWritten ? "1 file is" : nullptr;
+      if (created)
+        out += std::string(created) +
+               " new: WordPerfect opens them by name at once, but in DOSBox DIR, COPY and List "
+               "Files show them only after RESCAN at the DOS prompt (or Ctrl-F4)\n";
     }
+    first = false;
     EXPECT_EQ(console.Output(), out);
     std::string expectedErr;
     for (const std::string& line : c.err) expectedErr += line + "\n";
