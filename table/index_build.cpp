@@ -54,8 +54,7 @@ Result<Index> BuildIndexOf(Env& env, const Table& table, const KeyExpression& ke
     return written;
   }
   Index index = (*writer)->Take();
-  std::string error;
-  if (!index.Install(env, name, error)) return Result<Index>::Failure(error);
+  if (Status installed = index.Install(env, name); !installed) return installed;
   return index;
 }
 
