@@ -48,8 +48,10 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     sorter.reset();
     copy.reset();
     index.reset();
-    env_->Remove(temporary);
-    if (key_) env_->Remove(indexTemporary);
+    // The failure told is the one that stopped the copy; a temporary left
+    // behind is cleared by the next copy.
+    static_cast<void>(env_->Remove(temporary));
+    if (key_) static_cast<void>(env_->Remove(indexTemporary));
     return false;
   };
   // A pack writes the live records only once they are in key order: a table
@@ -151,7 +153,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     Result<Table> placed = Table::Open(*env_, name, true);
     if (placed && placed->CutBackTo(oldCount, oldHeader)) {
       index.reset();
-      env_->Remove(indexTemporary);
+      static_cast<void>(env_->Remove(indexTemporary));  // a leftover index temporary is harmless
       *table_ = std::move(*placed);
       error = indexName_ + " could not be put in place beside the new " + name;
       return false;
@@ -159,7 +161,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   }
   if (!indexPlaced) {
     index.reset();
-    env_->Remove(indexTemporary);
+    static_cast<void>(env_->Remove(indexTemporary));  // a leftover index temporary is harmless
     indexError = indexName_ + " cannot be written; it is rebuilt when the table is next opened";
   }
   if (!env_->SyncFolderOf(name) && indexError.empty())

@@ -247,7 +247,9 @@ bool Table::Append(const std::vector<std::string>& records) {
   const char mark = static_cast<char>(kEndMark);
   if (WriteCountAndDate(info_.recordCount) && file_->Truncate(oldEnd) &&
       file_->WriteAt(oldEnd, &mark, 1) && file_->WriteAt(kAppendFlagOffset, &clear, 1)) {
-    file_->Sync();
+    // The failed append is told either way; a give-back that does not reach
+    // the disk leaves at worst the flagged state a repair counts.
+    static_cast<void>(file_->Sync());
   } else {
     prepared_ = false;
     remarks_.bytesAfterRecords = 1;

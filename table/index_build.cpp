@@ -50,7 +50,7 @@ Result<Index> BuildIndexOf(Env& env, const Table& table, const KeyExpression& ke
   if (!writer) return writer.status();
   if (Status written = WriteSorted(sorter, **writer, name); !written) {
     writer->reset();
-    env.Remove(TemporaryName(name));
+    static_cast<void>(env.Remove(TemporaryName(name)));  // the write's failure is the one told
     return written;
   }
   Index index = (*writer)->Take();

@@ -355,7 +355,8 @@ KeySorter::KeySorter(Env& env, std::string spillName, bool numeric, size_t keyLe
 KeySorter::~KeySorter() {
   if (spill_) {
     spill_.reset();
-    env_.Remove(spillName_);
+    static_cast<void>(
+        env_.Remove(spillName_));  // a leftover scratch file is written over next time
   }
 }
 

@@ -55,7 +55,7 @@ Result<Index> Index::Build(Env& env, std::string_view name, const KeyExpression&
   Index index = writer.Take();
   if (!ok) {
     index.file_.reset();
-    env.Remove(temporary);
+    static_cast<void>(env.Remove(temporary));  // the write's failure is the one told
     return Result<Index>::Failure(std::string(name) + " cannot be written");
   }
   if (Status installed = index.Install(env, name); !installed) return installed;

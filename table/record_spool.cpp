@@ -38,7 +38,8 @@ RecordSpool::RecordSpool(Env& env, std::string scratchName, size_t recordLength,
 RecordSpool::~RecordSpool() {
   if (scratch_) {
     scratch_.reset();
-    env_.Remove(scratchName_);
+    static_cast<void>(
+        env_.Remove(scratchName_));  // a leftover scratch file is written over next time
   }
 }
 

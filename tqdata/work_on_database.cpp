@@ -119,7 +119,10 @@ void DatabaseWork::AppendTyped() {
   table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
   state_.LastRec = db_->RecordCount();
   if (appended) {
-    state_.env.Remove(state_.dbTEMP);  // its records are in the table now
+    // Its records are in the table now.
+    if (Status discarded = DiscardTemporary(); !discarded)
+      ShowFailure(discarded.Message() + "; its records are in " + state_.dbFILE +
+                  " now and must not be added again");
     return;
   }
   // The typed records are not lost with the append: the file keeps them for
@@ -128,6 +131,13 @@ void DatabaseWork::AppendTyped() {
   const size_t n = kept ? kept->size() : 0;
   ShowFailure(appended.error() + "; the " + std::to_string(n) + (n == 1 ? " record" : " records") +
               " typed stay in " + state_.dbTEMP + " and are offered the next time");
+}
+
+Status DatabaseWork::DiscardTemporary() {
+  const Status removed = state_.env.Remove(state_.dbTEMP);
+  if (removed || !state_.env.Exists(state_.dbTEMP)) return {};
+  if (table::PrepareTemporary(state_.env, state_.dbTEMP, db_->structure())) return {};
+  return removed.Wrapped(state_.dbTEMP + " could not be removed");
 }
 
 void DatabaseWork::ShowFailure(const std::string& text) {
@@ -418,8 +428,9 @@ void DatabaseWork::AddRecords() {
       // What the file holds after a failed flush cannot be trusted to be
       // what was typed: it is not offered later either.
       temporary = table::Result<table::Table>::Failure("closed");
-      state_.env.Remove(state_.dbTEMP);
-      ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added");
+      const Status discarded = DiscardTemporary();
+      ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added" +
+                  (discarded ? "" : "; " + discarded.Message()));
       return;
     }
   }

@@ -114,7 +114,7 @@ int RunRepair(const Args& args, Streams& io) {
   if (Status copied = CopyDurably(env, name, backup); !copied) {
     io.err << "tqtable: " << backup << " could not be written (" << copied.Reason()
            << "); nothing was changed\n";
-    env.Remove(backup);
+    static_cast<void>(env.Remove(backup));  // the copy's failure is the one told
     return 1;
   }
   Result<Table> writable = Table::Open(env, name, true);

@@ -54,7 +54,8 @@ class FormsReportTest : public ::testing::Test {
 
   std::string Report(const std::string& formsFile) {
     TempOffice::Write("FORMS.DBF", formsFile);
-    WriteFormsReport(session);
+    // What it wrote, or left, is what the tests compare.
+    static_cast<void>(WriteFormsReport(session));
     return TempOffice::Read(office.Host("TqForms.RPT"));
   }
 
@@ -142,7 +143,7 @@ TEST_F(FormsReportTest, AMissingTemplateLeavesTheOldReport) {
 TEST_F(FormsReportTest, AHeaderOnlyFileAndAMissingFileGiveTheTemplate) {
   EXPECT_EQ(Report(std::string(100, ' ')), kTemplate);
   std::filesystem::remove("FORMS.DBF");
-  WriteFormsReport(session);
+  EXPECT_TRUE(WriteFormsReport(session));
   EXPECT_EQ(TempOffice::Read(office.Host("TqForms.RPT")), kTemplate);
 }
 

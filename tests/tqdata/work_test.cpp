@@ -397,14 +397,14 @@ INSTANTIATE_TEST_SUITE_P(
     Tqdata, RefusedTables,
     ::testing::Values(RefusedCase{"Missing",
                                   [](Office& o) {
-                                    o.env().Remove("COURTS.DBF");
+                                    EXPECT_TRUE(o.env().Remove("COURTS.DBF"));
                                     return nullptr;
                                   },
                                   "COURTS.DBF not found"},
                       // The folder it looked in, as the host and WordPerfect name it.
                       RefusedCase{"MissingNamesTheFolder",
                                   [](Office& o) {
-                                    o.env().Remove("COURTS.DBF");
+                                    EXPECT_TRUE(o.env().Remove("COURTS.DBF"));
                                     o.state().folderInWords = "/office/c/TQUILL (C:\\TQUILL\\)";
                                     return nullptr;
                                   },
