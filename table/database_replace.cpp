@@ -35,8 +35,12 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   const Structure& structure = table_->structure();
   if (HoldsRecordsToAdd(temporary, error)) return false;
   if (say) say("Copying \"" + temporary + "\"...");
-  std::unique_ptr<CopyWriter> copy = CopyWriter::Create(*env_, temporary, structure, error);
-  if (!copy) return false;
+  Result<std::unique_ptr<CopyWriter>> created = CopyWriter::Create(*env_, temporary, structure);
+  if (!created) {
+    error = created.error();
+    return false;
+  }
+  std::unique_ptr<CopyWriter> copy = std::move(*created);
   std::unique_ptr<IndexWriter> index;
   std::optional<KeySorter> sorter;
   // The records a pack removes go to the archive first.
@@ -127,8 +131,10 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     if (!ok || !index->Finish()) return fail(indexName_ + " cannot be written");
     sorter.reset();  // its scratch file goes now
   }
-  if (!copy->Finish(env_->Today()) || !copy->Judge(static_cast<uint32_t>(expected), error))
+  if (!copy->Finish(env_->Today()))
     return fail(temporary + " cannot be written (is the disk full?)");
+  if (Status judged = copy->Judge(static_cast<uint32_t>(expected)); !judged)
+    return fail(judged.Message());
   // Both new files are written under their temporary names and nothing is
   // renamed yet: what must happen before the table can change goes here.
   if (archive && !archive->Commit(error)) return fail(error);

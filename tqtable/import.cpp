@@ -90,9 +90,9 @@ int ImportInto(Env& env, const TableArgs& target, std::istream& csv, Streams& io
     return 1;
   }
   std::vector<RowRefusal> duplicates;
-  std::string error;
-  if (!rules->DuplicateKeys(env, *shape, records, rowNumbers, duplicates, error)) {
-    io.err << "tqtable: " << error << "; nothing was added\n";
+  if (Status checked = rules->DuplicateKeys(env, *shape, records, rowNumbers, duplicates);
+      !checked) {
+    io.err << "tqtable: " << checked.Message() << "; nothing was added\n";
     return 1;
   }
   shape = Result<Table>::Failure("closed");

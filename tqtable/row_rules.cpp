@@ -1,6 +1,7 @@
 #include "tqtable/row_rules.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "database/layouts.h"
@@ -40,10 +41,10 @@ std::string RowRules::Refusal(const std::string& record, size_t row) const {
          "\" is none of " + allowed;
 }
 
-bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& rows,
-                             const std::vector<uint32_t>& rowNumbers,
-                             std::vector<RowRefusal>& refused, std::string& error) const {
-  if (!key_) return true;
+Status RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& rows,
+                               const std::vector<uint32_t>& rowNumbers,
+                               std::vector<RowRefusal>& refused) const {
+  if (!key_) return {};
   // The live records under their numbers and the rows after them, each with
   // its row number (0 for a record): in key order, the first of equal keys
   // stands, and every row after it is refused.
@@ -64,14 +65,8 @@ bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& r
   size_t i = 0;
   const bool spooled =
       rows.ForEach([&](std::string_view record) { return add(record, ++next, rowNumbers[i++]); });
-  if (!added) {
-    error = added.Message();
-    return false;
-  }
-  if (!read || !spooled) {
-    error = table.name() + " cannot be read";
-    return false;
-  }
+  if (!added) return added;
+  if (!read || !spooled) return Status::Described(table.name() + " cannot be read", EIO);
   std::string standing;  // the key of the group
   std::string where;     // where its first stands
   const size_t before = refused.size();
@@ -89,12 +84,9 @@ bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& r
         }
         return true;
       });
-  if (!sorted) {
-    error = sorted.Message();
-    return false;
-  }
+  if (!sorted) return sorted;
   std::sort(refused.begin() + static_cast<std::ptrdiff_t>(before), refused.end());
-  return true;
+  return {};
 }
 
 }  // namespace tq::tqtable
