@@ -71,8 +71,7 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
       say(std::string(tableName) + " has " +
           std::to_string(db.table().remarks().bytesAfterTerminator) +
           " byte(s) after its header's 0Dh terminator; writing it anew without them");
-    std::string error;
-    if (!db.RewriteHeader(error)) return Result<Database>::Failure(error);
+    if (Status rewritten = db.RewriteHeader(); !rewritten) return rewritten;
   }
   if (!indexDef) return db;
 
@@ -283,8 +282,7 @@ bool Database::Replace(std::string_view record) {
   record_ = std::string(record);
   if (index_ && oldKey != newKey) {
     if (!index_->Remove({oldKey, recno_}) || !index_->Insert({newKey, recno_})) {
-      std::string error;
-      return Reindex(error);
+      return Reindex().ok();
     }
   }
   return true;
@@ -308,8 +306,7 @@ bool Database::Append(const std::vector<std::string>& records) {
     if (!ok) {
       // The table has the records; an index that missed them is rebuilt now,
       // or else on the next open, which finds it out of step.
-      std::string error;
-      Reindex(error);
+      static_cast<void>(Reindex());
     }
   }
   if (!records.empty()) Load(RecordCount());

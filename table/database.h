@@ -130,10 +130,10 @@ class Database {
   Result<uint32_t> AppendWhole(const RecordSource& records, const MessageSink& say);
   Result<uint32_t> AppendWhole(const std::vector<std::string>& records, const MessageSink& say);
 
-  // The pack through TemporaryName(table); false, with the reason, leaves
-  // table and index as they were.
-  bool Pack(std::string& error, const MessageSink& say);
-  bool Reindex(std::string& error);
+  // The pack through TemporaryName(table); a failure leaves table and index
+  // as they were.
+  Status Pack(const MessageSink& say);
+  Status Reindex();
   // The memory the sorts of the pack and the whole append take before they
   // spill to the sort's scratch file (kSortBudget unless set).
   void SetSortBudget(size_t bytes) { sortBudget_ = bytes; }
@@ -159,13 +159,12 @@ class Database {
   // records in key order; else every record in place and then `extra`) and,
   // with a key, the new index under its temporary name, from one read of the
   // table; judges the copy, flushes both, renames the table and then the
-  // index into place, and flushes the folder. False, with the reason, when the
-  // table stays as it was; `indexError` says when only the index could not
-  // follow.
-  bool ReplaceByCopy(bool pack, const RecordSource* extra, std::string& error,
-                     std::string& indexError, const MessageSink& say);
+  // index into place, and flushes the folder. A failure when the table stays
+  // as it was; `indexError` says when only the index could not follow.
+  Status ReplaceByCopy(bool pack, const RecordSource* extra, std::string& indexError,
+                       const MessageSink& say);
   // The same records under a header with nothing after its 0Dh.
-  bool RewriteHeader(std::string& error);
+  Status RewriteHeader();
   // Whether the temporary file holds records typed earlier and not yet added,
   // which a copy written there would destroy; `error` says so.
   bool HoldsRecordsToAdd(const std::string& temporary, std::string& error) const;

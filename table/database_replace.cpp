@@ -1,5 +1,6 @@
 // The changes that replace a table by a new copy: the pack, the whole-or-
 // nothing append, the header rewrite; and the index rebuilt in place.
+#include <cerrno>
 #include <limits>
 
 #include "table/database.h"
@@ -27,19 +28,17 @@ class HeldRecords : public RecordSource {
 
 }  // namespace
 
-bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& error,
-                             std::string& indexError, const MessageSink& say) {
+Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& indexError,
+                               const MessageSink& say) {
   const std::string name = table_->name();
   const std::string temporary = TemporaryName(name);
   const std::string indexTemporary = key_ ? TemporaryName(indexName_) : std::string();
   const Structure& structure = table_->structure();
-  if (HoldsRecordsToAdd(temporary, error)) return false;
+  std::string error;
+  if (HoldsRecordsToAdd(temporary, error)) return Status::Described(error);
   if (say) say("Copying \"" + temporary + "\"...");
   Result<std::unique_ptr<CopyWriter>> created = CopyWriter::Create(*env_, temporary, structure);
-  if (!created) {
-    error = created.error();
-    return false;
-  }
+  if (!created) return created.status();
   std::unique_ptr<CopyWriter> copy = std::move(*created);
   std::unique_ptr<IndexWriter> index;
   std::optional<KeySorter> sorter;
@@ -56,7 +55,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     // behind is cleared by the next copy.
     static_cast<void>(env_->Remove(temporary));
     if (key_) static_cast<void>(env_->Remove(indexTemporary));
-    return false;
+    return Status::Described(error);
   };
   // A pack writes the live records only once they are in key order: a table
   // within the sort's budget is read in one piece (mapped, where the host
@@ -161,8 +160,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
       index.reset();
       static_cast<void>(env_->Remove(indexTemporary));  // a leftover index temporary is harmless
       *table_ = std::move(*placed);
-      error = indexName_ + " could not be put in place beside the new " + name;
-      return false;
+      return Status::Described(indexName_ + " could not be put in place beside the new " + name);
     }
   }
   if (!indexPlaced) {
@@ -175,10 +173,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
                  "survive a power cut";
   copy.reset();
   Result<Table> fresh = Table::Open(*env_, name, true);
-  if (!fresh) {
-    error = fresh.error();
-    return false;
-  }
+  if (!fresh) return fresh.status();
   *table_ = std::move(*fresh);
   recno_ = 0;
   record_.clear();
@@ -191,26 +186,23 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
       SetIndex(BuildIndexInMemory(*env_, *table_, *key_));
     }
   }
-  return true;
+  return {};
 }
 
-bool Database::RewriteHeader(std::string& error) {
+Status Database::RewriteHeader() {
   // Every record stays, under its number, so the index stays right; it is
   // not yet open when this runs.
   std::string indexError;
-  return ReplaceByCopy(false, nullptr, error, indexError, {});
+  return ReplaceByCopy(false, nullptr, indexError, {});
 }
 
-bool Database::Pack(std::string& error, const MessageSink& say) {
-  if (!writable_) {
-    error = table_->name() + " is not open for changes";
-    return false;
-  }
+Status Database::Pack(const MessageSink& say) {
+  if (!writable_) return Status::Described(table_->name() + " is not open for changes", EACCES);
   std::string indexError;
-  if (!ReplaceByCopy(true, nullptr, error, indexError, say)) return false;
+  if (Status replaced = ReplaceByCopy(true, nullptr, indexError, say); !replaced) return replaced;
   // The table is packed; an index that could not follow is rebuilt on the next open.
   if (!indexError.empty() && say) say(indexError);
-  return true;
+  return {};
 }
 
 Result<uint32_t> Database::AppendWhole(const std::vector<std::string>& records,
@@ -222,23 +214,22 @@ Result<uint32_t> Database::AppendWhole(const RecordSource& records, const Messag
   using R = Result<uint32_t>;
   if (!writable_) return R::Failure(table_->name() + " is not open for changes");
   if (records.size() == 0) return uint32_t{0};
-  std::string error, indexError;
-  if (!ReplaceByCopy(false, &records, error, indexError, say)) return R::Failure(error);
+  std::string indexError;
+  if (Status replaced = ReplaceByCopy(false, &records, indexError, say); !replaced) return replaced;
   if (!indexError.empty()) return R::Failure(indexError);
   return static_cast<uint32_t>(records.size());
 }
 
-bool Database::Reindex(std::string& error) {
-  if (!key_) return true;
+Status Database::Reindex() {
+  if (!key_) return {};
   Result<Index> built = BuildIndexOf(*env_, *table_, *key_, indexName_, true);
   if (!built) {
-    error = built.error();
     // Keep the order right for this session; the file is rebuilt on the next open.
     SetIndex(BuildIndexInMemory(*env_, *table_, *key_));
-    return false;
+    return built.status();
   }
   SetIndex(std::move(*built));
-  return true;
+  return {};
 }
 
 }  // namespace tq::table

@@ -617,8 +617,9 @@ void DatabaseWork::Pack() {
     SayLine(state_, row, message);
     state_.screen.console().Present();
   };
-  std::string error;
-  if (!db_->Pack(error, say)) {
+  const Status packed = db_->Pack(say);
+  if (!packed) {
+    const std::string error = packed.Message();
     SayLine(state_, row, "The file could not be packed.");
     state_.screen.Say(row + 1, 0, error.substr(0, 80), kWN);
     state_.screen.Say(row + 2, 0, "Press any key to continue.", kWN);

@@ -81,9 +81,8 @@ int RunPack(const Args& args, Streams& io) {
     io.err << "tqtable: " << db.error() << "\n";
     return 1;
   }
-  std::string error;
-  if (!db->Pack(error, say)) {
-    io.err << "tqtable: The file could not be packed. (" << error << ")\n";
+  if (Status packed = db->Pack(say); !packed) {
+    io.err << "tqtable: The file could not be packed. (" << packed.Message() << ")\n";
     return 1;
   }
   return 0;

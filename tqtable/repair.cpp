@@ -128,10 +128,10 @@ int RunRepair(const Args& args, Streams& io) {
   if (*indexDef) {
     MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
     Result<Database> db = Database::Open(env, name, *indexDef, true, say);
-    std::string error;
-    if (!db || !db->Reindex(error)) {
+    const Status rebuilt = db ? db->Reindex() : db.status();
+    if (!rebuilt) {
       io.err << "tqtable: " << name << " now counts " << all << " records, but "
-             << (*indexDef)->name << " could not be rebuilt (" << (db ? error : db.error())
+             << (*indexDef)->name << " could not be rebuilt (" << rebuilt.Message()
              << "); it is rebuilt when the table is next opened\n";
       return 1;
     }

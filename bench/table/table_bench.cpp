@@ -176,8 +176,7 @@ int main(int argc, char** argv) {
   fs::remove(copy);
   if (cpTime <= 0 || cpSyncTime <= 0) return Fail("cp failed");
   start = Clock::now();
-  std::string error;
-  if (!db->Pack(error, {})) return Fail(error);
+  if (Status packed = db->Pack({}); !packed) return Fail(packed.Message());
   const double pack = Seconds(start);
   std::printf(
       "pack of %u records, 10%% marked, with the index rebuilt: %.3f s; cp of the file: "

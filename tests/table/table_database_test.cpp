@@ -305,8 +305,8 @@ TEST_F(CourtsTest, PackOfThreeWithOneMarkedLeavesTwoInKeyOrderAndARebuiltIndex) 
   {
     Result<Database> db = Open();
     messages_.clear();
-    std::string error;
-    ASSERT_TRUE(db->Pack(error, [&](const std::string& m) { messages_.push_back(m); })) << error;
+    const Status packed = db->Pack([&](const std::string& m) { messages_.push_back(m); });
+    ASSERT_TRUE(packed) << packed.Message();
     EXPECT_EQ(messages_, (std::vector<std::string>{"Copying \"COURTS$.DBF\"...",
                                                    "Recreating index \"COURTS.NDX\"..."}));
     EXPECT_EQ(db->RecordCount(), 2u);
@@ -329,8 +329,8 @@ TEST_F(CourtsTest, PackOfThreeWithOneMarkedLeavesTwoInKeyOrderAndARebuiltIndex) 
 TEST_F(CourtsTest, PackOfTheOnlyRecordMarkedLeavesAnEmptyTable) {
   WriteTable(env_, db::kCourts, {Court("Superior", true)});
   Result<Database> db = Open();
-  std::string error;
-  ASSERT_TRUE(db->Pack(error, {}));
+  const Status packed = db->Pack({});
+  ASSERT_TRUE(packed) << packed.Message();
   EXPECT_EQ(db->RecordCount(), 0u);
   EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), EmptyTableBytes(StructureOf(db::kCourts), env_.Today()));
   EXPECT_FALSE(db->Top());
@@ -345,8 +345,8 @@ TEST_F(CourtsTest, PackMendsAZeroAfterTheTerminator) {
   env_.SetFile("COURTS.DBF", bytes);
   Result<Database> db = Open();
   ASSERT_TRUE(db);
-  std::string error;
-  ASSERT_TRUE(db->Pack(error, {}));
+  const Status packed = db->Pack({});
+  ASSERT_TRUE(packed) << packed.Message();
   Result<Table> table = Table::Open(env_, "COURTS.DBF", false);
   EXPECT_TRUE(table->remarks().Clean());
   EXPECT_EQ(table->header().headerLength, 225u);
@@ -361,8 +361,7 @@ TEST_F(CourtsTest, PackThatCannotWriteItsCopyLeavesTableAndIndexAsTheyWere) {
   env_.SetFile("COURTS$.DBF", "");
   env_.SetReadOnly("COURTS$.DBF", true);
   Result<Database> db = Open();
-  std::string error;
-  EXPECT_FALSE(db->Pack(error, {}));
+  const std::string error = db->Pack({}).Message();  // empty for a success
   EXPECT_NE(error.find("COURTS$.DBF"), std::string::npos) << error;
   EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), table);
   EXPECT_EQ(*env_.FileBytes("COURTS.NDX"), index);
@@ -443,8 +442,8 @@ TEST(HostFiles, NamesAreMatchedWithoutRegardToCaseAndTheLockIsHeldAcrossAPack) {
   }
   Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
   ASSERT_TRUE(db) << db.error();
-  std::string error;
-  ASSERT_TRUE(db->Pack(error, {})) << error;
+  const Status packed = db->Pack({});
+  ASSERT_TRUE(packed) << packed.Message();
   EXPECT_FALSE(Database::Open(env, "Courts.DBF", IndexOf(db::kCourts), true, {}));
   // The table kept its spelling; no second file that differs only in case.
   std::vector<std::string> names;
@@ -483,8 +482,8 @@ TEST(HostFiles, PackOfATableOfManyRunsKeepsEveryLiveRecordInKeyOrder) {
   {
     Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();
-    std::string error;
-    ASSERT_TRUE(db->Pack(error, {})) << error;
+    const Status packed = db->Pack({});
+    ASSERT_TRUE(packed) << packed.Message();
     EXPECT_EQ(db->RecordCount(), live.size());
   }
   Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), false, {});

@@ -56,12 +56,7 @@ std::vector<std::string> Appended() {
 
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> kOperations = {
-      {"Pack",
-       [](Database& db) {
-         std::string error;
-         return db.Pack(error, {});
-       },
-       Packed()},
+      {"Pack", [](Database& db) { return db.Pack({}).ok(); }, Packed()},
       {"Append",
        [](Database& db) {
          return db.Append({Court("Appeals"), Court("Zoning Board"), Court("Court 001")});
@@ -309,8 +304,9 @@ TEST(PackArchive, AnArchiveThatCannotBeWrittenStopsThePack) {
       Prepare(env);
       FaultEnv counting(env, 0, false);
       Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
-      std::string error;
-      ASSERT_TRUE(db && db->Pack(error, {})) << error;
+      ASSERT_TRUE(db);
+      const Status packed = db->Pack({});
+      ASSERT_TRUE(packed) << packed.Message();
       for (size_t i = 0; i < counting.log().size() && failAt == 0; ++i)
         if (counting.log()[i] == step) failAt = i + 1;
     }
@@ -321,8 +317,7 @@ TEST(PackArchive, AnArchiveThatCannotBeWrittenStopsThePack) {
     FaultEnv faulty(env, failAt, false);
     Result<Database> db = Database::Open(faulty, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db);
-    std::string error;
-    EXPECT_FALSE(db->Pack(error, {}));
+    const std::string error = db->Pack({}).Message();  // empty for a success
     EXPECT_NE(error.find("the archive"), std::string::npos) << error;
     EXPECT_NE(error.find("nothing was removed"), std::string::npos) << error;
     EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
@@ -373,8 +368,7 @@ TEST(PackCheck, ACopyThatDoesNotReadBackAsWrittenIsNeverPutInPlace) {
   {
     Result<Database> db = Database::Open(wrong, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();
-    std::string error;
-    EXPECT_FALSE(db->Pack(error, {}));
+    const std::string error = db->Pack({}).Message();  // empty for a success
     EXPECT_EQ(error, "COURTS$.DBF does not read back as written");
   }
   EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);

@@ -176,9 +176,9 @@ TEST(PackAndWholeAppend, ASpilledSortLeavesTheFilesASortInMemoryLeaves) {
       Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
       ASSERT_TRUE(db) << db.error();
       if (spilled) db->SetSortBudget(20000);  // some fifty records a run
-      std::string error;
       if (pack) {
-        ASSERT_TRUE(db->Pack(error, {})) << error;
+        const Status packed = db->Pack({});
+        ASSERT_TRUE(packed) << packed.Message();
       } else {
         Result<uint32_t> added = db->AppendWhole(extra, {});
         ASSERT_TRUE(added) << added.error();
