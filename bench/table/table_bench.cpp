@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   fs::remove(copy);
   if (cpTime <= 0 || cpSyncTime <= 0) return Fail("cp failed");
   start = Clock::now();
-  if (Status packed = db->Pack({}); !packed) return Fail(packed.Message());
+  if (tq::Status packed = db->Pack({}); !packed) return Fail(packed.Message());
   const double pack = Seconds(start);
   std::printf(
       "pack of %u records, 10%% marked, with the index rebuilt: %.3f s; cp of the file: "
