@@ -62,18 +62,17 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
     return Result<Database>::Failure(std::string(tableName) + " cannot be mended");
   // A header with bytes after its 0Dh (as dBASE III PLUS writes it) puts the
   // front end's fixed offsets one byte off: write the table anew without them.
-  // (Not while the temporary file, where it is written, holds records to add:
-  // they come first, and the table is read right meanwhile.)
-  std::string pending;
-  if (writable && db.table().remarks().bytesAfterTerminator != 0 &&
-      !db.HoldsRecordsToAdd(TemporaryName(tableName), pending)) {
+  if (writable && db.table().remarks().bytesAfterTerminator != 0) {
     if (say)
       say(std::string(tableName) + " has " +
           std::to_string(db.table().remarks().bytesAfterTerminator) +
           " byte(s) after its header's 0Dh terminator; writing it anew without them");
     if (Status rewritten = db.RewriteHeader(); !rewritten) return rewritten;
   }
-  if (!indexDef) return db;
+  if (!indexDef) {
+    if (writable) db.RemoveLeftovers(say);
+    return db;
+  }
 
   Result<KeyExpression> key = ParseKeyExpression(indexDef->keyExpression, db.structure());
   if (!key) return Result<Database>::Failure(indexDef->name + ": " + key.error());
@@ -82,6 +81,7 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
   const std::string quoted = "\"" + indexDef->name + "\"";
   if (use == IndexUse::kReplaced) {
     db.holdIndex_ = false;
+    if (writable) db.RemoveLeftovers(say);
     return db;
   }
 
@@ -117,6 +117,7 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
       db.SetIndex(BuildIndexInMemory(env, db.table(), *key));
     }
   }
+  if (writable) db.RemoveLeftovers(say);
   return db;
 }
 
@@ -303,6 +304,9 @@ bool Database::Append(const std::vector<std::string>& records) {
     bool ok = index_->intact();
     for (size_t i = 0; ok && i < records.size(); ++i)
       ok = index_->Insert({KeyOf(records[i]), first + static_cast<uint32_t>(i)});
+    // On disk with the records, so that the next open finds the two agree
+    // after a power cut too.
+    ok = ok && index_->Sync();
     if (!ok) {
       // The table has the records; an index that missed them is rebuilt now,
       // or else on the next open, which finds it out of step.
@@ -310,43 +314,6 @@ bool Database::Append(const std::vector<std::string>& records) {
     }
   }
   if (!records.empty()) Load(RecordCount());
-  return true;
-}
-
-Result<std::vector<std::string>> Database::RecordsToAdd(std::string_view temporaryName) const {
-  using R = Result<std::vector<std::string>>;
-  std::vector<std::string> records;
-  if (!env_->Exists(temporaryName)) return records;
-  Result<Table> temporary = Table::Open(*env_, temporaryName, false);
-  if (!temporary) return R::Failure(temporary.error());
-  if (!temporary->structure().SameAs(structure()))
-    return R::Failure(std::string(temporaryName) + " does not have the structure of " +
-                      table_->name());
-  const bool read = temporary->ForEachRecord([&](uint32_t, std::string_view record) {
-    if (record[0] != kDeleted) records.emplace_back(record);
-  });
-  if (!read) return R::Failure(std::string(temporaryName) + " cannot be read");
-  if (records.empty() || !key_) return records;
-  // Opened for a pack, the table's index is not read: its order is built in
-  // memory for the rare file that holds records.
-  std::optional<Index> built;
-  if (!index_) built = BuildIndexInMemory(*env_, *table_, *key_);
-  const Index& index = index_ ? *index_ : *built;
-  std::erase_if(records, [&](const std::string& record) {
-    const std::string key = KeyOf(record);
-    const std::optional<IndexEntry> found = index.LowerBound(key);
-    return found && CompareKeys(index.numeric(), found->key, key) == 0;
-  });
-  return records;
-}
-
-bool Database::HoldsRecordsToAdd(const std::string& temporary, std::string& error) const {
-  // One that cannot be read as a table of ours holds nothing to keep.
-  Result<std::vector<std::string>> kept = RecordsToAdd(temporary);
-  if (!kept || kept->empty()) return false;
-  error = temporary + " holds " + std::to_string(kept->size()) + " record" +
-          (kept->size() == 1 ? "" : "s") + " typed earlier and not yet added to " + table_->name() +
-          "; add them first";
   return true;
 }
 
@@ -360,7 +327,13 @@ Result<uint32_t> Database::AppendFrom(std::string_view temporaryName) {
 }
 
 Result<Table> PrepareTemporary(Env& env, std::string_view name, const Structure& structure) {
-  return Table::Create(env, name, structure);
+  Result<Table> made = Table::Create(env, name, structure);
+  // Its name durable, so that the records typed into it survive a power cut
+  // as each is flushed.
+  if (!made) return made;
+  if (Status synced = env.SyncFolderOf(name); !synced)
+    return synced.Wrapped(std::string(name) + " cannot be written");
+  return made;
 }
 
 }  // namespace tq::table

@@ -5,8 +5,9 @@
 //
 // The pack reads the table once: the live records and their keys go into a
 // sort of (key, record number) that carries the records (spilling beside the
-// table past its budget). The sorted records go to the temporary copy and
-// their keys, numbered anew, to the new index's temporary file, each written
+// table past its budget). The sorted records go to the copy (CopyName: a
+// name nothing else writes, so that a copy left by a crash is never taken for
+// typed records) and their keys, numbered anew, to the new index's temporary file, each written
 // once. The copy is judged (as many records as are live, the size and the
 // header as written), both files are flushed, the table is renamed into
 // place and then its index, and one flush of the folder makes both names
@@ -111,16 +112,22 @@ class Database {
   bool SetDeleted(bool deleted);
   // Appends, keeping the index current. Positions on the last new record.
   bool Append(const std::vector<std::string>& records);
-  // The records of a temporary table still to be appended: those not marked
-  // and whose key the table does not hold yet (all that are not marked,
-  // without an index). A missing temporary table holds none. What a failed
-  // append or a crash left there is found so; a copy of the table that a
-  // pack left behind holds none.
+  // What the add procedure's file of typed records turns out to hold: the
+  // records still to be appended (whole, not marked, their key not in the
+  // table yet; all that are not marked, without an index), or, when it holds
+  // none to keep but is more than an empty table of this structure, what it
+  // is, in words for a message (`leftover`). A missing file holds none.
+  struct TypedRecords {
+    std::vector<std::string> toAdd;
+    std::string leftover;
+  };
+  Result<TypedRecords> ExamineTyped(std::string_view temporaryName) const;
+  // ExamineTyped's records to add.
   Result<std::vector<std::string>> RecordsToAdd(std::string_view temporaryName) const;
   // Appends RecordsToAdd(temporaryName); returns how many.
   Result<uint32_t> AppendFrom(std::string_view temporaryName);
   // Appends all the records or none, the way the pack replaces a table: the
-  // table with the new records after its own goes to TemporaryName(table),
+  // table with the new records after its own goes to CopyName(table),
   // the new index (its keys sorted as the pack sorts them) beside it; both
   // are judged, flushed and renamed as the pack's are. A failure at any point
   // leaves table and index as they were: an index that cannot follow the
@@ -130,8 +137,8 @@ class Database {
   Result<uint32_t> AppendWhole(const RecordSource& records, const MessageSink& say);
   Result<uint32_t> AppendWhole(const std::vector<std::string>& records, const MessageSink& say);
 
-  // The pack through TemporaryName(table); a failure leaves table and index
-  // as they were.
+  // The pack through CopyName(table); a failure leaves table and index as
+  // they were.
   Status Pack(const MessageSink& say);
   Status Reindex();
   // The memory the sorts of the pack and the whole append take before they
@@ -155,7 +162,7 @@ class Database {
     cursor_ = Index::Cursor();
     index_ = std::move(index);
   }
-  // Writes the new table under TemporaryName(table) (with a pack, the live
+  // Writes the new table under CopyName(table) (with a pack, the live
   // records in key order; else every record in place and then `extra`) and,
   // with a key, the new index under its temporary name, from one read of the
   // table; judges the copy, flushes both, renames the table and then the
@@ -165,9 +172,11 @@ class Database {
                        const MessageSink& say);
   // The same records under a header with nothing after its 0Dh.
   Status RewriteHeader();
-  // Whether the temporary file holds records typed earlier and not yet added,
-  // which a copy written there would destroy; `error` says so.
-  bool HoldsRecordsToAdd(const std::string& temporary, std::string& error) const;
+  // Removes, saying what each was, the copy of a pack or import that did not
+  // finish and a file of typed records that holds none to keep (a copy an
+  // older version wrote there, records already added, bytes that are no
+  // records): a writer does so before its first change.
+  void RemoveLeftovers(const MessageSink& say);
 
   Env* env_;
   std::unique_ptr<Table> table_;

@@ -31,11 +31,10 @@ class HeldRecords : public RecordSource {
 Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& indexError,
                                const MessageSink& say) {
   const std::string name = table_->name();
-  const std::string temporary = TemporaryName(name);
+  const std::string temporary = CopyName(name);
   const std::string indexTemporary = key_ ? TemporaryName(indexName_) : std::string();
   const Structure& structure = table_->structure();
   std::string error;
-  if (HoldsRecordsToAdd(temporary, error)) return Status::Described(error);
   if (say) say("Copying \"" + temporary + "\"...");
   Result<std::unique_ptr<CopyWriter>> created = CopyWriter::Create(*env_, temporary, structure);
   if (!created) return created.status();

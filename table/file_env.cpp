@@ -104,6 +104,10 @@ std::string TemporaryName(std::string_view name) {
   return CompanionName(name, dot == std::string_view::npos ? "" : name.substr(dot));
 }
 
+std::string CopyName(std::string_view tableName) {
+  return CompanionName(tableName, ".NEW");
+}
+
 std::string CompanionName(std::string_view name, std::string_view extension) {
   std::string base(name.substr(0, name.rfind('.')));
   if (base.size() > 7) base.resize(7);

@@ -101,6 +101,10 @@ std::string WhyNotOpened(Env& env, std::string_view name, bool writable, const S
 // The companion name of a file for its rewritten copy: the base name with
 // "$" appended, cut to eight characters ("CAPTIONS.NDX" -> "CAPTION$.NDX").
 std::string TemporaryName(std::string_view name);
+// The name of the new copy of a table that a pack or a whole append writes
+// before it takes the table's place: "COURTS.DBF" -> "COURTS$.NEW". Only they
+// write it; the add procedure's typed records keep TemporaryName's.
+std::string CopyName(std::string_view tableName);
 // The same base name with another extension (".SRT"): the scratch files of
 // the sort and of the import, beside the table.
 std::string CompanionName(std::string_view name, std::string_view extension);

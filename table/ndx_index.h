@@ -100,6 +100,8 @@ class Index {
   uint64_t pagesWritten() const { return pagesWritten_; }
   // False after a write to the file failed: the file is then not to be trusted.
   bool intact() const { return intact_; }
+  // Makes the pages written so far durable; true for an index in memory.
+  bool Sync() { return !file_ || file_->Sync().ok(); }
   // About `pages` of the file's pages at most held at once, for an index
   // read from its file.
   void LimitCache(size_t pages) { cache_.SetCapacity(pages); }

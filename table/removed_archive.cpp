@@ -1,5 +1,6 @@
 #include "table/removed_archive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -11,7 +12,20 @@ namespace tq::table {
 namespace {
 
 constexpr std::string_view kFolder = "TQARCHIV";
-constexpr size_t kRun = 1 << 20;  // rows gathered before they are written
+constexpr size_t kRun = 1 << 20;    // rows gathered before they are written
+constexpr size_t kTimeLength = 19;  // "2027-01-04 17:10:20"
+constexpr size_t kBackwardRead = 64 * 1024;
+
+size_t HashOf(std::string_view rowWithoutTime) {
+  return std::hash<std::string_view>()(rowWithoutTime);
+}
+
+// Whether `tail`, a line cut short, is the start of `row` with a time after it.
+bool BeginsRow(std::string_view tail, std::string_view row) {
+  if (tail.size() <= row.size()) return row.substr(0, tail.size()) == tail;
+  return tail.substr(0, row.size()) == row && tail[row.size()] == ',' &&
+         tail.size() - row.size() - 1 <= kTimeLength;
+}
 
 std::string BaseName(std::string_view tableName) {
   return std::string(tableName.substr(0, tableName.rfind('.')));
@@ -61,11 +75,100 @@ bool RemovedArchive::Begin() {
   const std::optional<uint64_t> size = file_->Size();
   if (!size) return Fail("the archive " + dosName_ + " cannot be read");
   oldSize_ = end_ = *size;
-  if (oldSize_ == 0) {
-    std::vector<std::string> header = CsvHeaderOf(structure_);
-    header.push_back("_REMOVED");
-    pending_ = CsvLine(header);
+  std::vector<std::string> fields = CsvHeaderOf(structure_);
+  fields.push_back("_REMOVED");
+  const std::string header = CsvLine(fields);
+  if (oldSize_ != 0) {
+    const std::optional<uint64_t> start = LineStart(oldSize_);
+    if (!start || !ReadBytes(*start, oldSize_, tornTail_))
+      return Fail("the archive " + dosName_ + " cannot be read");
+    if (tornTail_.empty()) {
+      // The last row ends its line.
+    } else if (*start == 0 && header.starts_with(tornTail_)) {
+      // A header row cut short, by the pack that made the file.
+      if (Status cut = file_->Truncate(0); !cut)
+        return Fail("the archive cannot be written: " + cut.Message());
+      tornTail_.clear();
+      oldSize_ = end_ = 0;
+    } else {
+      separator_ = 1;
+      pending_ = "\n";
+    }
   }
+  if (oldSize_ == 0) pending_ = header;
+  return true;
+}
+
+std::optional<uint64_t> RemovedArchive::LineStart(uint64_t end) {
+  std::string block;
+  while (end > 0) {
+    const uint64_t from = end > kBackwardRead ? end - kBackwardRead : 0;
+    if (!ReadBytes(from, end, block)) return std::nullopt;
+    const size_t at = block.rfind('\n');
+    if (at != std::string::npos) return from + at + 1;
+    end = from;
+  }
+  return 0;
+}
+
+bool RemovedArchive::ReadBytes(uint64_t from, uint64_t to, std::string& out) {
+  out.resize(static_cast<size_t>(to - from));
+  return file_->ReadAt(from, out.data(), out.size()).value_or(0) == out.size();
+}
+
+std::optional<uint64_t> RemovedArchive::UnfinishedRows() {
+  std::sort(rowHashes_.begin(), rowHashes_.end());
+  uint64_t keep = oldSize_;
+  if (!tornTail_.empty()) {
+    if (!tornTailIsOurs_) return keep;
+    keep -= tornTail_.size();
+  }
+  // The bytes before `keep` read backwards in blocks: [from, keep) in
+  // `held`, whose lines are dropped as they are taken, so that a block is
+  // only ever put before what is left of one line.
+  std::string held, block;
+  uint64_t from = keep;
+  while (keep > 0) {
+    // The line that ends with the line end at keep - 1, the last of `held`.
+    size_t before = std::string::npos;
+    while (true) {
+      before = held.size() <= 1 ? std::string::npos : held.rfind('\n', held.size() - 2);
+      if (before != std::string::npos || from == 0) break;
+      const uint64_t more = from > kBackwardRead ? from - kBackwardRead : 0;
+      if (!ReadBytes(more, from, block)) return std::nullopt;
+      held.insert(0, block);
+      from = more;
+    }
+    if (before == std::string::npos) break;  // the header row stays
+    const size_t start = before + 1;
+    const std::string_view line(held.data() + start, held.size() - 1 - start);
+    const size_t comma = line.rfind(',');
+    if (comma == std::string_view::npos ||
+        !std::binary_search(rowHashes_.begin(), rowHashes_.end(), HashOf(line.substr(0, comma))))
+      break;
+    keep = from + start;
+    held.resize(start);
+  }
+  return keep;
+}
+
+bool RemovedArchive::TakeBackUnfinished() {
+  if (oldSize_ == 0) return true;
+  const std::optional<uint64_t> keep = UnfinishedRows();
+  if (!keep) return Fail("the archive " + dosName_ + " cannot be read");
+  if (*keep == oldSize_) return true;
+  // This pack's rows written so far come back into memory before the file is
+  // cut: nothing is written over, so a stop at any point leaves rows that the
+  // next pack finds in the same way.
+  std::string rows;
+  if (end_ > oldSize_ && !ReadBytes(oldSize_ + separator_, end_, rows))
+    return Fail("the archive " + dosName_ + " cannot be read");
+  rows.append(pending_, end_ > oldSize_ ? 0 : separator_);
+  if (Status cut = file_->Truncate(*keep); !cut)
+    return Fail("the archive cannot be written: " + cut.Message());
+  oldSize_ = end_ = *keep;
+  separator_ = 0;
+  pending_ = std::move(rows);
   return true;
 }
 
@@ -83,15 +186,21 @@ bool RemovedArchive::Add(std::string_view record) {
   if (!file_ && !Begin()) return false;
   std::vector<std::string> row = CsvRowOf(record, structure_);
   row[0].clear();  // it comes back live
-  row.push_back(removedAt_);
-  pending_ += CsvLine(row);
+  std::string line = CsvLine(row);
+  line.pop_back();
+  rowHashes_.push_back(HashOf(line));
+  if (!tornTail_.empty() && !tornTailIsOurs_) tornTailIsOurs_ = BeginsRow(tornTail_, line);
+  pending_ += line;
+  pending_ += ',';
+  pending_ += removedAt_;
+  pending_ += '\n';
   ++count_;
   return pending_.size() < kRun || Flush();
 }
 
 bool RemovedArchive::WriteOut() {
   if (!file_ || !error_.empty()) return error_.empty();
-  if (!Flush()) return false;
+  if (!TakeBackUnfinished() || !Flush()) return false;
   file_->StartFlush(oldSize_, end_ - oldSize_);
   return true;
 }

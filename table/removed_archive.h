@@ -7,13 +7,19 @@
 //
 // A pack adds the rows while it copies the table, flushes them before it
 // renames anything, and takes them back if it fails after all, so that the
-// archive holds a record exactly when the table no longer does.
+// archive holds a record exactly when the table no longer does. A pack that
+// was stopped after its rows reached the disk leaves them behind, and the
+// table keeps the records: the next pack finds them at the archive's end
+// (rows that describe records it removes itself, and a row cut short) and
+// takes them back before it adds its own, so that no record is archived twice.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "table/dbf_format.h"
 #include "table/file_env.h"
@@ -32,7 +38,8 @@ class RemovedArchive {
   // False once a write failed (error() says why); nothing is written before
   // the first record comes.
   bool Add(std::string_view record);
-  // Writes the rows added and asks for them to go to disk, without waiting.
+  // Takes back what a pack that did not finish left at the end, writes the
+  // rows added and asks for them to go to disk, without waiting.
   bool WriteOut();
   // Every row added is on disk; false with the reason.
   bool Commit(std::string& error);
@@ -46,6 +53,13 @@ class RemovedArchive {
   bool Begin();
   bool Flush();
   bool Fail(const std::string& why);
+  // The offset just after the last line end before `end` (0 when none).
+  std::optional<uint64_t> LineStart(uint64_t end);
+  bool ReadBytes(uint64_t from, uint64_t to, std::string& out);
+  // Where the rows of a pack that did not finish begin at the end of the old
+  // file: the rows there that describe records this pack removes too.
+  std::optional<uint64_t> UnfinishedRows();
+  bool TakeBackUnfinished();
 
   Env& env_;
   const Structure& structure_;
@@ -57,6 +71,13 @@ class RemovedArchive {
   uint64_t oldSize_ = 0;
   uint64_t end_ = 0;
   std::string pending_;  // rows not yet written
+  // The hashes of this pack's rows without their time of removal.
+  std::vector<size_t> rowHashes_;
+  // The old file's last line when no line end follows it: cut short by a
+  // pack that stopped (when it begins one of this pack's rows), or not ours.
+  std::string tornTail_;
+  bool tornTailIsOurs_ = false;
+  size_t separator_ = 0;  // 1 when a line end closes the old file's last line
   uint64_t count_ = 0;
   std::string error_;
 };

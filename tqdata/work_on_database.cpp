@@ -135,6 +135,10 @@ void DatabaseWork::AppendTyped() {
 
 Status DatabaseWork::DiscardTemporary() {
   const Status removed = state_.env.Remove(state_.dbTEMP);
+  // Gone for good, so that no power cut brings it back (one that came back
+  // would be found holding only records of the table, and removed with a
+  // message, on the next open).
+  if (removed) static_cast<void>(state_.env.SyncFolderOf(state_.dbTEMP));
   if (removed || !state_.env.Exists(state_.dbTEMP)) return {};
   if (table::PrepareTemporary(state_.env, state_.dbTEMP, db_->structure())) return {};
   return removed.Wrapped(state_.dbTEMP + " could not be removed");

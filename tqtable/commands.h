@@ -55,5 +55,7 @@ namespace tq::tqtable {
 // they come, into the table of `files` (a view of the table's folder), all
 // or none.
 int ImportInto(table::Env& files, const TableArgs& target, std::istream& csv, Streams& io);
+// The repair's work once its arguments are read (`yes`: without asking).
+int RepairIn(table::Env& files, const TableArgs& target, bool yes, Streams& io);
 
 }  // namespace tq::tqtable

@@ -51,8 +51,9 @@ std::string CommandHelp(const std::string& command) {
            "the table or in an earlier row (a court's or caption's description, a form's\n"
            "number, a signature's type and name), and when NEED_SIG is not P, L or N or\n"
            "SIG_TYPE not P or L. All rows go in or none: the table is replaced by a\n"
-           "checked copy that holds them (written as COURTS$.DBF for COURTS.DBF, which\n"
-           "is left empty again). The index is kept current: FILE.NDX, or the index of\n"
+           "checked copy that holds them (written as COURTS$.NEW for COURTS.DBF). The\n"
+           "records typed in tqdata that wait in COURTS$.DBF are added first, there.\n"
+           "The index is kept current: FILE.NDX, or the index of\n"
            "one of the five databases (COURTS.NDX for COURTS.DBF) when none is given.\n";
   if (command == "check")
     return "Usage: tqtable check FILE.DBF [FILE.NDX]\n"

@@ -123,9 +123,8 @@ int ImportInto(Env& env, const TableArgs& target, std::istream& csv, Streams& io
     return 1;
   }
   // All the records or none: the table is replaced by a checked copy that
-  // holds them, as the pack replaces it. The add procedure's temporary file,
-  // whose name the copy uses, is left empty again; records typed there that
-  // tqdata could not add are never overwritten.
+  // holds them, as the pack replaces it. Records typed in tqdata that it
+  // could not add come first: the rows could take their keys.
   const std::string temporary = TemporaryName(db->table().name());
   if (Result<std::vector<std::string>> kept = db->RecordsToAdd(temporary); kept && !kept->empty()) {
     io.err << "tqtable: " << temporary << " holds " << kept->size()
@@ -135,8 +134,6 @@ int ImportInto(Env& env, const TableArgs& target, std::istream& csv, Streams& io
   }
   const uint32_t before = db->RecordCount();
   Result<uint32_t> added = db->AppendWhole(records, {});
-  if (!PrepareTemporary(env, temporary, db->structure()))
-    io.err << "tqtable: " << temporary << " could not be made empty again\n";
   if (!added && db->RecordCount() == before) {
     io.err << "tqtable: " << added.error() << "; nothing was added\n";
     return 1;

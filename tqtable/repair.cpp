@@ -38,7 +38,9 @@ Status CopyDurably(Env& env, std::string_view from, std::string_view to) {
   if (Status synced = (*out)->Sync(); !synced) return synced;
   if ((*in)->Size() != (*out)->Size())
     return Status::Described(std::string(to) + ": the copy is short", EIO);
-  return {};
+  // Its name too: the table is then changed in place, and a power cut must
+  // not take the only copy of the old one with it.
+  return env.SyncFolderOf(to);
 }
 
 bool Agreed(Streams& io) {
@@ -61,10 +63,14 @@ int RunRepair(const Args& args, Streams& io) {
   }
   std::optional<TableArgs> parsed = ParseTableArgs(rest, "repair", io);
   if (!parsed) return 2;
-  const HostFile& tableFile = parsed->table;
+  office::ProductEnv env(parsed->table.folder);
+  return RepairIn(env, *parsed, yes, io);
+}
+
+int RepairIn(Env& env, const TableArgs& target, bool yes, Streams& io) {
+  const HostFile& tableFile = target.table;
   const std::string& name = tableFile.name;
-  office::ProductEnv env(tableFile.folder);
-  Result<std::optional<IndexDef>> indexDef = ChooseIndex(env, tableFile, parsed->index);
+  Result<std::optional<IndexDef>> indexDef = ChooseIndex(env, tableFile, target.index);
   if (!indexDef) {
     io.err << "tqtable: " << indexDef.error() << "\n";
     return 1;

@@ -101,7 +101,8 @@ PY
   finish_on_full_disk)
     # The office on a small tmpfs holding ten courts: COURTS.DBF fills its
     # first page, so the two courts typed need a page that is not there,
-    # while COURTS$.DBF, made anew in the page of the old one, has room.
+    # while COURTS$.DBF, made anew in the page of the one tqtable create made,
+    # has room.
     mount -t tmpfs -o size=256k tq-e2e "$office" || exit 77
     "$prefix/bin/tqtable" create "$office" >/dev/null
     rows="cmenu_desc"

@@ -126,7 +126,10 @@ case "$case_name" in
       fail "first line: $account"
     [[ "$(sed -n 2p <<<"$account")" == "COURTS.DBF: the courts menu rewritten, "*" written" ]] ||
       fail "second line: $account"
-    [ "$(wc -l <"$work/account.txt")" -eq 2 ] || fail "not two lines: $account"
+    # The first run makes every file: the last line says they are new.
+    [[ "$(sed -n 3p <<<"$account")" == *" files are new: "*"RESCAN"* ]] ||
+      fail "third line: $account"
+    [ "$(wc -l <"$work/account.txt")" -eq 3 ] || fail "not three lines: $account"
     ;;
 
   wrong_folder)

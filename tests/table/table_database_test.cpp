@@ -307,12 +307,12 @@ TEST_F(CourtsTest, PackOfThreeWithOneMarkedLeavesTwoInKeyOrderAndARebuiltIndex) 
     messages_.clear();
     const Status packed = db->Pack([&](const std::string& m) { messages_.push_back(m); });
     ASSERT_TRUE(packed) << packed.Message();
-    EXPECT_EQ(messages_, (std::vector<std::string>{"Copying \"COURTS$.DBF\"...",
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Copying \"COURTS$.NEW\"...",
                                                    "Recreating index \"COURTS.NDX\"..."}));
     EXPECT_EQ(db->RecordCount(), 2u);
     EXPECT_EQ(AllRecords(db->table()),
               (std::vector<std::string>{Court("Appeals"), Court("Superior")}));
-    EXPECT_FALSE(env_.Exists("COURTS$.DBF"));
+    EXPECT_FALSE(env_.Exists("COURTS$.NEW"));
     const std::vector<IndexEntry> entries = db->index()->Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].recno, 1u);
@@ -358,11 +358,11 @@ TEST_F(CourtsTest, PackThatCannotWriteItsCopyLeavesTableAndIndexAsTheyWere) {
   ASSERT_TRUE(Open());
   const std::string table = *env_.FileBytes("COURTS.DBF");
   const std::string index = *env_.FileBytes("COURTS.NDX");
-  env_.SetFile("COURTS$.DBF", "");
-  env_.SetReadOnly("COURTS$.DBF", true);
   Result<Database> db = Open();
+  env_.SetFile("COURTS$.NEW", "");
+  env_.SetReadOnly("COURTS$.NEW", true);
   const std::string error = db->Pack({}).Message();  // empty for a success
-  EXPECT_NE(error.find("COURTS$.DBF"), std::string::npos) << error;
+  EXPECT_NE(error.find("COURTS$.NEW"), std::string::npos) << error;
   EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), table);
   EXPECT_EQ(*env_.FileBytes("COURTS.NDX"), index);
 }

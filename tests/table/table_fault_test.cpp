@@ -173,9 +173,13 @@ class RecordingFiles : public ForwardingFileSystem {
     log_.push_back({'R', std::string(from), 0, 0, std::string(to)});
     return base().RenameNoSync(from, to);
   }
+  Status Remove(std::string_view name) override {
+    log_.push_back({'D', std::string(name), 0, 0, {}});
+    return base().Remove(name);
+  }
 
   struct Step {
-    char kind;  // 'W', 'S' or 'R'
+    char kind;  // 'W', 'S', 'R' or 'D'
     std::string name;
     uint64_t offset, size;
     std::string to;  // for 'R'
@@ -215,7 +219,7 @@ class RecordingFiles : public ForwardingFileSystem {
   std::vector<Step> log_;
 };
 
-TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
+TEST(WriteOrder, RecordsAreFlushedBeforeTheCountCopiesBeforeTheirRenameAndAllBeforeTheEnd) {
   const size_t header = StructureOf(db::kCourts).HeaderLength();
   for (const Operation& operation : Operations()) {
     SCOPED_TRACE(operation.name);
@@ -247,13 +251,18 @@ TEST(WriteOrder, RecordsAreFlushedBeforeTheCountAndCopiesBeforeTheirRename) {
       } else if (step.kind == 'S') {
         unflushed[step.name] = false;
         recordsUnflushed[step.name] = false;
+      } else if (step.kind == 'D') {
+        unflushed.erase(step.name);  // a scratch file, gone
       } else {
         ++renames;
         EXPECT_FALSE(unflushed[step.name]) << step.name << " is renamed before it is on disk";
+        unflushed.erase(step.name);
       }
     }
     // The in-place append writes the live count; the others replace the table.
     EXPECT_GT(std::string_view(operation.name) == "Append" ? countWrites : renames, 0u);
+    // Done, every change is on disk: the table and the index that goes with it.
+    for (const auto& [name, open] : unflushed) EXPECT_FALSE(open) << name << " is left unflushed";
   }
 }
 
@@ -272,7 +281,7 @@ TEST(CopyFlush, AFailedFlushOfTheCopyIsAFailureAndChangesNothing) {
       Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
       ASSERT_TRUE(db && operation.run(*db));
       for (size_t i = 0; i < counting.log().size(); ++i)
-        if (counting.log()[i] == "sync COURTS$.DBF") flushes.push_back(i + 1);
+        if (counting.log()[i] == "sync COURTS$.NEW") flushes.push_back(i + 1);
     }
     ASSERT_FALSE(flushes.empty());
     for (uint64_t failAt : flushes) {
@@ -333,7 +342,7 @@ class SilentlyWrongFiles : public ForwardingFileSystem {
   using ForwardingFileSystem::ForwardingFileSystem;
   Result<std::unique_ptr<File>> Create(std::string_view name) override {
     Result<std::unique_ptr<File>> file = base().Create(name);
-    if (!file || name != "COURTS$.DBF") return file;
+    if (!file || name != "COURTS$.NEW") return file;
     return std::unique_ptr<File>(std::make_unique<WrongFile>(std::move(*file)));
   }
 
@@ -369,11 +378,11 @@ TEST(PackCheck, ACopyThatDoesNotReadBackAsWrittenIsNeverPutInPlace) {
     Result<Database> db = Database::Open(wrong, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();
     const std::string error = db->Pack({}).Message();  // empty for a success
-    EXPECT_EQ(error, "COURTS$.DBF does not read back as written");
+    EXPECT_EQ(error, "COURTS$.NEW does not read back as written");
   }
   EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
   EXPECT_EQ(*env.FileBytes("COURTS.NDX"), index);
-  EXPECT_FALSE(env.Exists("COURTS$.DBF"));
+  EXPECT_FALSE(env.Exists("COURTS$.NEW"));
   EXPECT_FALSE(env.Exists("COURTS$.NDX"));
 }
 

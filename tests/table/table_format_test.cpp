@@ -262,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  {kOne, kTwo, kFive}},
         TailCase{"CountTooSmall", kThree + kFour + "\x1A", false, 2, {kOne, kTwo, kThree, kFour}},
+        // The last byte of the file is the last byte of the record left out.
+        TailCase{"CountTooSmallByARecordThatEndsTheFile", kThree, false, 1, {kOne, kTwo, kThree}},
         TailCase{"CountTooSmallAndATornRecord",
                  kThree + kFour.substr(0, 50),
                  false,

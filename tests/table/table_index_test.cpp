@@ -13,6 +13,7 @@
 #include "office/product_directory.h"
 #include "table_fixtures.h"
 #include "tests/support/table_envs.h"
+#include "tests/support/temp_folder.h"
 
 namespace tq::table {
 namespace {
@@ -561,6 +562,41 @@ TEST(IndexCheckAlongside, AReadThatThrowsIsAVerdictNotAnEnd) {
     IndexCheck check(*key, *table, readAlongsideFrom);
     for (const uint32_t leaf : index->LeavesInOrder()) check.Leaf(*index, leaf);
     EXPECT_EQ(check.Verdict(*index), "the table cannot be read") << readAlongsideFrom;
+  }
+}
+
+// A read of the table that fails, at its first block or while the second
+// thread is well into it, and on one thread alike: the verdict is that the
+// table cannot be read, never that the index fits it.
+TEST(IndexCheckAlongside, AFailedReadOfTheTableIsAVerdictNotAFit) {
+  test::TempFolder folder;
+  constexpr uint32_t kCount = 8000;  // several blocks of records
+  MemoryEnv memory;
+  std::vector<std::string> courts;
+  for (uint32_t i = 0; i < kCount; ++i)
+    courts.push_back(Court("Court " + std::to_string(i * 7919 % kCount)));
+  WriteTable(memory, db::kCourts, courts);
+  std::ofstream(folder.path() / "COURTS.DBF", std::ios::binary) << *memory.FileBytes("COURTS.DBF");
+  office::ProductEnv host(folder.path());
+  Result<Table> readable = Table::Open(host, "COURTS.DBF", false);
+  ASSERT_TRUE(readable);
+  Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", readable->structure());
+  ASSERT_TRUE(key);
+  Result<Index> index = Index::Build(memory, "COURTS.NDX", *key, TableKeys(*readable, *key));
+  ASSERT_TRUE(index);
+  for (const uint64_t failFrom : {uint64_t{1}, uint64_t{4}}) {
+    for (const uint64_t readAlongsideFrom : {uint64_t{0}, ~uint64_t{0}}) {
+      SCOPED_TRACE("reads failing from read " + std::to_string(failFrom) + ", " +
+                   (readAlongsideFrom == 0 ? "two threads" : "one thread"));
+      FaultFileSystem faults(host.files(), 0, false);
+      Env env(faults, host.folder());
+      Result<Table> table = Table::Open(env, "COURTS.DBF", false);
+      ASSERT_TRUE(table && table->ReadsFromAnyThread());
+      faults.FailReadsFrom(failFrom);
+      IndexCheck check(*key, *table, readAlongsideFrom);
+      for (const uint32_t leaf : index->LeavesInOrder()) check.Leaf(*index, leaf);
+      EXPECT_EQ(check.Verdict(*index), "the table cannot be read");
+    }
   }
 }
 

@@ -190,9 +190,17 @@ TEST_F(TqtableTest, AKeyThatStandsAlreadyOrASignatureLetterNoneActsOnIsRefused) 
       EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     EXPECT_EQ(ReadWhole(office_.path() / c.table), table);
   }
-  // A marked record's key is free again.
+  // A marked row's key is free again.
   EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "_deleted,cmenu_desc\n*,Appeals\n,Appeals\n").status,
             0);
+  // So is the key of a record marked in the table, which the next pack removes.
+  std::string courts = ReadWhole(office_.path() / "COURTS.DBF");
+  ASSERT_EQ(courts.substr(226, 8), "Superior");
+  courts[225] = '*';
+  testing::WriteWhole(office_.path() / "COURTS.DBF", courts);
+  RunResult again = Tq("import " + Path("COURTS.DBF"), "cmenu_desc,c_line1\nSuperior,NEW\n");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(Tq("dump " + Path("COURTS.DBF")).out.find(",Superior,NEW,"), std::string::npos);
 }
 
 TEST_F(TqtableTest, AnImportThatCannotBeWrittenWhollyAddsNothingAndSaysSo) {
@@ -332,27 +340,35 @@ TEST_F(TqtableTest, APackKeepsTheRemovedRecordsInAnArchiveThatImportsBack) {
 // write their copy: both refuse while it holds any, and not a byte of it
 // changes. A copy a stopped pack left there (all its keys in the table)
 // holds none.
-TEST_F(TqtableTest, PackAndImportNeverWriteOverTypedRecords) {
+TEST_F(TqtableTest, PackAndImportNeverWriteOverTypedRecordsNorTakeCopiesForThem) {
   ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nSuperior\nAppeals\n").status, 0);
+  // A copy of the table under the typed records' name, as older versions left it.
   testing::WriteWhole(office_.path() / "COURTS$.DBF", ReadWhole(office_.path() / "COURTS.DBF"));
-  EXPECT_EQ(Tq("pack " + Path("COURTS.DBF")).status, 0);
-  testing::WriteWhole(office_.path() / "COURTS$.DBF", ReadWhole(office_.path() / "COURTS.DBF"));
-  EXPECT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nFederal\n").status, 0);
+  RunResult pack = Tq("pack " + Path("COURTS.DBF"));
+  EXPECT_EQ(pack.status, 0) << pack.err;
+  EXPECT_NE(pack.err.find("COURTS$.DBF holds only records that COURTS.DBF has already"),
+            std::string::npos)
+      << pack.err;
+  EXPECT_FALSE(std::filesystem::exists(office_.path() / "COURTS$.DBF"));
+  ASSERT_EQ(Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nFederal\n").status, 0);
 
   {
     MemoryEnv memory;
-    testing::WriteTable(memory, db::kCourts, {testing::Court("Typed"), testing::Court("Superior")});
+    testing::WriteTable(memory, db::kCourts,
+                        {testing::Court("Typed"), testing::Court("Superior", true)});
     testing::WriteWhole(office_.path() / "COURTS$.DBF", *memory.FileBytes("COURTS.DBF"));
   }
   const std::string typed = ReadWhole(office_.path() / "COURTS$.DBF");
+  // The pack writes its copy elsewhere and leaves them waiting.
+  pack = Tq("pack " + Path("COURTS.DBF"));
+  EXPECT_EQ(pack.status, 0) << pack.err;
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS$.DBF"), typed);
+  // An import could take their keys: it waits for them.
   const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
-  RunResult pack = Tq("pack " + Path("COURTS.DBF"));
-  EXPECT_EQ(pack.status, 1);
-  EXPECT_NE(pack.err.find("COURTS$.DBF holds 1 record typed earlier and not yet added"),
-            std::string::npos)
-      << pack.err;
   RunResult import = Tq("import " + Path("COURTS.DBF"), "cmenu_desc\nZoning\n");
   EXPECT_EQ(import.status, 1);
+  EXPECT_NE(import.err.find("COURTS$.DBF holds 1 record(s) typed in tqdata"), std::string::npos)
+      << import.err;
   EXPECT_NE(import.err.find("nothing was added"), std::string::npos) << import.err;
   EXPECT_EQ(ReadWhole(office_.path() / "COURTS$.DBF"), typed);
   EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), table);

@@ -60,6 +60,26 @@ TEST(Sharing, ADatabaseAnotherProgramChangesCanBeViewedWithoutChanges) {
   EXPECT_FALSE(office.env().FileBytes("COURTS.NDX")) << "its index is built in memory only";
 }
 
+// Records typed earlier wait while another program changes the table: a
+// view cannot add them, so it does not offer to, and leaves them waiting.
+TEST(Sharing, AViewDoesNotOfferTheRecordsTypedEarlier) {
+  Office office;
+  office.CreateAllTables();
+  office.CreateTable(db::kCourts, {Court("Gamma")});
+  const std::string typed =
+      table::EncodeHeader(db::StructureOf(db::kCourts), 1, office.env().Today()) +
+      EncodeRecord(db::kCourts, Court("Typed")) + "\x1A";
+  office.env().SetFile("COURTS$.DBF", typed);
+  std::unique_ptr<FileLock> writer = Lock(office, "COURTS.DBF", LockKind::kExclusive);
+  office.Run("2Y00");
+  EXPECT_TRUE(Shown(office, "View it without changes? (y/n)"));
+  EXPECT_FALSE(Shown(office, "typed earlier could not be added"));
+  EXPECT_EQ(office.env().FileBytes("COURTS$.DBF"), typed);
+  writer.reset();
+  office.Run("2N00");
+  EXPECT_TRUE(Shown(office, "1 record typed earlier could not be added. Add it now? (y/n)"));
+}
+
 TEST(Sharing, TheFormsBrowseOfAViewShowsNoEdit) {
   Office office;
   office.CreateAllTables();

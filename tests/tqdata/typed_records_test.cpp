@@ -51,17 +51,18 @@ TEST(TypedRecords, AFailedFinishKeepsThemAndOffersThemUntilTheyAreAdded) {
   EXPECT_TRUE(office.Records(db::kCourts).empty());
   EXPECT_EQ(office.Records(db::kCourts, "COURTS$.DBF").size(), 2u);
 
-  // A pack would write its copy there: it is refused rather than let it.
-  office.CreateTable(db::kCourts, {Values(db::kCourts, {"Gone"}, true)});
+  // A pack writes its copy elsewhere: it goes ahead, and they still wait.
+  office.CreateTable(db::kCourts,
+                     {Values(db::kCourts, {"Gone"}, true), Values(db::kCourts, {"Kept"})});
   office.Run("2N2FY 00");
-  EXPECT_TRUE(Shown(office, "The file could not be packed."));
-  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Gone*"}));
+  EXPECT_FALSE(Shown(office, "The file could not be packed."));
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Kept"}));
   EXPECT_EQ(office.Records(db::kCourts, "COURTS$.DBF").size(), 2u);
 
   // Y adds them, and only then is the file removed.
   office.Run("2Y00");
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)),
-            (std::vector<std::string>{"Gone*", "Alpha", "Beta"}));
+            (std::vector<std::string>{"Kept", "Alpha", "Beta"}));
   EXPECT_FALSE(office.env().FileBytes("COURTS$.DBF"));
   office.Run("200");
   EXPECT_EQ(office.Records(db::kCourts).size(), 3u) << "nothing is offered twice";
