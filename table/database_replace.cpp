@@ -86,10 +86,12 @@ Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string
     if (!sortRecords) ok = ok && copy->Put(record);
     return ok;
   };
+  Status archived;  // the archive's failure, when it is what stopped the copy
   const auto each = [&](uint32_t recno, std::string_view record) {
     if (!ok) return;
     if (pack && record[0] == kDeleted) {
-      ok = archive->Add(record);
+      archived = archive->Add(record);
+      ok = archived.ok();
       return;
     }
     take(record, recno);
@@ -109,9 +111,11 @@ Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string
         [&](std::string_view record) { return take(record, static_cast<uint32_t>(expected + 1)); });
   }
   // The archive's rows go to the disk while the copy is written.
-  if (ok && archive) ok = archive->WriteOut();
-  if (!ok && archive && !archive->error().empty())
-    return fail(archive->error() + "; nothing was removed");
+  if (ok && archive) {
+    archived = archive->WriteOut();
+    ok = archived.ok();
+  }
+  if (!archived) return fail(archived.Message() + "; nothing was removed");
   if (!ok) return fail(!sorted ? sorted.Message() : temporary + " cannot be written");
   if (key_) {
     if (say) say("Recreating index \"" + indexName_ + "\"...");
@@ -135,7 +139,8 @@ Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string
     return fail(judged.Message());
   // Both new files are written under their temporary names and nothing is
   // renamed yet: what must happen before the table can change goes here.
-  if (archive && !archive->Commit(error)) return fail(error);
+  if (archive)
+    if (Status committed = archive->Commit(); !committed) return fail(committed.Message());
   if (!copy->file().Sync()) return fail(temporary + " cannot be written (is the disk full?)");
   if (index && !index->file()->Sync()) return fail(indexName_ + " cannot be written");
   // A whole append is whole with its index: what it takes to give the old
