@@ -150,8 +150,8 @@ Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string
   std::string oldHeader;
   if (appendOnly && index && !table_->ReadHeaderBytes(oldHeader))
     return fail(name + " cannot be read");
-  if (!env_->RenameNoSync(temporary, name))
-    return fail(name + " could not be replaced by " + temporary);
+  if (Status renamed = env_->RenameNoSync(temporary, name); !renamed)
+    return fail(renamed.Wrapped(name + " could not be replaced by " + temporary).Message());
   // From here on the table is the new one; an index that does not follow is
   // found out of step and rebuilt when the table is next opened.
   const bool indexPlaced = !index || env_->RenameNoSync(indexTemporary, indexName_);

@@ -301,6 +301,44 @@ TEST(CopyFlush, AFailedFlushOfTheCopyIsAFailureAndChangesNothing) {
   }
 }
 
+// A step of the pack that fails is told in the pack's words with the
+// host's reason after them, and the table stays as it was.
+TEST(PackFailure, AFailedStepKeepsItsReason) {
+  const struct {
+    const char* step;
+    const char* message;
+  } cases[] = {
+      {"create COURTS$.NEW", "COURTS$.NEW cannot be created: no space left on device"},
+      {"create COURTS$.NDX", "COURTS$.NDX cannot be created: no space left on device"},
+      {"rename COURTS.DBF",
+       "COURTS.DBF could not be replaced by COURTS$.NEW: no space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    uint64_t failAt = 0;
+    {
+      MemoryEnv env;
+      Prepare(env);
+      FaultEnv counting(env, 0, false);
+      Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+      ASSERT_TRUE(db);
+      const Status packed = db->Pack({});
+      ASSERT_TRUE(packed) << packed.Message();
+      for (size_t i = 0; i < counting.log().size() && failAt == 0; ++i)
+        if (counting.log()[i] == c.step) failAt = i + 1;
+    }
+    ASSERT_NE(failAt, 0u);
+    MemoryEnv env;
+    Prepare(env);
+    const std::string table = *env.FileBytes("COURTS.DBF");
+    FaultEnv faulty(env, failAt, false);
+    Result<Database> db = Database::Open(faulty, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->Pack({}).Message(), c.message);
+    EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
+  }
+}
+
 // The archive of the removed records cannot be made, written or flushed:
 // the pack stops with a message before it changes the table.
 TEST(PackArchive, AnArchiveThatCannotBeWrittenStopsThePack) {
