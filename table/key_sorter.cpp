@@ -1,6 +1,7 @@
 #include "table/key_sorter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -301,7 +302,8 @@ class KeySorter::RunReader {
   const char* payload() const { return payload_; }
   // The first eight bytes of its key, as SortArena orders them.
   uint64_t prefix() const { return prefix_; }
-  bool failed() const { return failed_; }
+  // Why a read of the run failed; success while none has.
+  const Status& failure() const { return failure_; }
 
  private:
   // The next block of the run; false at its end or on a failed read.
@@ -309,9 +311,10 @@ class KeySorter::RunReader {
     if (left_ == 0) return false;
     const uint64_t items = std::min<uint64_t>(left_, bufferItems_);
     buffer_.resize(static_cast<size_t>(items) * sorter_.itemLength_);
-    if (sorter_.spill_->ReadAt(offset_, buffer_.data(), buffer_.size()).value_or(0) !=
-        buffer_.size()) {
-      failed_ = true;
+    const Result<size_t> got = sorter_.spill_->ReadAt(offset_, buffer_.data(), buffer_.size());
+    if (!got || *got != buffer_.size()) {
+      const std::string what = sorter_.spillName_ + " cannot be read";
+      failure_ = got ? Status::Described(what, EIO) : got.status().Wrapped(what);
       return false;
     }
     offset_ += buffer_.size();
@@ -336,7 +339,7 @@ class KeySorter::RunReader {
   const char* payload_ = nullptr;
   uint64_t prefix_ = 0;
   bool started_ = false;
-  bool failed_ = false;
+  Status failure_;
 };
 
 KeySorter::KeySorter(Env& env, std::string spillName, bool numeric, size_t keyLength,
@@ -567,8 +570,8 @@ Status KeySorter::Merge(const Visit& visit, bool withRuns) {
   for (RunReader& r : readers) {
     if (r.Advance()) {
       heap.push_back(&r);
-    } else if (r.failed()) {
-      return ReadFailure();
+    } else if (!r.failure()) {
+      return r.failure();
     }
   }
   const auto after = [&](const RunReader* a, const RunReader* b) {
@@ -583,7 +586,7 @@ Status KeySorter::Merge(const Visit& visit, bool withRuns) {
     if (top->Advance()) {
       std::push_heap(heap.begin(), heap.end(), after);
     } else {
-      if (top->failed()) return ReadFailure();
+      if (!top->failure()) return top->failure();
       heap.pop_back();
     }
   }

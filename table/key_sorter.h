@@ -15,7 +15,6 @@
 // when the sorter goes.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,7 +82,6 @@ class KeySorter {
   // The sorted segments of the arena merged, with the spilled runs when
   // `withRuns`; a failure when a run cannot be read.
   Status Merge(const Visit& visit, bool withRuns);
-  Status ReadFailure() const { return Status::Described(spillName_ + " cannot be read", EIO); }
 
   Env& env_;
   std::string spillName_;

@@ -10,6 +10,7 @@
 #include "table/key_sorter.h"
 #include "table/record_spool.h"
 #include "table_fixtures.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/table_envs.h"
 
 namespace tq::table {
@@ -108,6 +109,19 @@ TEST(KeySorter, AScratchFileThatCannotBeWrittenIsReportedAndRemoved) {
     }
     EXPECT_FALSE(base.Exists("T$.SRT"));
   }
+}
+
+TEST(KeySorter, ASpillFileThatCannotBeReadBackSaysWhy) {
+  MemoryEnv base;
+  FaultFileSystem faults(base.files(), 0, false);
+  Env env(faults);
+  KeySorter sorter(env, "T$.SRT", false, 10, 0, 200);
+  for (uint32_t i = 1; i <= 100; ++i) ASSERT_TRUE(sorter.Add("key" + std::to_string(i), i));
+  ASSERT_TRUE(sorter.spilled());
+  faults.FailReadsFrom(1);
+  const Status sorted =
+      sorter.ForEach([](std::string_view, uint32_t, std::string_view) { return true; });
+  EXPECT_EQ(sorted.Message(), "T$.SRT cannot be read: input/output error");
 }
 
 // Courts with many equal descriptions, in no order.
