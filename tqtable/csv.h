@@ -14,7 +14,6 @@
 namespace tq::tqtable {
 
 using CsvRow = std::vector<std::string>;
-using tq::Result;
 
 // The rows of a stream one at a time, read in blocks: a file of any size
 // takes the memory of one row.
