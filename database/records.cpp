@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "database/layouts.h"
+#include "database/table_findings.h"
 #include "platform/dos_text.h"
+#include "table/dbf_table.h"
 
 namespace tq::db {
 
@@ -22,8 +26,27 @@ constexpr uint64_t kFormFileNameOffset = 101;  // from the first field
 DatabaseFile OpenDatabase(FileSystem& files, std::string_view name) {
   DatabaseFile file;
   file.handle = OpenDosFile(files, name, OpenMode::kReadWrite);
-  file.status = file.handle.IsOpen() ? 0 : 1;
-  file.atEnd = false;
+  if (!file.handle.IsOpen()) return file;
+  const TableLayout* layout = FindLayout(name);
+  // Checked under the database's own name, which the account and the check's
+  // words use whatever case the caller spelt it in.
+  const std::string tableName(layout != nullptr ? layout->fileName : name);
+  table::Env env(files);
+  const table::Result<table::Table> table = table::Table::Open(env, tableName, false);
+  const std::vector<std::string> findings =
+      table ? TableFindings(*table) : std::vector<std::string>{table.error()};
+  if (!findings.empty()) {
+    for (const std::string& finding : findings)
+      file.refusal += (file.refusal.empty() ? "" : "; ") + finding;
+    file.handle.Close();
+    file.status = 2;
+    return file;
+  }
+  const table::HeaderInfo& header = table->header();
+  file.headerShift = header.headerLength - (layout != nullptr ? layout->HeaderLength() : 0);
+  file.dataEnd =
+      header.headerLength + uint64_t{header.recordCount} * header.structure.recordLength + 1;
+  file.status = 0;
   return file;
 }
 
@@ -34,25 +57,26 @@ void SeekDatabase(DatabaseFile& file, uint32_t offset) {
     file.atEnd = true;
     return;
   }
-  file.position = offset;
+  file.position = offset + file.headerShift;
 }
 
 void ReadChunk(DatabaseFile& file, void* buffer, size_t n) {
   if (n == 0) return;
   char* out = static_cast<char*>(buffer);
   size_t done = 0;
-  while (done < n) {
+  while (done < n && file.position < file.dataEnd) {
     const uint64_t at = file.position;
     const uint64_t blockEnd = file.blockStart + file.block.size();
     if (at >= file.blockStart && at < blockEnd) {
       const size_t offset = static_cast<size_t>(at - file.blockStart);
-      const size_t take = std::min(n - done, file.block.size() - offset);
+      const size_t take = static_cast<size_t>(
+          std::min<uint64_t>({n - done, file.block.size() - offset, file.dataEnd - at}));
       std::memcpy(out + done, file.block.data() + offset, take);
       done += take;
       file.position += take;
       continue;
     }
-    // Not in the block: read the next one from the file as it is now.
+    // Not in the block: read the next one from the file.
     file.block.resize(kBlockSize);
     size_t got = 0;
     if (file.handle.Seek(at)) got = file.handle.Read(file.block.data(), kBlockSize);

@@ -1,15 +1,20 @@
-// The front end's reader of the five database files. It never looks at the
-// header or the deletion flags: it seeks to offsets fixed by the layouts and
-// reads each record in chunks. A short read marks the end of the data.
+// The front end's reader of the five database files. It reads a table only
+// when the table engine's check calls it sound (the same check and words as
+// `tqtable check`): a header that is none, another database's fields, a
+// count that disagrees with the file's size are refused, never read as
+// records. A sound table is read at the offsets fixed by its layout, counted
+// from its own header's length (one byte on when a 00h follows the 0Dh, as
+// other dBASE programs write it), and nothing past the records its header
+// counts and the 1Ah after them.
 //
 // The chunks come out of a block read ahead from the file, so that a walk over
 // a database costs a few system calls per block rather than several per
-// record. Bytes past the end of the block last read are asked of the file
-// again, so a file that grew since then is read on.
+// record.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +26,14 @@ struct DatabaseFile {
   DosFile handle;
   uint8_t status = 1;  // 0 after a successful open
   bool atEnd = false;  // set by any short read, until the file is closed
+  // Why a file that opened is not read: the check's words, one finding after
+  // another ("COURTS.DBF is empty (0 bytes)"); empty when it is read or did
+  // not open.
+  std::string refusal;
+  // The table's header length beyond its layout's, added to every offset.
+  uint64_t headerShift = 0;
+  // Just past the 1Ah after the counted records: reads stop there.
+  uint64_t dataEnd = 0;
   // The reader's own position, and the block that holds the bytes of the
   // file from blockStart on.
   uint64_t position = 0;
@@ -53,8 +66,10 @@ struct SignatureRecord {
 
 enum class StepResult { kTaken, kNoRecord };
 
-// Opens an existing file for reading and writing; never creates one.
+// Opens an existing file for reading and writing, never creating one, and
+// checks it; `status` is 0 only for a sound table.
 DatabaseFile OpenDatabase(FileSystem& files, std::string_view name);
+// `offset` as the layout gives it, for a header of the layout's length.
 void SeekDatabase(DatabaseFile& file, uint32_t offset);
 // Reads up to n bytes; when fewer arrive, atEnd is set and the rest of the
 // buffer keeps what it held.

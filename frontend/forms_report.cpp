@@ -49,6 +49,10 @@ void AppendParagraph(OutputFile& report, ReportChunks& chunks) {
 
 Status WriteFormsReport(Session& session) {
   db::DatabaseFile forms = db::OpenDatabase(session.files(), db::kForms.fileName);
+  // A table that opens but is not sound is not read, and the report stays as
+  // it was; the forms rewrite, which runs first, has said why. A missing one
+  // leaves no form to list.
+  if (!forms.refusal.empty()) return Status();
   OutputFile report = StartFromTemplate(session, kTemplateName, kReportName);
   if (!report.IsOpen()) {
     db::CloseDatabase(forms);

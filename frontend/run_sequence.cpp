@@ -74,11 +74,13 @@ DatabaseAccount RunRewrite(RunEnvironment& env, RewriteContext& context,
   entry.plural = database.plural;
   if (env.tally) entry.written = env.tally->TakeTally();
   if (env.formsCheck) entry.forms = env.formsCheck->TakeFindings();
-  if (result == RewriteResult::kDatabaseUnavailable) {
+  if (result == RewriteResult::kDatabaseUnavailable || result == RewriteResult::kDatabaseRefused) {
     // Its files stay as they were; the databases that follow are still
     // rewritten, and the account tells of it.
     entry.outcome = DatabaseOutcome::kUnavailable;
-    entry.failure = UnavailableDatabase(session.files(), database.fileName, LookedIn(env));
+    entry.failure = result == RewriteResult::kDatabaseRefused
+                        ? std::exchange(context.refusal, std::string())
+                        : UnavailableDatabase(session.files(), database.fileName, LookedIn(env));
     if (!terminal) {
       errors << "tquill51: " << AccountLine(entry) << "\n";
       errors.flush();

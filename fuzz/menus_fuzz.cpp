@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "database/layouts.h"
+#include "fuzz/sound_table.h"
 #include "platform/console/memory_console.h"
 #include "platform/files/host_file_system.h"
 #include "textui/screen.h"
@@ -95,9 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              {"FORMS.DBF", "-FRM"},
                              {"SIGS.DBF", "PSIG"}};
   const Family& family = families[data[0] % 4];
+  // Bit 2 of the first byte makes the rest the records of a sound table, which
+  // the rewrite reads; without it the bytes are the whole file, which the
+  // rewrite mostly refuses, in words and without writing a file.
+  const bool sound = (data[0] & 4) != 0;
   {
+    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string bytes =
+        sound ? fuzzing::SoundTable(*db::FindLayout(family.database), rest) : std::string(rest);
     std::ofstream out(scratch.root / "office" / family.database, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
   WorkingPaths paths;
@@ -121,6 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       result = RewriteSignatures(context, 'P');
       if (result == RewriteResult::kDone) result = RewriteSignatures(context, 'L');
+  }
+  if (result == RewriteResult::kDatabaseRefused && !sound && !context.refusal.empty()) {
+    Check(fs::is_empty(scratch.root / "c" / "TQUILL"), "a refused table's menu written",
+          scratch.root);
+    return 0;
   }
   if (result != RewriteResult::kDone) std::abort();
 

@@ -1,5 +1,7 @@
 // Arbitrary bytes as each of the five database files, read by the fixed-offset
-// reader and written out by the primary-file writers in a scratch directory.
+// reader and written out by the primary-file writers in a scratch directory:
+// the bytes as they are, which the open's check mostly refuses (and must then
+// say why), or as the records of a sound table, which it must let through.
 // Every file written must keep its prefix and hold exactly the bytes its
 // record calls for, and the reader must stop on any input.
 #include <stdlib.h>
@@ -16,6 +18,7 @@
 
 #include "database/layouts.h"
 #include "database/records.h"
+#include "fuzz/sound_table.h"
 #include "platform/console/memory_console.h"
 #include "platform/files/host_file_system.h"
 #include "wpoutput/primary_files.h"
@@ -70,9 +73,17 @@ const PathText kProduct = [] {
 }();
 constexpr size_t kProductLength = 10;
 
-void Courts(FileSystem& files) {
+// Whether the walk may begin: a table the open refuses says why, and one made
+// sound is never refused.
+bool Opened(const db::DatabaseFile& file, bool sound) {
+  Check(file.status == 0 || !file.refusal.empty(), "a refusal without its words");
+  Check(!sound || file.status == 0, "a sound table refused");
+  return file.status == 0;
+}
+
+void Courts(FileSystem& files, bool sound) {
   db::DatabaseFile file = db::OpenDatabase(files, "COURTS.DBF");
-  Check(file.status == 0, "open courts");
+  if (!Opened(file, sound)) return;
   db::SeekDatabase(file, db::kCourts.StartOffset());
   db::CourtRecord record{};
   for (int n = 1; !file.atEnd; ++n) {
@@ -94,9 +105,9 @@ void Courts(FileSystem& files) {
   db::CloseDatabase(file);
 }
 
-void Captions(FileSystem& files) {
+void Captions(FileSystem& files, bool sound) {
   db::DatabaseFile file = db::OpenDatabase(files, "CAPTIONS.DBF");
-  Check(file.status == 0, "open captions");
+  if (!Opened(file, sound)) return;
   db::SeekDatabase(file, db::kCaptions.StartOffset());
   db::CaptionRecord record{};
   for (int n = 1; !file.atEnd; ++n) {
@@ -115,9 +126,9 @@ void Captions(FileSystem& files) {
   db::CloseDatabase(file);
 }
 
-void Signatures(FileSystem& files) {
+void Signatures(FileSystem& files, bool sound) {
   db::DatabaseFile file = db::OpenDatabase(files, "SIGS.DBF");
-  Check(file.status == 0, "open signatures");
+  if (!Opened(file, sound)) return;
   db::SeekDatabase(file, db::kSignatures.StartOffset());
   db::SignatureRecord record{};
   for (int n = 1; !file.atEnd; ++n) {
@@ -148,9 +159,9 @@ void Signatures(FileSystem& files) {
   db::CloseDatabase(file);
 }
 
-void Forms(FileSystem& files) {
+void Forms(FileSystem& files, bool sound) {
   db::DatabaseFile file = db::OpenDatabase(files, "FORMS.DBF");
-  Check(file.status == 0, "open forms");
+  if (!Opened(file, sound)) return;
   for (uint32_t k = 0; !file.atEnd; ++k) {
     Check(k < 100000, "forms positions never end");
     db::FormRecord record{};
@@ -159,11 +170,11 @@ void Forms(FileSystem& files) {
   db::CloseDatabase(file);
 }
 
-void Attorney(FileSystem& files) {
+void Attorney(FileSystem& files, bool sound) {
   const std::string tmpl = kPrefix + "template";
   std::ofstream("PLEAD51.FMT", std::ios::binary) << tmpl;
   db::DatabaseFile file = db::OpenDatabase(files, "Attorney.DBF");
-  Check(file.status == 0, "open attorney");
+  if (!Opened(file, sound)) return;
   db::AttorneyRecord record;
   for (auto& line : record.lines) line.fill(' ');
   db::ReadAttorney(file, record);
@@ -188,20 +199,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   HostFileSystem files(DriveFolders{});
-  // An odd first byte puts each table's header before the rest, so that short
-  // inputs reach the records; an even one takes the input as the whole file.
-  const bool withHeader = size > 0 && (data[0] & 1) != 0;
-  const std::string bytes(reinterpret_cast<const char*>(data) + (withHeader ? 1 : 0),
-                          size - (withHeader ? 1 : 0));
-  for (const auto* table : db::kAllTables) {
-    std::string header(withHeader ? table->HeaderLength() : 0, '\0');
-    std::ofstream(std::string(table->fileName), std::ios::binary) << header << bytes;
-  }
-  Attorney(files);
-  Courts(files);
-  Captions(files);
-  Forms(files);
-  Signatures(files);
+  // An odd first byte makes the rest the records of a sound table, so that
+  // inputs reach the walk; an even one takes the input as the whole file.
+  const bool sound = size > 0 && (data[0] & 1) != 0;
+  const std::string bytes(reinterpret_cast<const char*>(data) + (sound ? 1 : 0),
+                          size - (sound ? 1 : 0));
+  for (const auto* table : db::kAllTables)
+    std::ofstream(std::string(table->fileName), std::ios::binary)
+        << (sound ? fuzzing::SoundTable(*table, bytes) : bytes);
+  Attorney(files, sound);
+  Courts(files, sound);
+  Captions(files, sound);
+  Forms(files, sound);
+  Signatures(files, sound);
   fs::current_path(old);
   fs::remove_all(dir);
   return 0;

@@ -56,19 +56,10 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
   if (writable && table->Damaged()) return Result<Database>::Failure(table->DamageMessage());
   Database db(env, std::move(*table), writable);
   db.lock_ = std::move(lock);
-  // Readers that ignore the header's count (the front end, other dBASE
-  // readers) would take bytes left after it by a cut-short append for records.
+  // Readers that ignore the header's count (other dBASE readers) would take
+  // bytes left after it by a cut-short append for records.
   if (writable && !db.table().Mend())
     return Result<Database>::Failure(std::string(tableName) + " cannot be mended");
-  // A header with bytes after its 0Dh (as dBASE III PLUS writes it) puts the
-  // front end's fixed offsets one byte off: write the table anew without them.
-  if (writable && db.table().remarks().bytesAfterTerminator != 0) {
-    if (say)
-      say(std::string(tableName) + " has " +
-          std::to_string(db.table().remarks().bytesAfterTerminator) +
-          " byte(s) after its header's 0Dh terminator; writing it anew without them");
-    if (Status rewritten = db.RewriteHeader(); !rewritten) return rewritten;
-  }
   if (!indexDef) {
     if (writable) db.RemoveLeftovers(say);
     return db;

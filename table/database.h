@@ -170,8 +170,6 @@ class Database {
   // as it was; `indexError` says when only the index could not follow.
   Status ReplaceByCopy(bool pack, const RecordSource* extra, std::string& indexError,
                        const MessageSink& say);
-  // The same records under a header with nothing after its 0Dh.
-  Status RewriteHeader();
   // Removes, saying what each was, the copy of a pack or import that did not
   // finish and a file of typed records that holds none to keep (a copy an
   // older version wrote there, records already added, bytes that are no

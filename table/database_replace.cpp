@@ -1,5 +1,5 @@
-// The changes that replace a table by a new copy: the pack, the whole-or-
-// nothing append, the header rewrite; and the index rebuilt in place.
+// The changes that replace a table by a new copy: the pack and the whole-or-
+// nothing append; and the index rebuilt in place.
 #include <cerrno>
 #include <limits>
 
@@ -36,7 +36,8 @@ Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string
   const Structure& structure = table_->structure();
   std::string error;
   if (say) say("Copying \"" + temporary + "\"...");
-  Result<std::unique_ptr<CopyWriter>> created = CopyWriter::Create(*env_, temporary, structure);
+  Result<std::unique_ptr<CopyWriter>> created =
+      CopyWriter::Create(*env_, temporary, structure, table_->header().afterTerminator);
   if (!created) return created.status();
   std::unique_ptr<CopyWriter> copy = std::move(*created);
   std::unique_ptr<IndexWriter> index;
@@ -191,13 +192,6 @@ Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string
     }
   }
   return {};
-}
-
-Status Database::RewriteHeader() {
-  // Every record stays, under its number, so the index stays right; it is
-  // not yet open when this runs.
-  std::string indexError;
-  return ReplaceByCopy(false, nullptr, indexError, {});
 }
 
 Status Database::Pack(const MessageSink& say) {

@@ -86,14 +86,16 @@ Result<Structure> MakeStructure(std::vector<Field> fields) {
   return s;
 }
 
-std::string EncodeHeader(const Structure& structure, uint32_t count, Date lastUpdate) {
+std::string EncodeHeader(const Structure& structure, uint32_t count, Date lastUpdate,
+                         std::string_view afterTerminator) {
   std::string out(structure.HeaderLength(), '\0');
+  out += afterTerminator;
   out[0] = static_cast<char>(kVersion);
   out[1] = static_cast<char>(std::clamp(lastUpdate.year - 1900, 0, 255));
   out[2] = static_cast<char>(lastUpdate.month);
   out[3] = static_cast<char>(lastUpdate.day);
   PutU32(out.data() + 4, count);
-  PutU16(out.data() + 8, static_cast<uint32_t>(structure.HeaderLength()));
+  PutU16(out.data() + 8, static_cast<uint32_t>(out.size()));
   PutU16(out.data() + 10, static_cast<uint32_t>(structure.recordLength));
   size_t at = 32;
   for (const Field& f : structure.fields) {
@@ -172,7 +174,7 @@ Result<HeaderInfo> ReadHeader(File& file, uint64_t fileSize) {
     at += 32;
   }
   if (fields.empty()) return R::Failure("has no fields");
-  info.bytesAfterTerminator = header.size() - (at + 1);
+  info.afterTerminator = header.substr(at + 1);
   Result<Structure> structure = MakeStructure(std::move(fields));
   if (!structure) return R::Failure(structure.error());
   info.structure = *structure;

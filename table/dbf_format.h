@@ -11,13 +11,16 @@
 //   15-31  zero
 //   32...  32 bytes per field: name (0-10, NUL-padded), type letter (11),
 //          12-15 zero, width (16), decimals (17), 18-31 zero
-//   then   0Dh, and nothing more: the records follow at once
+//   then   0Dh; we write nothing more, dBASE III PLUS, Clipper and Harbour
+//          one 00h (header length 226 for a table of 6 fields): the header
+//          length says where the records start, and a table keeps its own
+//          bytes there whenever we write it anew
 //   records  deletion flag (blank, or '*'), then the fields, fixed width
 //   end    1Ah after the last record
 //
-// We always write exactly that. Reading is more forgiving where the data can
-// still be read without doubt (bytes after the 0Dh terminator, a missing 1Ah,
-// bytes after the last counted record); those come back as remarks, not errors.
+// A table we make holds exactly that. Reading is more forgiving where the data
+// can still be read without doubt (a missing 1Ah, bytes after the last counted
+// record); those come back as remarks, not errors.
 // Whole records after the count, with no append of ours under way, are damage:
 // the table can still be read, but not changed until it is repaired.
 #pragma once
@@ -61,8 +64,10 @@ struct Structure {
 // Builds a structure from fields given by name, type, width and decimals.
 Result<Structure> MakeStructure(std::vector<Field> fields);
 
-// The header of a table that holds `count` records, exactly as we write it.
-std::string EncodeHeader(const Structure& structure, uint32_t count, Date lastUpdate);
+// The header of a table that holds `count` records, exactly as we write it,
+// with `afterTerminator` (the bytes another program put after the 0Dh) kept.
+std::string EncodeHeader(const Structure& structure, uint32_t count, Date lastUpdate,
+                         std::string_view afterTerminator = {});
 // The whole file of an empty table: the header and 1Ah.
 std::string EmptyTableBytes(const Structure& structure, Date lastUpdate);
 
@@ -72,8 +77,8 @@ struct HeaderInfo {
   uint32_t headerLength = 0;
   Date lastUpdate;
   uint8_t version = kVersion;
-  size_t bytesAfterTerminator = 0;  // dBASE III PLUS writes one 00h there
-  bool appendUnderWay = false;      // byte 14
+  std::string afterTerminator;  // within the header length: dBASE III PLUS writes one 00h
+  bool appendUnderWay = false;  // byte 14
 };
 
 // Reads and checks the header; the message says what is wrong ("header length

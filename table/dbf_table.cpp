@@ -16,7 +16,6 @@ Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
   if (!info) return Result<Table>::Failure(n + " " + info.error());
   Table table(env, n, std::move(file), std::move(*info), writable);
   const uint64_t end = table.DataEnd();
-  table.remarks_.bytesAfterTerminator = table.info_.bytesAfterTerminator;
   TableRemarks& remarks = table.remarks_;
   remarks.appendFlagged = table.info_.appendUnderWay;
   if (*size == end) {

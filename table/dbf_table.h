@@ -34,12 +34,10 @@ namespace tq::table {
 struct TableRemarks {
   bool missingEndMark = false;     // no 1Ah after the last record
   uint64_t bytesAfterRecords = 0;  // beyond the last record and its 1Ah
-  size_t bytesAfterTerminator = 0;
-  uint32_t uncountedRecords = 0;  // whole records after the count: damage
-  bool appendFlagged = false;     // an append of ours never finished
+  uint32_t uncountedRecords = 0;   // whole records after the count: damage
+  bool appendFlagged = false;      // an append of ours never finished
   bool Clean() const {
-    return !missingEndMark && bytesAfterRecords == 0 && bytesAfterTerminator == 0 &&
-           uncountedRecords == 0 && !appendFlagged;
+    return !missingEndMark && bytesAfterRecords == 0 && uncountedRecords == 0 && !appendFlagged;
   }
 };
 

@@ -16,9 +16,11 @@ namespace tq::table {
 
 class CopyWriter {
  public:
-  // A failure, with the reason, when the file cannot be created.
+  // A failure, with the reason, when the file cannot be created. The header
+  // carries `afterTerminator` after its 0Dh, as the table copied had it.
   static Result<std::unique_ptr<CopyWriter>> Create(Env& env, std::string name,
-                                                    const Structure& structure);
+                                                    const Structure& structure,
+                                                    std::string_view afterTerminator);
   bool Put(std::string_view record);
   // The end mark and the header (dated `today`); the flush begun, not awaited.
   bool Finish(Date today);
@@ -31,12 +33,14 @@ class CopyWriter {
   const std::string& name() const { return name_; }
 
  private:
-  CopyWriter(std::unique_ptr<File> file, std::string name, const Structure& structure);
+  CopyWriter(std::unique_ptr<File> file, std::string name, const Structure& structure,
+             std::string_view afterTerminator);
   bool FlushPiece();
 
   std::unique_ptr<File> file_;
   std::string name_;
   const Structure& structure_;
+  std::string afterTerminator_;
   std::string piece_;
   uint64_t offset_;
   uint32_t count_ = 0;

@@ -1,8 +1,7 @@
 // tqtable check FILE.DBF [FILE.NDX]
 #include <ostream>
 
-#include "database/layouts.h"
-#include "database/table_structure.h"
+#include "database/table_findings.h"
 #include "office/product_directory.h"
 #include "table/database.h"
 #include "tqtable/commands.h"
@@ -16,45 +15,10 @@ namespace {
 
 // Says what is wrong with the table, line by line; true when nothing is.
 bool CheckTable(const Table& table, std::ostream& out) {
-  const std::string& n = table.name();
-  bool sound = true;
-  const TableRemarks& r = table.remarks();
-  if (r.bytesAfterTerminator != 0) {
-    out << n << ": " << r.bytesAfterTerminator
-        << " byte(s) after the header's 0Dh terminator; the front end reads such a file "
-           "one byte off (pack it to mend it)\n";
-    sound = false;
-  }
-  if (r.missingEndMark) {
-    out << n << ": no 1Ah after the last record\n";
-    sound = false;
-  }
-  if (table.Damaged()) {
-    out << n << ": damaged: the header counts " << table.RecordCount() << " records, but "
-        << table.RecordCount() + r.uncountedRecords
-        << " whole records are there; nothing changes it until 'tqtable repair " << n
-        << "' counts them in\n";
-    sound = false;
-  } else if (r.bytesAfterRecords != 0) {
-    out << n << ": " << r.bytesAfterRecords
-        << " byte(s) after the last record the header counts (an append cut short); the "
-           "next change cuts them off\n";
-    sound = false;
-  } else if (r.appendFlagged) {
-    out << n
-        << ": an append was cut short after its records were counted; the next change "
-           "clears its flag\n";
-    sound = false;
-  }
-  if (const db::TableLayout* layout = db::FindLayout(n)) {
-    if (!table.structure().SameAs(StructureOf(*layout))) {
-      out << n << ": its fields are not those of " << layout->fileName
-          << ", which the front end reads at fixed offsets\n";
-      sound = false;
-    }
-  }
-  if (sound) out << n << ": sound, " << table.RecordCount() << " records\n";
-  return sound;
+  const std::vector<std::string> findings = db::TableFindings(table);
+  for (const std::string& finding : findings) out << finding << "\n";
+  if (findings.empty()) out << table.name() << ": sound, " << table.RecordCount() << " records\n";
+  return findings.empty();
 }
 
 bool CheckIndex(Env& env, const Table& table, const std::string& name, std::ostream& out) {

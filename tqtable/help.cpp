@@ -58,9 +58,10 @@ std::string CommandHelp(const std::string& command) {
   if (command == "check")
     return "Usage: tqtable check FILE.DBF [FILE.NDX]\n"
            "Check the table (header against file size, record length against the fields,\n"
-           "the 1Ah end mark, nothing after the header's 0Dh terminator, the fields of one\n"
-           "of the five databases) and the index (its tree, and that it holds exactly the\n"
-           "table's keys in order). Exit status 0 only when both are sound.\n";
+           "the 1Ah end mark, the fields of one of the five databases) and the index (its\n"
+           "tree, and that it holds exactly the table's keys in order). Exit status 0 only\n"
+           "when both are sound. tquill51 reads a database only when its table is sound,\n"
+           "and says what this check says when it is not.\n";
   if (command == "reindex")
     return "Usage: tqtable reindex FILE.DBF FILE.NDX KEY-EXPRESSION\n"
            "Build FILE.NDX anew from the records of FILE.DBF. KEY-EXPRESSION is a field\n"

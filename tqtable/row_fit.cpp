@@ -1,5 +1,7 @@
 #include "tqtable/row_fit.h"
 
+#include <cstdio>
+
 #include "platform/dos_text.h"
 #include "tqtable/cp437.h"
 #include "tqtable/macro_fields.h"
@@ -26,12 +28,48 @@ std::string Trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+// The control character a value holds (below 20h, or 7Fh), named: in a
+// WordPerfect file a line feed breaks a menu row in two, a NUL cuts it short,
+// and the others are codes, not text. tqdata cannot type them either.
+std::optional<std::string> ControlCharacter(std::string_view cp437) {
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cp437[i]);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    std::string name;
+    switch (byte) {
+      case 0x00:
+        name = "a NUL";
+        break;
+      case 0x09:
+        name = "a tab";
+        break;
+      case 0x0A:
+        name = "a line feed";
+        break;
+      case 0x0D:
+        name = "a carriage return";
+        break;
+      case 0x1A:
+        name = "an end-of-file mark";
+        break;
+      default:
+        name = "a control character";
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "%02Xh", byte);
+    return "character " + std::to_string(i + 1) + " is " + name + " (" + code +
+           "), which no field may hold";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<std::string> FitValue(const Field& field, const std::string& utf8) {
   using R = Result<std::string>;
   std::optional<std::string> bytes = Utf8ToCp437(utf8);
   if (!bytes) return R::Failure("\"" + utf8 + "\" holds a character that DOS text cannot hold");
+  if (std::optional<std::string> control = ControlCharacter(*bytes)) return R::Failure(*control);
   const std::string out(field.type == 'C' ? 0 : field.width, ' ');
   switch (field.type) {
     case 'C': {

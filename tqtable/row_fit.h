@@ -1,6 +1,7 @@
 // Turning a CSV row into a record: each value converted to the DOS character
 // set and checked against its field's type and width. A value that does not
-// fit is refused with the row and the field named, never cut or rounded.
+// fit, or holds a control character, is refused with the row and the field
+// named, never cut, rounded or cleaned.
 #pragma once
 
 #include <optional>

@@ -30,6 +30,15 @@ Result<RowRules> RowRules::For(std::string_view tableName, const Table& table) {
 }
 
 std::string RowRules::Refusal(const std::string& record, size_t row) const {
+  // A blank key names no item on the menu.
+  if (key_) {
+    for (size_t f : key_->fields) {
+      const Field& field = structure_->fields[f];
+      if (FieldText(record, field).find_first_not_of(' ') == std::string_view::npos)
+        return "row " + std::to_string(row) + ", field " + field.name + ": blank, but the key (" +
+               key_->text + ") names the record on its menu";
+    }
+  }
   if (!letters_) return {};
   const Field& field = structure_->fields[letters_->field];
   const char letter = record[field.offset];

@@ -1,9 +1,9 @@
 // What the front end relies on in the five databases beyond each field's type
 // and width, checked on every imported row: a signature letter is one it acts
-// on (Need_sig P, L or N; Sig_type P or L), and no two live records share the
-// key that names them on a menu (a court's or caption's description, a form's
-// number, a signature's type and name), so that a second import of the same
-// rows, after a crash, adds nothing twice.
+// on (Need_sig P, L or N; Sig_type P or L), and every record has the key that
+// names it on a menu (a court's or caption's description, a form's number, a
+// signature's type and name), not blank and shared with no other live record,
+// so that a second import of the same rows, after a crash, adds nothing twice.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,8 @@ class RowRules {
   // none for any other table).
   static table::Result<RowRules> For(std::string_view tableName, const table::Table& table);
 
-  // Why row `row` (its record fitted already) is refused for its letters, or
-  // empty.
+  // Why row `row` (its record fitted already) is refused for a blank key or
+  // its letters, or empty.
   std::string Refusal(const std::string& record, size_t row) const;
 
   // The rows of `rows` (the records that passed, rowNumbers[i] the row of

@@ -13,7 +13,7 @@ RewriteResult RewriteAttorney(RewriteContext& context) {
   db::DatabaseFile file = db::OpenDatabase(context.files, "Attorney.DBF");
   if (file.status != 0) {
     paths.currentFormPath = savedFormPath;
-    return RewriteResult::kDatabaseUnavailable;
+    return DatabaseNotRead(context, file);
   }
   // A database without a record delivers nothing; blank lines then give a
   // well-formed start file with the client marker alone.

@@ -103,7 +103,7 @@ RewriteResult RewriteTitles(RewriteContext& context, std::string_view databaseNa
   FormPathAtProduct formPath(paths);
 
   db::DatabaseFile file = db::OpenDatabase(context.files, databaseName);
-  if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
+  if (file.status != 0) return DatabaseNotRead(context, file);
   db::SeekDatabase(file, startOffset);
 
   FileSystem& files = context.files;
@@ -150,6 +150,12 @@ void NormaliseFormNumber(std::array<char, kMenuNumberSize>& number) {
 
 }  // namespace
 
+RewriteResult DatabaseNotRead(RewriteContext& context, db::DatabaseFile& file) {
+  if (file.refusal.empty()) return RewriteResult::kDatabaseUnavailable;
+  context.refusal = std::move(file.refusal);
+  return RewriteResult::kDatabaseRefused;
+}
+
 RewriteResult Outcome(RewriteContext& context, Status status) {
   if (status.ok()) return RewriteResult::kDone;
   context.failure = std::move(status);
@@ -165,6 +171,7 @@ RewriteResult RewriteAsOneBatch(RewriteContext& context,
   const Status published = batch.Publish();
   if (result == RewriteResult::kDone) result = Outcome(batched, published);
   context.failure = std::move(batched.failure);
+  context.refusal = std::move(batched.refusal);
   return result;
 }
 
@@ -187,7 +194,7 @@ RewriteResult RewriteCaptions(RewriteContext& context) {
 RewriteResult RewriteForms(RewriteContext& context) {
   WorkingPaths& paths = context.paths;
   db::DatabaseFile file = db::OpenDatabase(context.files, "FORMS.DBF");
-  if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
+  if (file.status != 0) return DatabaseNotRead(context, file);
 
   FileSystem& files = context.files;
   MenuPageTable table;
@@ -234,7 +241,7 @@ RewriteResult RewriteSignatures(RewriteContext& context, char kind) {
   FormPathAtProduct formPath(paths);
 
   db::DatabaseFile file = db::OpenDatabase(context.files, "Sigs.DBF");
-  if (file.status != 0) return RewriteResult::kDatabaseUnavailable;
+  if (file.status != 0) return DatabaseNotRead(context, file);
   db::SeekDatabase(file, db::kSignatures.StartOffset());
 
   FileSystem& files = context.files;

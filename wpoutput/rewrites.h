@@ -1,5 +1,6 @@
 // The rewrite of each database's WordPerfect files, in the order the front end
-// runs them. A database that cannot be opened ends the whole run. A file that
+// runs them. A database that cannot be opened, or that its check refuses, is
+// not read and its files are not touched. A file that
 // cannot be written stops the rewrite of its database at once: that file and
 // the ones not yet reached keep their old contents, and the failure is left in
 // the context for the front end to tell the user.
@@ -51,9 +52,20 @@ struct RewriteContext {
   FormsCheck* formsCheck = nullptr;  // used by the forms rewrite only
   FileSystem& files;                 // the session's, or a batch over it
   Status failure;                    // what stopped a rewrite with kWriteFailed
+  std::string refusal;               // why kDatabaseRefused: the check's words
 };
 
-enum class RewriteResult { kDone, kDatabaseUnavailable, kWriteFailed };
+namespace db {
+struct DatabaseFile;
+}
+
+// kDatabaseRefused: the database opened, but is not sound enough to be read
+// at its fixed offsets.
+enum class RewriteResult { kDone, kDatabaseUnavailable, kDatabaseRefused, kWriteFailed };
+
+// The result for a database that did not open or was refused, its reason
+// kept in the context.
+RewriteResult DatabaseNotRead(RewriteContext& context, db::DatabaseFile& file);
 
 // kDone when `status` is a success; otherwise kWriteFailed, with the status
 // kept in the context.

@@ -11,11 +11,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "database/layouts.h"
 #include "platform/files/host_file_system.h"
+#include "tests/support/dbf_builder.h"
 
 namespace tq::db {
 namespace {
@@ -46,10 +48,21 @@ class InTempDirectory : public ::testing::Test {
     HostFileSystem files{DriveFolders{}};
     return tq::db::OpenDatabase(files, name);
   }
+  // The file as the walk sees a sound table with a header of the layout's
+  // length and no end but the file's: the walk's own rules, on files that the
+  // open's check would refuse.
+  static DatabaseFile OpenForWalk(std::string_view name) {
+    HostFileSystem files{DriveFolders{}};
+    DatabaseFile file;
+    file.handle = OpenDosFile(files, name, OpenMode::kReadWrite);
+    file.status = file.handle.IsOpen() ? 0 : 1;
+    file.dataEnd = std::numeric_limits<uint64_t>::max();
+    return file;
+  }
   fs::path old_, dir_;
 };
 
-// A header of the layout's length (the reader never looks inside it).
+// A header of the layout's length, for the walk (it never looks inside it).
 std::string Header(const TableLayout& layout) {
   std::string h(layout.HeaderLength(), '\0');
   h[0] = 0x03;
@@ -80,7 +93,7 @@ std::string Padded(std::string s, size_t n) {
 
 TEST_F(InTempDirectory, OpenFailsOnMissingReadOnlyAndDirectory) {
   EXPECT_NE(OpenDatabase("COURTS.DBF").status, 0);
-  WriteFile("COURTS.DBF", Header(kCourts) + "\x1A");
+  WriteFile("COURTS.DBF", testing::DbfFile(kCourts, {}));
   ::chmod("COURTS.DBF", 0444);
   EXPECT_NE(OpenDatabase("COURTS.DBF").status, 0) << "read-only files must not open";
   ::chmod("COURTS.DBF", 0644);
@@ -115,7 +128,7 @@ TEST_F(InTempDirectory, CourtWalkCountsOnlyRecordsWithTheirTrailer) {
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile("COURTS.DBF", std::string(c.name) == "empty file" ? "" : Header(kCourts) + c.tail);
-    DatabaseFile file = OpenDatabase("COURTS.DBF");
+    DatabaseFile file = OpenForWalk("COURTS.DBF");
     ASSERT_EQ(file.status, 0);
     SeekDatabase(file, kCourts.StartOffset());
     int taken = 0;
@@ -133,7 +146,7 @@ TEST_F(InTempDirectory, CourtRecordFieldsLandInTheirMembers) {
   WriteFile("COURTS.DBF", Header(kCourts) +
                               Record(kCourts, {"Superior Court", "L1", "", "L3", "", "L5"}, '*') +
                               "\x1A");
-  DatabaseFile file = OpenDatabase("COURTS.DBF");
+  DatabaseFile file = OpenForWalk("COURTS.DBF");
   SeekDatabase(file, kCourts.StartOffset());
   CourtRecord record{};
   ASSERT_EQ(NextCourt(file, record), StepResult::kTaken) << "a deleted record is listed";
@@ -153,7 +166,7 @@ TEST_F(InTempDirectory, CaptionWalkNeedsTheTrailerToo) {
   for (const auto& [tail, expected] :
        std::vector<std::pair<std::string, int>>{{r + r + "\x1A", 2}, {r + r, 1}, {"\x1A", 0}}) {
     WriteFile("Captions.DBF", Header(kCaptions) + tail);
-    DatabaseFile file = OpenDatabase("CAPTIONS.DBF");
+    DatabaseFile file = OpenForWalk("CAPTIONS.DBF");
     ASSERT_EQ(file.status, 0);
     SeekDatabase(file, kCaptions.StartOffset());
     CaptionRecord record{};
@@ -190,7 +203,7 @@ TEST_F(InTempDirectory, SignatureWalkKeepsTheLastRecordWithoutMarker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile("SIGS.DBF", Header(kSignatures) + c.tail);
-    DatabaseFile file = OpenDatabase("Sigs.DBF");
+    DatabaseFile file = OpenForWalk("Sigs.DBF");
     ASSERT_EQ(file.status, 0);
     SeekDatabase(file, kSignatures.StartOffset());
     std::string types;
@@ -215,7 +228,7 @@ TEST_F(InTempDirectory, SignatureDescriptionStartingWithEndMarkBecomesBlanks) {
       "bc",
       "L", "line"};
   WriteFile("SIGS.DBF", Header(kSignatures) + Record(kSignatures, v) + "\x1A");
-  DatabaseFile file = OpenDatabase("SIGS.DBF");
+  DatabaseFile file = OpenForWalk("SIGS.DBF");
   SeekDatabase(file, kSignatures.StartOffset());
   SignatureRecord record{};
   ASSERT_EQ(NextSignature(file, record), StepResult::kTaken);
@@ -241,7 +254,7 @@ TEST_F(InTempDirectory, FormPositionsReadTheirPiecesAndNothingPastTheEnd) {
                                      "", "WILL.WP", "N"},
                                     '*') +
                              "\x1A");
-  DatabaseFile file = OpenDatabase("FORMS.DBF");
+  DatabaseFile file = OpenForWalk("FORMS.DBF");
   ASSERT_EQ(file.status, 0);
   FormRecord r = PreFilled();
   ReadFormPosition(file, 0, r);
@@ -288,7 +301,7 @@ TEST_F(InTempDirectory, AttorneyReadsThe845BytesOfTheFirstRecord) {
                          {"cut after line 2", record.substr(0, 1 + 130), true, 2}}) {
     SCOPED_TRACE(c.name);
     WriteFile("ATTORNEY.DBF", Header(kAttorney) + c.tail);
-    DatabaseFile file = OpenDatabase("Attorney.DBF");
+    DatabaseFile file = OpenForWalk("Attorney.DBF");
     ASSERT_EQ(file.status, 0);
     AttorneyRecord r;
     for (auto& line : r.lines) line.fill('#');
@@ -306,7 +319,7 @@ TEST_F(InTempDirectory, NulAndHighBytesArriveUnchanged) {
       "abc",
       6);
   WriteFile("COURTS.DBF", Header(kCourts) + Record(kCourts, {desc, "\xE9t\xE9"}) + "\x1A");
-  DatabaseFile file = OpenDatabase("COURTS.DBF");
+  DatabaseFile file = OpenForWalk("COURTS.DBF");
   SeekDatabase(file, kCourts.StartOffset());
   CourtRecord r{};
   ASSERT_EQ(NextCourt(file, r), StepResult::kTaken);
@@ -322,7 +335,7 @@ TEST_F(InTempDirectory, SparseFileOf200MegabytesEndsWhereTheDataEnds) {
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
     ::close(fd);
   }
-  DatabaseFile file = OpenDatabase("FORMS.DBF");
+  DatabaseFile file = OpenForWalk("FORMS.DBF");
   ASSERT_EQ(file.status, 0);
   const uint32_t complete = static_cast<uint32_t>((size - kForms.StartOffset()) / 115);
   FormRecord r = PreFilled();
@@ -337,7 +350,7 @@ TEST_F(InTempDirectory, SparseFileOf200MegabytesEndsWhereTheDataEnds) {
   CloseDatabase(file);
 
   fs::rename("FORMS.DBF", "COURTS.DBF");
-  file = OpenDatabase("COURTS.DBF");
+  file = OpenForWalk("COURTS.DBF");
   // Walk from the last few records: all NUL, so each complete one is taken.
   const uint32_t records = static_cast<uint32_t>((size - kCourts.StartOffset()) / 356);
   SeekDatabase(file, static_cast<uint32_t>(kCourts.StartOffset() + 356ull * (records - 2)));
@@ -356,7 +369,7 @@ TEST_F(InTempDirectory, LongWalkDeliversEveryRecordAcrossReadBlocks) {
   for (int i = 0; i < kCount; ++i)
     bytes += Record(kCourts, {"Court " + std::to_string(i), "LINE " + std::to_string(i)});
   WriteFile("COURTS.DBF", bytes + "\x1A");
-  DatabaseFile file = OpenDatabase("COURTS.DBF");
+  DatabaseFile file = OpenForWalk("COURTS.DBF");
   ASSERT_EQ(file.status, 0);
   SeekDatabase(file, kCourts.StartOffset());
   CourtRecord r{};
@@ -374,7 +387,7 @@ TEST_F(InTempDirectory, LongWalkDeliversEveryRecordAcrossReadBlocks) {
   for (int i = 0; i < kCount; ++i)
     bytes += Record(kForms, {" 1.000", "Form " + std::to_string(i), "", "F" + std::to_string(i)});
   WriteFile("FORMS.DBF", bytes + "\x1A");
-  DatabaseFile forms = OpenDatabase("FORMS.DBF");
+  DatabaseFile forms = OpenForWalk("FORMS.DBF");
   for (int k = kCount - 1; k >= 0; k -= 7) {
     FormRecord f = PreFilled();
     ReadFormPosition(forms, static_cast<uint32_t>(k), f);
@@ -391,7 +404,7 @@ TEST_F(InTempDirectory, AFileThatGrowsOrShrinksIsReadAsItIsNow) {
   const std::string a = Record(kCourts, {"First"});
   const std::string b = Record(kCourts, {"Second"});
   WriteFile("COURTS.DBF", Header(kCourts) + a);
-  DatabaseFile file = OpenDatabase("COURTS.DBF");
+  DatabaseFile file = OpenForWalk("COURTS.DBF");
   ASSERT_EQ(file.status, 0);
   SeekDatabase(file, kCourts.StartOffset());
   CourtRecord r{};
@@ -408,7 +421,7 @@ TEST_F(InTempDirectory, AFileThatGrowsOrShrinksIsReadAsItIsNow) {
   std::string many = Header(kCourts);
   for (int i = 0; i < 400; ++i) many += a;
   WriteFile("COURTS.DBF", many + "\x1A");
-  file = OpenDatabase("COURTS.DBF");
+  file = OpenForWalk("COURTS.DBF");
   SeekDatabase(file, kCourts.StartOffset());
   ASSERT_EQ(NextCourt(file, r), StepResult::kTaken);
   ASSERT_EQ(::truncate("COURTS.DBF", static_cast<off_t>(kCourts.StartOffset() + a.size())), 0);
@@ -418,6 +431,67 @@ TEST_F(InTempDirectory, AFileThatGrowsOrShrinksIsReadAsItIsNow) {
   EXPECT_EQ(NextCourt(file, r), StepResult::kNoRecord);
   EXPECT_TRUE(file.atEnd);
   EXPECT_EQ(Text(r.description), std::string(30, '#')) << "nothing read past the new end";
+}
+
+// A sound table is read from its own header's length and only as far as its
+// count: a 00h after the 0Dh moves every offset one byte on, and a record that
+// another program appends after the open, but has not yet counted, is not read.
+TEST_F(InTempDirectory, ASoundTableIsReadFromItsHeadersLengthAndUnderItsCount) {
+  const std::string a = Record(kCourts, {"First", "FIRST"});
+  const std::string b = Record(kCourts, {"Second", "SECOND"});
+  const std::string ours = testing::DbfHeader(kCourts, 2) + a + b + "\x1A";
+  std::string zeroAfter = ours;
+  zeroAfter.insert(kCourts.HeaderLength(), 1, '\0');
+  zeroAfter[8] = static_cast<char>(kCourts.HeaderLength() + 1);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"our header", ours}, {"00h after the 0Dh", zeroAfter}}) {
+    SCOPED_TRACE(name);
+    WriteFile("COURTS.DBF", bytes);
+    DatabaseFile file = OpenDatabase("COURTS.DBF");
+    ASSERT_EQ(file.status, 0) << file.refusal;
+    // The 1Ah gives way to a third record, the count still 2.
+    std::string grown = bytes;
+    grown.back() = ' ';
+    grown += Record(kCourts, {"Third"}).substr(1) + "\x1A";
+    WriteFile("COURTS.DBF", grown);
+    SeekDatabase(file, kCourts.StartOffset());
+    std::vector<std::string> read;
+    CourtRecord r{};
+    while (!file.atEnd)
+      if (NextCourt(file, r) == StepResult::kTaken)
+        read.push_back(Text(r.description) + "|" + Text(r.lines[0]).substr(0, 6));
+    EXPECT_EQ(read, (std::vector<std::string>{Padded("First", 30) + "|FIRST ",
+                                              Padded("Second", 30) + "|SECOND"}));
+  }
+}
+
+// A table that opens but is not sound is not read: its status says the open
+// failed, and the check's words say why, under the database's own name.
+TEST_F(InTempDirectory, AnUnsoundTableIsRefusedInTheChecksWords) {
+  struct Case {
+    const char* file;
+    const char* opened;
+    std::string bytes;
+    std::string refusal;
+  };
+  const std::string court = Record(kCourts, {"Superior"});
+  const std::vector<Case> cases = {
+      {"COURTS.DBF", "COURTS.DBF", "", "COURTS.DBF is empty (0 bytes)"},
+      {"captions.dbf", "Captions.DBF", testing::DbfFile(kCourts, {}),
+       "CAPTIONS.DBF: its fields are not those of CAPTIONS.DBF, which the front end reads at "
+       "fixed offsets"},
+      {"COURTS.DBF", "COURTS.DBF", testing::DbfHeader(kCourts, 1) + court,
+       "COURTS.DBF: no 1Ah after the last record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    WriteFile(c.file, c.bytes);
+    DatabaseFile file = OpenDatabase(c.opened);
+    EXPECT_NE(file.status, 0);
+    EXPECT_EQ(file.refusal, c.refusal);
+    EXPECT_FALSE(file.handle.IsOpen());
+    fs::remove(c.file);
+  }
 }
 
 }  // namespace

@@ -197,14 +197,12 @@ case "$case_name" in
   missing_form)
     configuration
     cp "$prefix/share/tquill51/Report.FMT" "$office/"
-    # FORMS.DBF: a 193-byte header, one record naming a form that exists
-    # nowhere, the end mark.
-    {
-      printf '\003'; head -c 191 /dev/zero; printf '\r'
-      printf ' %6s%-30s%-65s%-12s%s' '1.000' 'Gone form' '' 'GONE.WP' 'P'
-      printf '\032'
-    } >"$office/FORMS.DBF"
+    # FORMS.DBF: one record naming a form that exists nowhere.
+    "$prefix/bin/tqtable" create "$office" >/dev/null
+    printf 'form_num,fmenu_desc,file_name,need_sig\n1,Gone form,GONE.WP,P\n' |
+      "$prefix/bin/tqtable" import "$office/FORMS.DBF" 2>/dev/null
     # No SIGS.DBF: the signature menus cannot be rewritten.
+    rm "$office/SIGS.DBF"
     start "$program" forms signatures
     wait_for "Cannot find your form : GONE.WP"
     tmx send-keys -t run Escape

@@ -6,6 +6,7 @@
 
 #include "platform/console/memory_console.h"
 #include "temp_office.h"
+#include "tests/support/dbf_builder.h"
 #include "textui/text.h"
 
 namespace tq {
@@ -40,9 +41,7 @@ std::string Record(const Form& f) {
 }
 
 std::string FormsFile(std::initializer_list<Form> forms, bool endMark = true) {
-  std::string file(193, '\0');
-  file[0] = 0x03;
-  file[192] = 0x0D;
+  std::string file = testing::DbfHeader(db::kForms, static_cast<uint32_t>(forms.size()));
   for (const Form& f : forms) file += Record(f);
   if (endMark) file += '\x1A';
   return file;
@@ -117,16 +116,12 @@ TEST_F(FormsReportTest, RecordsFollowInFileOrder) {
                         "A.WP" + kIndent + "A; \n\n");
 }
 
-TEST_F(FormsReportTest, AFileWithoutEndMarkStillListsItsLastRecord) {
-  EXPECT_EQ(Report(FormsFile({{" 5.000", "Last", "", "L.WP"}}, false)),
-            kTemplate + " 5.000" + kTab + "L.WP" + kIndent + "Last; \n\n");
-}
-
+// The byte after the last record is read as the next record's deletion flag;
+// an end mark in the following number chunk stops the listing. Such a file
+// is the table check's to judge: the walk reads it when the check has let it
+// through.
 TEST_F(FormsReportTest, AnEndMarkInsideTheNumberEndsTheList) {
-  // The byte after the last record is read as the next record's deletion flag;
-  // an end mark in the following number chunk stops the listing.
-  std::string file = FormsFile({{" 1.000", "A", "", "A.WP"}});
-  file += "  \x1A" + std::string(200, 'j');
+  std::string file = FormsFile({{" 1.000", "A", "", "A.WP"}, {"  \x1A", "B", "", "B.WP"}});
   EXPECT_EQ(Report(file), kTemplate + " 1.000" + kTab + "A.WP" + kIndent + "A; \n\n");
 }
 
@@ -140,11 +135,22 @@ TEST_F(FormsReportTest, AMissingTemplateLeavesTheOldReport) {
   EXPECT_EQ(message, "Could not find source to copy.");
 }
 
-TEST_F(FormsReportTest, AHeaderOnlyFileAndAMissingFileGiveTheTemplate) {
-  EXPECT_EQ(Report(std::string(100, ' ')), kTemplate);
+TEST_F(FormsReportTest, AnEmptyTableAndAMissingFileGiveTheTemplate) {
+  EXPECT_EQ(Report(FormsFile({})), kTemplate);
   std::filesystem::remove("FORMS.DBF");
   EXPECT_TRUE(WriteFormsReport(session));
   EXPECT_EQ(TempOffice::Read(office.Host("TqForms.RPT")), kTemplate);
+}
+
+// A forms table that is not sound is not read, and the report of the last
+// run stays (the forms rewrite before it has said why).
+TEST_F(FormsReportTest, AnUnsoundTableLeavesTheOldReport) {
+  const std::string forms[] = {std::string(100, ' '),
+                               FormsFile({{" 5.000", "Last", "", "L.WP"}}, false)};
+  for (const std::string& file : forms) {
+    TempOffice::Write("TqForms.RPT", "older report");
+    EXPECT_EQ(Report(file), "older report");
+  }
 }
 
 }  // namespace

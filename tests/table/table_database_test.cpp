@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -337,22 +338,6 @@ TEST_F(CourtsTest, PackOfTheOnlyRecordMarkedLeavesAnEmptyTable) {
   EXPECT_TRUE(db->index()->Entries().empty());
 }
 
-TEST_F(CourtsTest, PackMendsAZeroAfterTheTerminator) {
-  WriteTable(env_, db::kCourts, {Court("B"), Court("A")});
-  std::string bytes = *env_.FileBytes("COURTS.DBF");
-  bytes.insert(225, 1, '\0');
-  bytes[8] = static_cast<char>(226);
-  env_.SetFile("COURTS.DBF", bytes);
-  Result<Database> db = Open();
-  ASSERT_TRUE(db);
-  const Status packed = db->Pack({});
-  ASSERT_TRUE(packed) << packed.Message();
-  Result<Table> table = Table::Open(env_, "COURTS.DBF", false);
-  EXPECT_TRUE(table->remarks().Clean());
-  EXPECT_EQ(table->header().headerLength, 225u);
-  EXPECT_EQ(AllRecords(*table), (std::vector<std::string>{Court("A"), Court("B")}));
-}
-
 TEST_F(CourtsTest, PackThatCannotWriteItsCopyLeavesTableAndIndexAsTheyWere) {
   WriteTable(env_, db::kCourts, {Court("B", true), Court("A")});
   ASSERT_TRUE(Open());
@@ -395,25 +380,59 @@ TEST_F(CourtsTest, OpeningForChangesCutsOffWhatACutShortAppendLeft) {
   EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), sound);
 }
 
-TEST_F(CourtsTest, OpeningForChangesWritesAZeroAfterTheTerminatorOut) {
-  // The front end reads such a file one byte off; reading leaves it, a writer mends it.
-  WriteTable(env_, db::kCourts, {Court("B", true), Court("A")});
-  const std::string sound = *env_.FileBytes("COURTS.DBF");
-  std::string bytes = sound;
-  bytes.insert(225, 1, '\0');
-  bytes[8] = static_cast<char>(226);
-  env_.SetFile("COURTS.DBF", bytes);
-  ASSERT_TRUE(Open(false));
-  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), bytes);
-  messages_.clear();
-  Result<Database> db = Open();
-  ASSERT_TRUE(db) << db.error();
-  EXPECT_NE(messages_.front().find("1 byte(s) after its header's 0Dh terminator"),
-            std::string::npos);
-  EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), sound);  // marked records and their numbers kept
-  ASSERT_TRUE(db->Goto(1));
-  EXPECT_TRUE(db->Deleted());
-  EXPECT_EQ(KeysInOrder(*db), (std::vector<std::string>{"A", "B"}));
+// A header that ends 0Dh 00h, as dBASE III PLUS, Clipper and Harbour write
+// it, is sound: opening for changes leaves it, and every change keeps it, in
+// place, by an append, and in the copies of the pack and the whole append.
+TEST_F(CourtsTest, EveryChangeKeepsAZeroAfterTheTerminator) {
+  struct Case {
+    const char* name;
+    std::function<bool(Database&)> change;
+    std::vector<std::string> records;
+  };
+  std::string error;
+  const std::vector<Case> cases = {
+      {"open alone", [](Database&) { return true; }, {Court("B", true), Court("A")}},
+      {"replace",
+       [](Database& db) { return db.Goto(2) && db.Replace(Court("C")); },
+       {Court("B", true), Court("C")}},
+      {"append",
+       [](Database& db) { return db.Append({Court("D")}); },
+       {Court("B", true), Court("A"), Court("D")}},
+      {"pack",
+       [&](Database& db) {
+         const Status packed = db.Pack({});
+         error = packed.Message();
+         return packed.ok();
+       },
+       {Court("A")}},
+      {"whole append",
+       [](Database& db) { return bool(db.AppendWhole({Court("E")}, {})); },
+       {Court("B", true), Court("A"), Court("E")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTable(env_, db::kCourts, {Court("B", true), Court("A")});
+    std::string bytes = *env_.FileBytes("COURTS.DBF");
+    bytes.insert(225, 1, '\0');
+    bytes[8] = static_cast<char>(226);
+    env_.SetFile("COURTS.DBF", bytes);
+    static_cast<void>(env_.Remove("COURTS.NDX"));  // there or not, the open makes it anew
+    messages_.clear();
+    {
+      Result<Database> db = Open();
+      ASSERT_TRUE(db) << db.error();
+      EXPECT_EQ(messages_, std::vector<std::string>{"Creating index \"COURTS.NDX\"..."});
+      ASSERT_TRUE(c.change(*db)) << error;
+      EXPECT_EQ(IndexDisagreement(*db->index(), db->table(), *db->key()), std::nullopt);
+    }
+    const std::string after = *env_.FileBytes("COURTS.DBF");
+    EXPECT_EQ(after.substr(8, 2), std::string("\xE2\x00", 2));
+    EXPECT_EQ(after.substr(224, 2), std::string("\x0D\x00", 2));
+    Result<Table> table = Table::Open(env_, "COURTS.DBF", false);
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->remarks().Clean());
+    EXPECT_EQ(AllRecords(*table), c.records);
+  }
 }
 
 TEST_F(CourtsTest, ASecondWriterIsRefusedWhileReadersAreNot) {

@@ -179,7 +179,8 @@ TEST(DamagedButReadable, ZeroAfterTerminatorIsReadAtTheHeaderLength) {
   env.SetFile("FORMS.DBF", bytes);
   Result<Table> table = Table::Open(env, "FORMS.DBF", false);
   ASSERT_TRUE(table) << table.error();
-  EXPECT_EQ(table->remarks().bytesAfterTerminator, 1u);
+  EXPECT_EQ(table->header().afterTerminator, std::string(1, '\0'));
+  EXPECT_TRUE(table->remarks().Clean()) << "the header's length says where the records start";
   std::string record;
   ASSERT_TRUE(table->ReadRecord(2, record));
   EXPECT_EQ(record, Form(" 2.000", "Two"));

@@ -254,5 +254,60 @@ print(len(t), t[3].cmenu_desc.strip(), t[3].amount)
   EXPECT_EQ(read.out, "4 Tax 3.5\n") << read.err;
 }
 
+// dBASE III PLUS, Clipper and Harbour end the header with 0Dh 00h (header
+// length 226 for COURTS.DBF). Such a table is sound, and every command keeps
+// its header so: the import's and the pack's copies, the repair's recount;
+// dbfread reads each result with the values of our dump.
+TEST_F(InteropTest, AHeaderEndingWithAZeroStaysSoThroughEveryCommand) {
+  const std::string fixture =
+      testing::ReadWhole(std::filesystem::path(TQ_FIXTURE_DIR) / "COURTS-0D00.DBF");
+  testing::WriteWhole(office_.path() / "COURTS.DBF", fixture);
+  testing::WriteWhole(scratch_.path() / "compare.py", kCompareScript);
+  const auto header = [&] {
+    const std::string bytes = testing::ReadWhole(office_.path() / "COURTS.DBF");
+    return bytes.substr(8, 2) + bytes.substr(224, 2);
+  };
+  const std::string kept("\xE2\x00\x0D\x00", 4);
+  const std::string courts = Path("COURTS.DBF") + " " + Path("COURTS.NDX");
+  struct Step {
+    const char* name;
+    std::string args;
+    std::string input;
+    std::string checked;  // what check says of the table afterwards
+  };
+  RunResult first = Tq("check " + Path("COURTS.DBF"));
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, "COURTS.DBF: sound, 3 records\n");
+  const std::vector<Step> steps = {
+      {"reindex", "reindex " + courts + " cmenu_desc", "", "COURTS.DBF: sound, 3 records\n"},
+      {"import", "import " + Path("COURTS.DBF"), "cmenu_desc,c_line1\nTax Court,TAX\n",
+       "COURTS.DBF: sound, 4 records\n"},
+      {"pack", "pack " + Path("COURTS.DBF"), "", "COURTS.DBF: sound, 3 records\n"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    RunResult done = Tq(step.args, step.input);
+    EXPECT_EQ(done.status, 0) << done.out << done.err;
+    EXPECT_EQ(header(), kept);
+    RunResult check = Tq("check " + courts);
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n') + 1), step.checked);
+    RunResult dump = Tq("dump " + Path("COURTS.DBF"));
+    testing::WriteWhole(scratch_.path() / "dump.csv", dump.out);
+    if (!HasModule(scratch_, "dbfread")) continue;
+    RunResult compare =
+        RunShell(scratch_, std::string(kPython) + " " + Quote(scratch_ / "compare.py") + " " +
+                               Path("COURTS.DBF") + " " + Quote(scratch_ / "dump.csv"));
+    EXPECT_EQ(compare.out, "OK\n") << compare.err;
+  }
+  // A count that leaves the last record out: the repair counts it in, in place.
+  std::string bytes = testing::ReadWhole(office_.path() / "COURTS.DBF");
+  bytes[4] = 2;
+  testing::WriteWhole(office_.path() / "COURTS.DBF", bytes);
+  ASSERT_EQ(Tq("repair " + Path("COURTS.DBF") + " --yes").status, 0);
+  EXPECT_EQ(header(), kept);
+  EXPECT_EQ(Tq("check " + courts).status, 0);
+}
+
 }  // namespace
 }  // namespace tq::table

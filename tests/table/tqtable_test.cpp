@@ -76,38 +76,57 @@ TEST_F(TqtableTest, ImportKeepsTheIndexAndDumpShowsBothOrders) {
 TEST_F(TqtableTest, EveryByteIsInTheCsvTheCharacterTheScreenShows) {
   // The bytes 01h to FFh, 65 to a court's C_LINE1, put in by a program that
   // writes the table directly.
-  std::string all;
-  for (int b = 0x01; b <= 0xFF; ++b) all += static_cast<char>(b);
-  {
+  const auto write = [&](const std::string& bytes) {
     office::ProductEnv env(office_.path());
     Result<Database> db =
         Database::Open(env, "COURTS.DBF", testing::IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db);
     std::vector<std::string> courts;
-    for (size_t at = 0; at < all.size(); at += 65)
+    for (size_t at = 0; at < bytes.size(); at += 65)
       courts.push_back(
-          testing::MakeRecord(db::kCourts, {"Bytes " + std::to_string(at), all.substr(at, 65)}));
+          testing::MakeRecord(db::kCourts, {"Bytes " + std::to_string(at), bytes.substr(at, 65)}));
     ASSERT_TRUE(db->Append(courts));
+  };
+  const auto emptied = [&] {
+    std::filesystem::remove_all(office_.path());
+    std::filesystem::create_directories(office_.path());
+    ASSERT_EQ(Tq("create " + Quote(office_.path().string())).status, 0);
+  };
+  std::string all, text;
+  for (int b = 0x01; b <= 0xFF; ++b) {
+    all += static_cast<char>(b);
+    if (b >= 0x20 && b != 0x7F) text += static_cast<char>(b);
   }
-  const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
+  write(all);
   RunResult dump = Tq("dump " + Path("COURTS.DBF"));
   ASSERT_EQ(dump.status, 0) << dump.err;
   // 03h is a heart and 1Ah an arrow in the dump, as on the screen.
   EXPECT_NE(dump.out.find("\u2665"), std::string::npos);
   EXPECT_NE(dump.out.find("\u2192"), std::string::npos);
-  std::string csv = dump.out;
-  // The same rows imported into emptied tables give the same bytes back.
-  std::filesystem::remove_all(office_.path());
-  std::filesystem::create_directories(office_.path());
-  ASSERT_EQ(Tq("create " + Quote(office_.path().string())).status, 0);
+  // Imported, the control bytes among them are refused, whether they come as
+  // the screen's characters or as the control codes themselves.
+  emptied();
+  const std::string empty = ReadWhole(office_.path() / "COURTS.DBF");
+  RunResult refused = Tq("import " + Path("COURTS.DBF"), dump.out);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("row 1, field C_LINE1: character 1 is a control character (01h)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("row 2, field C_LINE1: character 62 is a control character (7Fh)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("2 rows refused; nothing was added"), std::string::npos);
+  EXPECT_EQ(ReadWhole(office_.path() / "COURTS.DBF"), empty);
+  // Every other byte goes through a dump and an import unchanged.
+  write(text);
+  const std::string table = ReadWhole(office_.path() / "COURTS.DBF");
+  const std::string csv = Tq("dump " + Path("COURTS.DBF")).out;
+  emptied();
   RunResult import = Tq("import " + Path("COURTS.DBF"), csv);
   ASSERT_EQ(import.status, 0) << import.err;
   const std::string again = ReadWhole(office_.path() / "COURTS.DBF");
   const size_t header = db::kCourts.HeaderLength();
   EXPECT_EQ(again.substr(header), table.substr(header)) << "the records, byte for byte";
-  // The ASCII control codes are taken for their bytes too.
-  RunResult control = Tq("import " + Path("COURTS.DBF"), "cmenu_desc,c_line1\nCtl,\"a\x03b\"\n");
-  EXPECT_EQ(control.status, 0) << control.err;
 }
 
 TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
@@ -144,6 +163,53 @@ TEST_F(TqtableTest, RefusedRowsNameRowAndFieldAndNothingIsWritten) {
   EXPECT_EQ(Tq("import " + Path("FORMS.DBF"), cases[0].csv).status, 1);
   EXPECT_FALSE(std::filesystem::exists(office_.path() / "FORMS.NDX"));
   EXPECT_EQ(ReadWhole(office_.path() / "FORMS.DBF"), table);
+}
+
+// A control character would break or cut the WordPerfect text the field goes
+// into, and a blank key names nothing on a menu: the row is named with its
+// field, and nothing is added.
+TEST_F(TqtableTest, AControlCharacterOrABlankKeyIsRefused) {
+  struct Bad {
+    const char* table;
+    std::string csv;
+    std::string message;
+  };
+  const std::vector<Bad> cases = {
+      {"COURTS.DBF", "cmenu_desc\nSuperior\n\"Multi\nLine\"\n",
+       "row 2, field CMENU_DESC: character 6 is a line feed (0Ah), which no field may hold"},
+      {"COURTS.DBF", "cmenu_desc\n\"Multi\rLine\"\n",
+       "row 1, field CMENU_DESC: character 6 is a carriage return (0Dh)"},
+      {"COURTS.DBF", std::string("cmenu_desc,c_line1\nCourt,A\0B\n", 29),
+       "row 1, field C_LINE1: character 2 is a NUL (00h)"},
+      {"COURTS.DBF", "cmenu_desc,c_line1\nCourt,A\x1A\n",
+       "row 1, field C_LINE1: character 2 is an end-of-file mark (1Ah)"},
+      {"COURTS.DBF", "cmenu_desc\nTab\there\n",
+       "row 1, field CMENU_DESC: character 4 is a tab (09h)"},
+      {"COURTS.DBF", "cmenu_desc\nDel\x7F\n",
+       "row 1, field CMENU_DESC: character 4 is a control character (7Fh)"},
+      // The screen's characters for those bytes are the bytes themselves.
+      {"CAPTIONS.DBF", "bmenu_desc,bline1\nSmith,A\u25D9B\n",
+       "row 1, field BLINE1: character 2 is a line feed (0Ah)"},
+      {"FORMS.DBF", "form_num,full_desc,need_sig\n5,\"two\nlines\",N\n",
+       "row 1, field FULL_DESC: character 4 is a line feed (0Ah)"},
+      {"COURTS.DBF", "cmenu_desc,c_line1\n,LINE\n",
+       "row 1, field CMENU_DESC: blank, but the key (cmenu_desc) names the record on its menu"},
+      {"CAPTIONS.DBF", "bmenu_desc,bline1\n\"   \",LINE\n",
+       "row 1, field BMENU_DESC: blank, but the key (BMENU_DESC) names"},
+      {"FORMS.DBF", "form_num,fmenu_desc,need_sig\n1,Will,N\n,Answer,N\n",
+       "row 2, field FORM_NUM: blank, but the key (form_num) names"},
+      {"SIGS.DBF", "smenu_desc,sig_type\n,P\n",
+       "row 1, field SMENU_DESC: blank, but the key (sig_type + smenu_desc) names"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string table = ReadWhole(office_.path() / c.table);
+    RunResult r = Tq("import " + Path(c.table), c.csv);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was added"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWhole(office_.path() / c.table), table);
+  }
 }
 
 TEST_F(TqtableTest, ATildeIsKeptWhereNoMacroReadsIt) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "office/product_directory.h"
@@ -128,6 +129,25 @@ TEST(EditCourts, ChangeIsStoredAndKeepsTheIndex) {
       office.env(), "COURTS.DBF", table::IndexDef{"COURTS.NDX", "cmenu_desc"}, false, {});
   ASSERT_TRUE(db);
   EXPECT_FALSE(table::IndexDisagreement(*db->index(), db->table(), *db->key()));
+}
+
+// A table that another dBASE program wrote, its header ending 0Dh 00h: its
+// records show and change in place, and the header stays as it was.
+TEST(EditCourts, ATableOfAnotherProgramKeepsItsHeader) {
+  Office office;
+  office.CreateAllTables();
+  std::ifstream in(std::filesystem::path(TQ_FIXTURE_DIR) / "COURTS-0D00.DBF", std::ios::binary);
+  const std::string fixture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  office.env().SetFile("COURTS.DBF", fixture);
+  static_cast<void>(office.env().Remove("COURTS.NDX"));  // there or not, the open makes it anew
+  office.Run("22E{^Y}Alpha{CtrlW}FN00");                 // the marked court kept
+  EXPECT_TRUE(Shown(office, "Cour d'appel")) << "the first in key order, at its offset";
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)),
+            (std::vector<std::string>{"Superior Court", "District Court*", "Alpha"}));
+  const std::string after = *office.env().FileBytes("COURTS.DBF");
+  EXPECT_EQ(after.substr(0, 1) + after.substr(4, 222),
+            fixture.substr(0, 1) + fixture.substr(4, 222))
+      << "the header as it was, but for the date of the change";
 }
 
 struct MoveCase {

@@ -246,15 +246,6 @@ TEST_F(TitleMenus, PageBreaks) {
   }
 }
 
-TEST_F(TitleMenus, LastRecordWithoutEndMarkIsLeftOut) {
-  WriteDatabase("COURTS.DBF", db::kCourts, Courts(3), /*endMark=*/false);
-  RewriteContext context = Context();
-  ASSERT_EQ(RewriteCourts(context), RewriteResult::kDone);
-  EXPECT_TRUE(Has(Office(), "-CRT2.PF"));
-  EXPECT_FALSE(Has(Office(), "-CRT3.PF"));
-  EXPECT_EQ(ReadChoiceMacro(MacroWords(Product(), "c-CRT1.wpm"))[2].fullName, "");
-}
-
 TEST_F(TitleMenus, DeletedRecordsAreListed) {
   std::vector<DbfRecord> records = Courts(3);
   records[0].Deleted();
@@ -283,6 +274,9 @@ TEST_F(TitleMenus, LaterRunWithFewerRecordsLeavesOldFilesAlone) {
 
 using UnavailableDatabase = RewriteOffice;
 
+// Missing, read-only, or there but not sound (records without the 1Ah after
+// them, which the walk would read one short for courts and captions and
+// whole for signatures): nothing of it is read, nothing written.
 TEST_F(UnavailableDatabase, EndsTheRunAndWritesNothing) {
   struct Case {
     const char* name;
@@ -299,18 +293,29 @@ TEST_F(UnavailableDatabase, EndsTheRunAndWritesNothing) {
       {"letter signatures", "SIGS.DBF", &db::kSignatures,
        [](RewriteContext& c) { return RewriteSignatures(c, 'L'); }},
   };
+  enum class State { kMissing, kReadOnly, kWithoutEndMark };
   for (const Case& c : cases) {
-    for (bool readOnly : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (readOnly ? " read-only" : " missing"));
+    for (State state : {State::kMissing, State::kReadOnly, State::kWithoutEndMark}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(state)));
       TearDown();
       SetUp();
-      if (readOnly) {
+      if (state == State::kReadOnly) {
         WriteDatabase(c.database, *c.layout, {});
         ::chmod(Find(Office(), c.database).c_str(), 0444);
       }
+      if (state == State::kWithoutEndMark) {
+        WriteDatabase(c.database, *c.layout, {DbfRecord(*c.layout), DbfRecord(*c.layout)},
+                      /*endMark=*/false);
+      }
       FakeFormsCheck check(paths_);
       RewriteContext context = Context(&check);
-      EXPECT_EQ(c.rewrite(context), RewriteResult::kDatabaseUnavailable);
+      if (state == State::kWithoutEndMark) {
+        EXPECT_EQ(c.rewrite(context), RewriteResult::kDatabaseRefused);
+        EXPECT_EQ(context.refusal, std::string(c.database) + ": no 1Ah after the last record");
+      } else {
+        EXPECT_EQ(c.rewrite(context), RewriteResult::kDatabaseUnavailable);
+        EXPECT_EQ(context.refusal, "");
+      }
       EXPECT_TRUE(Listing(Product()).empty());
       EXPECT_TRUE(Written().empty());
       EXPECT_TRUE(check.found.empty());
@@ -583,17 +588,6 @@ TEST_F(SignaturesRewrite, PageBreaks) {
       }
       EXPECT_EQ(Written().size(), c.pleading + (c.pages > 0 ? 1 : 0));
     }
-}
-
-TEST_F(SignaturesRewrite, LastRecordWithoutEndMarkIsStillListed) {
-  WriteDatabase("SIGS.DBF", db::kSignatures,
-                {Signature('P', "Smith", "P ONE"), Signature('P', "Jones", "P TWO")},
-                /*endMark=*/false);
-  RewriteContext context = Context();
-  ASSERT_EQ(RewriteSignatures(context, 'P'), RewriteResult::kDone);
-  EXPECT_TRUE(Has(Office(), "PSig2.PF"));
-  EXPECT_EQ(ReadChoiceMacro(MacroWords(Product(), "cPSig1.wpm"))[1].fullName,
-            "C:\\TQUILL\\PSig2.PF");
 }
 
 TEST_F(SignaturesRewrite, ChangedFormPathIsSavedAndRestored) {

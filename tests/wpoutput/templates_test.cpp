@@ -10,6 +10,7 @@
 
 #include "database/layouts.h"
 #include "platform/console/memory_console.h"
+#include "tests/support/dbf_builder.h"
 #include "tests/wpoutput/wpd_text.h"
 #include "wpoutput/rewrites.h"
 #include "wpoutput/wpwriter.h"
@@ -91,11 +92,8 @@ class AttorneyRewriteTest : public test::TempDirTest {
     std::memcpy(paths_.productPath.data(), "C:\\TQUILL\\", 10);
     std::memcpy(paths_.currentFormPath.data(), "C:\\FORMS\\", 9);
   }
-  static std::string Header() {
-    std::string h(db::kAttorney.HeaderLength(), '\0');
-    h[0] = 0x03;
-    h.back() = 0x0D;
-    return h;
+  static std::string Header(uint32_t count = 0) {
+    return tq::testing::DbfHeader(db::kAttorney, count);
   }
   RewriteResult Run() {
     Session session(console_, false, files());
@@ -118,7 +116,7 @@ TEST_F(AttorneyRewriteTest, FirstRecordBecomesTheStartFile) {
   std::string record(846, ' ');
   std::memcpy(&record[1], "JOHN SMITH", 10);
   std::memcpy(&record[1 + 2 * 65], "Attorney(s) for ?", 17);
-  WriteAll("ATTORNEY.DBF", Header() + record + record + "\x1A");
+  WriteAll("ATTORNEY.DBF", Header(2) + record + record + "\x1A");
   EXPECT_EQ(Run(), RewriteResult::kDone);
   const std::string bytes = ReadAll("-START.PF");
   const std::string tmpl = ReadAll("PLEAD51.FMT");
@@ -133,13 +131,16 @@ TEST_F(AttorneyRewriteTest, FirstRecordBecomesTheStartFile) {
 }
 
 TEST_F(AttorneyRewriteTest, DatabaseWithoutRecordGivesAWellFormedStartFile) {
-  for (const std::string& tail : {std::string("\x1A"), std::string()}) {
-    WriteAll("ATTORNEY.DBF", Header() + tail);
-    EXPECT_EQ(Run(), RewriteResult::kDone);
-    EXPECT_EQ(ReadAll("-START.PF"), ReadAll("PLEAD51.FMT") + Narrow() + "\xA7\xA8" + Closing());
-    TQ_WPD_TEXT(text, dir_ / "-START.PF");
-    EXPECT_EQ(text, "\n\nTqPath~C:\\TQUILL\\~C:\\TQUILL\\-GetClnt.WPM~\n");
-  }
+  WriteAll("ATTORNEY.DBF", Header() + "\x1A");
+  EXPECT_EQ(Run(), RewriteResult::kDone);
+  const std::string written = ReadAll("-START.PF");
+  EXPECT_EQ(written, ReadAll("PLEAD51.FMT") + Narrow() + "\xA7\xA8" + Closing());
+  TQ_WPD_TEXT(text, dir_ / "-START.PF");
+  EXPECT_EQ(text, "\n\nTqPath~C:\\TQUILL\\~C:\\TQUILL\\-GetClnt.WPM~\n");
+  // Without its 1Ah the table is not sound: not read, the start file kept.
+  WriteAll("ATTORNEY.DBF", Header());
+  EXPECT_EQ(Run(), RewriteResult::kDatabaseRefused);
+  EXPECT_EQ(ReadAll("-START.PF"), written);
 }
 
 TEST_F(AttorneyRewriteTest, UnopenableDatabaseEndsTheRewriteUntouched) {
