@@ -52,6 +52,8 @@ inline constexpr int kCtrlPgUp = 31;
 inline constexpr int kCtrlBackspace = 127;
 inline constexpr int kShiftTab = 271;
 inline constexpr int kNone = -1000;  // a key with no code of ours
+// A typed character that code page 437 cannot hold: refused with a word.
+inline constexpr int kRefusedCharacter = -1001;
 }  // namespace code
 
 // The program's code for a key record from the platform's key map: the
@@ -118,6 +120,9 @@ struct Get {
 // value by its template: 5 in "99.999" is " 5.000"; zero with "@Z" is blanks).
 std::string FormatGet(const Get& get);
 
+// Row 0's word for a typed character outside code page 437.
+inline constexpr std::string_view kRefusedCharacterMessage = "Character not available in DOS";
+
 // What ended a read.
 struct ReadResult {
   int lastKey = code::kEnter;  // kEnter (also: the last get filled or left by Enter),
@@ -145,7 +150,8 @@ class EntryScreen {
   void PlaceCursor(int row, int column);
 
   // Shows the screen and waits for a key; returns its code (keys without a
-  // code are skipped).
+  // code are skipped; a character refused by the keyboard is
+  // code::kRefusedCharacter).
   int ReadCode();
 
   // Shows every get of the list as it stands (the show procedures).
@@ -154,7 +160,9 @@ class EntryScreen {
   // Edits the gets in order until the user ends the read (see the file
   // comment). A range is checked when its get is left and, for every get,
   // again when the read ends by any key but Esc: a failing get shows the range
-  // message on row 0 and the read goes on in it.
+  // message on row 0 and the read goes on in it. A typed character that the
+  // fields cannot hold shows kRefusedCharacterMessage there instead of
+  // vanishing.
   ReadResult Read(std::vector<Get>& gets);
 
   // Insert mode, which carries from one read into the next; "Ins" on row 0 at

@@ -50,6 +50,7 @@ int InkeyCode(const KeyRecord& key, bool enhancedKeyboard) {
     bios = static_cast<uint16_t>(0x100 + key.scan);
   }
   if (bios < 0x100) return bios;
+  if (bios == key::kRefusedCharacter) return code::kRefusedCharacter;
   for (const GreyKey& g : kGreyKeys) {
     if (g.bios == bios) return g.code;
   }

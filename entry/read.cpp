@@ -67,8 +67,7 @@ ReadResult EntryScreen::Read(std::vector<Get>& gets) {
   GetBuffer buffer(gets[current]);
   std::optional<Covered> message;
 
-  auto showRangeMessage = [&](const Get& get) {
-    const std::string text = RangeMessage(get);
+  auto showMessage = [&](std::string_view text) {
     Covered covered;
     covered.column = std::max(0, kScreenColumns - static_cast<int>(text.size()));
     for (int c = covered.column; c < kScreenColumns; ++c)
@@ -76,6 +75,7 @@ ReadResult EntryScreen::Read(std::vector<Get>& gets) {
     Say(kMessageRow, covered.column, text, colour::kWN);
     message = covered;
   };
+  auto showRangeMessage = [&](const Get& get) { showMessage(RangeMessage(get)); };
   auto enter = [&](size_t index) {
     current = index;
     buffer = GetBuffer(gets[current]);
@@ -152,6 +152,9 @@ ReadResult EntryScreen::Read(std::vector<Get>& gets) {
       case code::kIns:
         insert_ = !insert_;
         showInsertMode();
+        break;
+      case code::kRefusedCharacter:
+        showMessage(kRefusedCharacterMessage);
         break;
       default:
         switch (buffer.ApplyKey(key, insert_)) {

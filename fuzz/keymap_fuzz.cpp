@@ -3,6 +3,7 @@
 // be one a PC keyboard could report.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   tq::KeyDecoder decoder;
   decoder.AddSequence("\x1b[Y", tq::PcKey::kF7);
+  // A terminal of a single-byte charset, where bytes 80h-FFh are characters.
+  if (in.ConsumeBool()) {
+    std::array<char32_t, 128> highHalf{};
+    for (size_t i = 0; i < highHalf.size(); ++i) highHalf[i] = static_cast<char32_t>(0x80 + i);
+    decoder.UseSingleByteCharset(highHalf);
+  }
   while (in.remaining_bytes() > 0) {
     const size_t chunk = in.ConsumeIntegralInRange<size_t>(0, 24);
     decoder.Feed(in.ConsumeBytesAsString(chunk));

@@ -129,23 +129,20 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+bool IsTeletypeControl(uint8_t byte) {
+  return byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D;
+}
+
 std::string Cp437TextToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (unsigned char c : bytes) {
-    switch (c) {
-      case 0x07:
-      case 0x08:
-      case 0x09:
-      case 0x0A:
-      case 0x0D:
-        out.push_back(static_cast<char>(c));
-        break;
-      case 0x00:
-        out.push_back(' ');
-        break;
-      default:
-        AppendUtf8(out, Cp437ToUnicode(c));
+    if (IsTeletypeControl(c)) {
+      out.push_back(static_cast<char>(c));
+    } else if (c == 0x00) {
+      out.push_back(' ');
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(c));
     }
   }
   return out;

@@ -26,6 +26,10 @@ std::optional<char32_t> NextUtf8CodePoint(std::string_view text, size_t& at);
 // U+10FFFF).
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// Carriage return, line feed, tab, bell and backspace: the bytes that keep
+// their control meaning on DOS standard output.
+bool IsTeletypeControl(uint8_t byte);
+
 // CP437 text as UTF-8 for a terminal in line mode: carriage return, line feed,
 // tab, bell and backspace keep their control meaning, as on DOS standard output;
 // every other byte becomes its glyph (00h a blank).

@@ -67,6 +67,9 @@ inline constexpr uint16_t kCtrlLeft = 0x173;
 inline constexpr uint16_t kCtrlRight = 0x174;
 inline constexpr uint16_t kCtrlEnd = 0x175;
 inline constexpr uint16_t kCtrlPgDn = 0x176;
+// A character typed that code page 437 has no form for: no PC key gives it,
+// and it is reported rather than dropped, so that the program can say so.
+inline constexpr uint16_t kRefusedCharacter = 0x1FE;
 // Scan codes of the keypad minus and plus keys.
 inline constexpr uint8_t kScanKeypadMinus = 0x4A;
 inline constexpr uint8_t kScanKeypadPlus = 0x4E;

@@ -10,8 +10,12 @@
 //   byte(s) on the wire                    PC key (BIOS code, scan)
 //   printable ASCII 20h-7Eh                the character, its US-layout scan code
 //   UTF-8 character                        its CP437 byte, scan 0 (as Alt+keypad
-//                                          entry gives it); dropped when CP437
-//                                          has no form or only a control glyph
+//                                          entry gives it); dashes, curly quotes
+//                                          and the ellipsis as their ASCII
+//                                          neighbours; any other character
+//                                          without a CP437 form (or with only a
+//                                          control glyph) as kRefusedCharacter
+//   80h-FFh under a single-byte charset    that charset's character, as above
 //   0Dh                                    Enter 0Dh, scan 1Ch
 //   0Ah                                    Ctrl+Enter 0Ah, scan 1Ch (see below)
 //   7Fh                                    Backspace 08h, scan 0Eh
@@ -25,6 +29,10 @@
 //                                          ;5 Ctrl ...) is folded in by one rule
 //   ESC [ code ; mod u, ESC [ 27;mod;code ~ a character with modifiers (tmux
 //                                          extended-keys, xterm modifyOtherKeys)
+//   ESC [ M b x y (X10 mouse report)       skipped whole, its three bytes too
+//   ESC ] / P / _ / ^ ... BEL or ESC \     a terminal's string (OSC, DCS, APC,
+//                                          PM): skipped whole; the introducer
+//                                          alone, then quiet, is Alt+key
 //   any other CSI or SS3 sequence          skipped whole, never seen as characters
 //
 // Limits, honestly:
@@ -392,9 +400,81 @@ std::optional<KeyRecord> CharacterKeyRecord(char32_t cp, int modifiers) {
   return Record(static_cast<uint16_t>(cp), a.scan, shift);
 }
 
+std::string_view TypedStandIn(char32_t cp) {
+  switch (cp) {
+    case U'\u2010':  // hyphen
+    case U'\u2011':  // non-breaking hyphen
+    case U'\u2012':  // figure dash
+    case U'\u2013':  // en dash
+    case U'\u2014':  // em dash
+    case U'\u2015':  // horizontal bar
+    case U'\u2212':  // minus sign
+    case U'\u00AD':  // soft hyphen
+      return "-";
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u201A':
+    case U'\u201B':
+    case U'\u2032':  // prime
+      return "'";
+    case U'\u201C':
+    case U'\u201D':
+    case U'\u201E':
+    case U'\u201F':
+    case U'\u2033':  // double prime
+      return "\"";
+    case U'\u2039':
+      return "<";
+    case U'\u203A':
+      return ">";
+    case U'\u2026':
+      return "...";
+    case U'\u2002':  // en space ... hair space
+    case U'\u2003':
+    case U'\u2004':
+    case U'\u2005':
+    case U'\u2006':
+    case U'\u2007':
+    case U'\u2008':
+    case U'\u2009':
+    case U'\u200A':
+    case U'\u202F':  // narrow no-break space
+      return " ";
+    default:
+      return {};
+  }
+}
+
+std::vector<KeyRecord> TypedCharacterKeys(char32_t cp, int modifiers) {
+  if (const std::string_view standIn = TypedStandIn(cp); !standIn.empty()) {
+    std::vector<KeyRecord> keys;
+    for (char c : standIn) keys.push_back(*CharacterKeyRecord(static_cast<unsigned char>(c)));
+    return keys;
+  }
+  if (auto key = CharacterKeyRecord(cp, modifiers)) return {*key};
+  // A C1 control is no character a user typed.
+  if (cp >= 0x80 && cp < 0xA0) return {};
+  return {Record(key::kRefusedCharacter, 0, ShiftByte(false, 0))};
+}
+
 void KeyDecoder::AddSequence(std::string_view bytes, PcKey key, int modifiers) {
   if (bytes.size() < 2 || bytes[0] != '\x1b') return;
   extra_.push_back({std::string(bytes), key, modifiers});
+}
+
+void KeyDecoder::UseSingleByteCharset(const std::array<char32_t, 128>& highHalf) {
+  highHalf_ = highHalf;
+}
+
+void KeyDecoder::Typed(char32_t cp, int modifiers) {
+  for (const KeyRecord& k : TypedCharacterKeys(cp, modifiers)) Emit(k);
+}
+
+bool KeyDecoder::Known(std::string_view sequence) const {
+  for (const Extra& e : extra_) {
+    if (e.bytes == sequence) return true;
+  }
+  return false;
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {
@@ -403,6 +483,10 @@ void KeyDecoder::Feed(std::string_view bytes) {
 
 void KeyDecoder::TimePassed() {
   if (state_ == State::kEscape) Emit(PcKeyRecord(PcKey::kEsc));
+  // Alt with the key that would have started a string, and nothing after it.
+  if (state_ == State::kString && !stringBody_) {
+    if (auto k = CharacterKeyRecord(static_cast<unsigned char>(pending_[1]), kModAlt)) Emit(*k);
+  }
   Reset();
 }
 
@@ -438,6 +522,9 @@ void KeyDecoder::Byte(uint8_t b) {
         pending_.push_back('O');
       } else if (b == 0x1B) {
         Emit(PcKeyRecord(PcKey::kEsc));  // Esc Esc: the first one was a key
+      } else if (b == ']' || b == 'P' || b == '_' || b == '^') {
+        state_ = State::kString;
+        pending_.push_back(static_cast<char>(b));
       } else if (b >= 0x20 && b <= 0x7E) {
         Reset();
         if (auto k = CharacterKeyRecord(b, kModAlt)) Emit(*k);
@@ -464,6 +551,10 @@ void KeyDecoder::Byte(uint8_t b) {
         } else {
           overflow_ = true;
         }
+      } else if (b == 'M' && pending_ == "\x1b[" && !Known("\x1b[M")) {
+        // An X10 mouse report: button, column and row follow as raw bytes.
+        state_ = State::kMouse;
+        mouseLeft_ = 3;
       } else if (IsFinal(b)) {
         pending_.push_back(static_cast<char>(b));
         Complete();
@@ -494,9 +585,35 @@ void KeyDecoder::Byte(uint8_t b) {
       Reset();
       if (utf8Value_ >= utf8Min_ && utf8Value_ <= 0x10FFFF &&
           !(utf8Value_ >= 0xD800 && utf8Value_ <= 0xDFFF)) {
-        if (auto k = CharacterKeyRecord(utf8Value_)) Emit(*k);
+        Typed(utf8Value_);
       }
       return;
+    case State::kMouse:
+      if (--mouseLeft_ == 0) Reset();
+      return;
+    case State::kString:
+      StringByte(b);
+      return;
+  }
+}
+
+void KeyDecoder::StringByte(uint8_t b) {
+  if (stringEscape_) {
+    Reset();
+    if (b == '\\') return;  // ESC \ ends the string
+    // Another sequence began: the string was cut off.
+    Ground(0x1B);
+    Byte(b);
+    return;
+  }
+  if (b == 0x07) {
+    Reset();
+  } else if (b == 0x1B) {
+    stringEscape_ = true;
+  } else if (b == 0x18 || b == 0x1A) {
+    Reset();  // CAN and SUB cancel it
+  } else {
+    stringBody_ = true;
   }
 }
 
@@ -508,6 +625,8 @@ void KeyDecoder::Ground(uint8_t b) {
     Emit(ControlByteRecord(b));
   } else if (b < 0x7F) {
     if (auto k = CharacterKeyRecord(b)) Emit(*k);
+  } else if (highHalf_) {
+    if (const char32_t cp = (*highHalf_)[b - 0x80]) Typed(cp);
   } else if (b >= 0xC2 && b <= 0xF4) {
     state_ = State::kUtf8;
     utf8Left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
@@ -548,13 +667,14 @@ void KeyDecoder::Complete() {
     if (!ParseParameters(body, p, n)) return;
     if (final == '~' && n >= 1) {
       if (p[0] == 27 && n >= 3) {
-        if (auto k = CharacterKeyRecord(static_cast<char32_t>(p[2]), ModifierOf(p[1]))) Emit(*k);
+        Typed(static_cast<char32_t>(p[2]), ModifierOf(p[1]));
         return;
       }
       lookup("\x1b[" + std::to_string(p[0]) + "~", n >= 2 ? ModifierOf(p[1]) : 0);
     } else if (final == 'u' && n >= 1) {
-      if (auto k = CharacterKeyRecord(static_cast<char32_t>(p[0]), n >= 2 ? ModifierOf(p[1]) : 0))
-        Emit(*k);
+      // Keys of the private-use plane (the kitty protocol's) are no characters.
+      if (p[0] < 0xE000 || p[0] > 0xF8FF)
+        Typed(static_cast<char32_t>(p[0]), n >= 2 ? ModifierOf(p[1]) : 0);
     } else if (n >= 1 && n <= 2 && p[0] <= 1) {
       lookup(std::string("\x1b[") + final, n == 2 ? ModifierOf(p[1]) : 0);
     }

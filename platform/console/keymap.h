@@ -10,6 +10,7 @@
 // the clock, says when that happened. So every case is testable without one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -89,6 +90,16 @@ KeyRecord PcKeyRecord(PcKey key, int modifiers = 0);
 // as Ctrl+A).
 std::optional<KeyRecord> CharacterKeyRecord(char32_t codePoint, int modifiers = 0);
 
+// What a typed character outside CP437 is typed as where CP437 has a close
+// neighbour (dashes as '-', curly quotes as straight ones, the ellipsis as
+// "..."); empty for every other character.
+std::string_view TypedStandIn(char32_t codePoint);
+
+// The key records of a typed character: its own, its stand-in's, or one
+// kRefusedCharacter record when it has neither. Control characters (C0, DEL,
+// C1) that arrive as characters give none.
+std::vector<KeyRecord> TypedCharacterKeys(char32_t codePoint, int modifiers = 0);
+
 class KeyDecoder {
  public:
   // How long the caller waits after a lone Esc (or a cut-off sequence) before
@@ -98,6 +109,9 @@ class KeyDecoder {
   // A sequence the terminal's description names (from terminfo); looked up
   // before the built-in table. Only sequences that start with Esc are taken.
   void AddSequence(std::string_view bytes, PcKey key, int modifiers = 0);
+  // A terminal whose characters are single bytes of another charset than
+  // UTF-8: bytes 80h-FFh are these code points (0: no character).
+  void UseSingleByteCharset(const std::array<char32_t, 128>& highHalf);
 
   void Feed(std::string_view bytes);
   // The terminal stayed quiet for kEscapeDelayMs: a lone Esc is the Esc key,
@@ -110,16 +124,24 @@ class KeyDecoder {
   std::optional<KeyRecord> Next();
 
  private:
-  enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
+  // kMouse: the three bytes of an X10 mouse report; kString: an OSC, DCS,
+  // APC or PM string up to its terminator.
+  enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8, kMouse, kString };
 
   void Byte(uint8_t b);
   void Ground(uint8_t b);
   void Complete();  // a whole escape sequence is in pending_
   void Emit(const KeyRecord& key) { ready_.push_back(key); }
+  void Typed(char32_t codePoint, int modifiers = 0);
+  void StringByte(uint8_t b);
+  bool Known(std::string_view sequence) const;
   void Reset() {
     state_ = State::kGround;
     pending_.clear();
     overflow_ = false;
+    mouseLeft_ = 0;
+    stringBody_ = false;
+    stringEscape_ = false;
   }
 
   struct Extra {
@@ -134,6 +156,10 @@ class KeyDecoder {
   char32_t utf8Value_ = 0;
   int utf8Left_ = 0;
   char32_t utf8Min_ = 0;
+  int mouseLeft_ = 0;
+  bool stringBody_ = false;    // the string holds more than its introducer
+  bool stringEscape_ = false;  // an Esc inside it: the terminator's first byte?
+  std::optional<std::array<char32_t, 128>> highHalf_;
   std::vector<Extra> extra_;
   std::deque<KeyRecord> ready_;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/console/console.h"
+#include "platform/console/terminal_charset.h"
 #include "platform/console/terminal_console.h"
 
 namespace tq {
@@ -28,6 +29,8 @@ std::unique_ptr<Console> OpenConsole(const ConsoleOptions& consoleOptions) {
   options.terminalType = term ? term : "";
   const char* noColour = std::getenv("NO_COLOR");
   options.noColour = noColour != nullptr && *noColour != '\0';
+  options.charset = LocaleCharset();
+  options.multiplexerVariables = std::getenv("STY") != nullptr || std::getenv("TMUX") != nullptr;
   if (auto console = TerminalConsole::Open(options)) return console;
   // A terminal that cannot be driven (TERM unset, unknown or "dumb"): treated
   // as none.

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
-
-#include "platform/cp437.h"
 
 // Only for tiparm: no curses macros.
 #define NCURSES_NOMACROS 1
@@ -29,17 +26,6 @@ std::string FillIn(const std::string& capability, int a, int b = 0) {
 }
 
 }  // namespace
-
-std::array<std::string, 256> ScreenEncoder::Utf8Glyphs() {
-  std::array<std::string, 256> glyphs;
-  for (int code = 0; code < 256; ++code) {
-    char32_t cp = Cp437ToUnicode(static_cast<uint8_t>(code));
-    if (cp == 0) cp = U' ';
-    if (wcwidth(static_cast<wchar_t>(cp)) != 1) cp = U'?';
-    AppendUtf8(glyphs[static_cast<size_t>(code)], cp);
-  }
-  return glyphs;
-}
 
 ScreenEncoder::Style ScreenEncoder::StyleOf(uint8_t a, TerminalPalette palette) {
   Style s;
@@ -83,11 +69,18 @@ uint32_t ScreenEncoder::StyleIndex(const Style& style) {
 }
 
 ScreenEncoder::ScreenEncoder(TerminalStrings strings, TerminalPalette palette)
-    : strings_(std::move(strings)), palette_(palette), glyphs_(Utf8Glyphs()) {
+    : strings_(std::move(strings)),
+      palette_(palette),
+      glyphs_(Cp437Glyphs(strings_.charset, strings_.lineDrawing)) {
   for (size_t code = 0; code < glyphs_.size(); ++code) {
+    // A line-drawing character with switches too long to keep: plain '+'.
+    if (glyphs_[code].size() > sizeof(Glyph::bytes)) glyphs_[code] = "+";
     Glyph& packed = packedGlyphs_[code];
     packed.size = static_cast<uint8_t>(std::min(glyphs_[code].size(), sizeof packed.bytes));
     std::copy_n(glyphs_[code].begin(), packed.size, packed.bytes);
+    packed.lineDrawing = !strings_.lineDrawing.on.empty() &&
+                         glyphs_[code].size() > strings_.lineDrawing.on.size() &&
+                         glyphs_[code].rfind(strings_.lineDrawing.on, 0) == 0;
   }
   lastCellScrolls_ = strings_.autoMargins && !strings_.wrapIsDeferred;
   styles_.push_back(Style{});  // index 0: plain
@@ -279,29 +272,57 @@ void ScreenEncoder::MoveTo(int row, int column, std::string& out) {
   MoveWithin(row, column, out);
 }
 
-void ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
-  const bool lastCell = row == terminalRows_ - 1 && column == terminalColumns_ - 1;
-  if (lastCellScrolls_ && lastCell) {
-    // Writing the bottom-right cell would scroll the terminal. Without a way
-    // to turn the wrap off, the cell is left as it is.
-    if (strings_.autoMarginsOff.empty() || strings_.autoMarginsOn.empty()) return;
+bool ScreenEncoder::PutLastCell(int row, int column, CellLook look, std::string& out) {
+  // Writing the bottom-right cell would scroll the terminal: the wrap is
+  // turned off around it, or the glyph is written one cell to its left and
+  // pushed into place by a cell inserted there, which then takes its own
+  // glyph back. Where the terminal can do neither, the cell is left as it is.
+  if (!strings_.autoMarginsOff.empty() && !strings_.autoMarginsOn.empty()) {
     MoveWithin(row, column, out);
     out += strings_.autoMarginsOff;
     SetStyle(look >> 8, out);
     out += glyphs_[look & 0xFF];
     out += strings_.autoMarginsOn;
     cursorRow_ = cursorColumn_ = kUnknown;
-    return;
+    return true;
   }
+  if (strings_.insertCharacter.empty() || column == 0 || row >= kScreenRows ||
+      column > kScreenColumns) {
+    return false;
+  }
+  const CellLook left = shown_[static_cast<size_t>(row * kScreenColumns + column - 1)];
+  MoveWithin(row, column - 1, out);
+  SetStyle(look >> 8, out);
+  out += glyphs_[look & 0xFF];
+  cursorColumn_ = column;  // on the last column, short of the wrap
+  MoveWithin(row, column - 1, out);
+  out += strings_.insertCharacter;
+  SetStyle(left >> 8, out);
+  out += glyphs_[left & 0xFF];
+  cursorColumn_ = column;
+  return true;
+}
+
+bool ScreenEncoder::Put(int row, int column, CellLook look, std::string& out) {
+  const bool lastCell = row == terminalRows_ - 1 && column == terminalColumns_ - 1;
+  if (lastCellScrolls_ && lastCell) return PutLastCell(row, column, look, out);
   // Along a run the cursor is in place and the attributes are set: only the
   // glyph is appended.
   if (row != cursorRow_ || column != cursorColumn_) MoveWithin(row, column, out);
   if ((look >> 8) != style_) SetStyle(look >> 8, out);
   const Glyph& glyph = packedGlyphs_[look & 0xFF];
-  out.append(glyph.bytes, glyph.size);
-  // At the last column the cursor waits to wrap: where it is depends on the
-  // terminal, so the next move is an absolute one.
+  if (glyph.lineDrawing && out.size() == lineDrawingEnd_) {
+    const size_t on = strings_.lineDrawing.on.size(), off = strings_.lineDrawing.off.size();
+    out.resize(out.size() - off);
+    out.append(glyph.bytes + on, glyph.size - on);
+  } else {
+    out.append(glyph.bytes, glyph.size);
+  }
+  if (glyph.lineDrawing) lineDrawingEnd_ = out.size();
+  // Past the last column the cursor waits to wrap or has wrapped: where it
+  // is depends on the terminal, so the next move is an absolute one.
   if (++cursorColumn_ >= terminalColumns_) cursorRow_ = cursorColumn_ = kUnknown;
+  return true;
 }
 
 bool ScreenEncoder::Erasable(CellLook look) const {
@@ -345,8 +366,7 @@ void ScreenEncoder::DrawRow(int row, const CellLook* now, int columns, std::stri
         continue;
       }
     }
-    Put(row, c, now[c], out);
-    shownRow[c] = now[c];
+    if (Put(row, c, now[c], out)) shownRow[c] = now[c];
   }
 }
 
@@ -434,6 +454,7 @@ bool ScreenEncoder::Scroll(CellLook* now, const int* changed, int rows, int colu
 }
 
 void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, std::string& out) {
+  lineDrawingEnd_ = std::string::npos;
   rows = std::clamp(rows, 0, kScreenRows);
   columns = std::clamp(columns, 0, kScreenColumns);
   updatedRows_ = rows;
@@ -470,6 +491,7 @@ void ScreenEncoder::Update(const ScreenMemory& screen, int rows, int columns, st
 }
 
 void ScreenEncoder::Notice(int row, std::string_view text, std::string& out) {
+  lineDrawingEnd_ = std::string::npos;
   const int n = std::min(static_cast<int>(text.size()), terminalColumns_);
   for (int i = 0; i < n; ++i) {
     Put(row, i, static_cast<uint8_t>(text[static_cast<size_t>(i)]) | noticeStyle_ << 8, out);

@@ -1,7 +1,7 @@
 // The bytes that bring a terminal from what it shows to what the screen
 // memory holds: for each run of changed cells a cursor move, an attribute
-// change and the UTF-8 glyphs, in the terminal's own sequences (terminfo
-// strings, read once). Works on a string, so that it is tested without a
+// change and the glyphs in the terminal's charset, in the terminal's own
+// sequences (terminfo strings, read once). Works on a string, so that it is tested without a
 // terminal; the console writes the result in one write.
 //
 // PC attributes are shown in one of three palettes: 16 or more colours (one
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/console/terminal_charset.h"
 
 namespace tq {
 
@@ -43,6 +44,9 @@ struct TerminalStrings {
   std::string scrollRegion;         // csr: top row, bottom row
   std::string scrollForward;        // ind: at the region's bottom, all up a row
   std::string scrollReverse;        // ri: at the region's top, all down a row
+  std::string insertCharacter;      // ich1 (or ich with 1): a blank in, the rest right
+  std::string charset = "UTF-8";    // what the glyphs are written in (the locale's)
+  LineDrawing lineDrawing;          // acsc, smacs, rmacs
   bool erasesInBackground = false;  // bce: erased cells take the current background
   bool autoMargins = false;         // am: writing the last column wraps
   bool wrapIsDeferred = false;      // xenl: ... only at the next character
@@ -87,7 +91,7 @@ class ScreenEncoder {
 
   // The UTF-8 form of each CP437 code as a single-width glyph under the
   // current locale ('?' where the locale gives it another width; 00h a blank).
-  static std::array<std::string, 256> Utf8Glyphs();
+  static std::array<std::string, 256> Utf8Glyphs() { return Cp437Glyphs("UTF-8", {}); }
 
  private:
   struct Style {
@@ -107,7 +111,10 @@ class ScreenEncoder {
     return c | styleOf_[cell.attribute] << 8;
   }
 
-  void Put(int row, int column, CellLook look, std::string& out);
+  // False when the cell could not be drawn (the bottom-right one of a
+  // terminal that scrolls when it is written and has no way around that).
+  bool Put(int row, int column, CellLook look, std::string& out);
+  bool PutLastCell(int row, int column, CellLook look, std::string& out);
   // A blank that erasing gives in its style.
   bool Erasable(CellLook look) const;
   // Rows that moved up or down by a few are scrolled into place when that
@@ -134,11 +141,15 @@ class ScreenEncoder {
   uint32_t noticeStyle_ = 0;
   std::array<std::string, 256> glyphs_;
   struct Glyph {
-    char bytes[4];
+    char bytes[15];  // the longest: a line-drawing character between its switches
     uint8_t size;
+    bool lineDrawing;
   };
   std::array<Glyph, 256> packedGlyphs_{};  // the same, appended without a string
-  bool lastCellScrolls_ = false;           // writing the bottom-right cell scrolls the terminal
+  // Where the last line-drawing glyph appended ends in the update's bytes: the
+  // next one right after it stays in the set instead of leaving and entering.
+  size_t lineDrawingEnd_ = std::string::npos;
+  bool lastCellScrolls_ = false;  // writing the bottom-right cell scrolls the terminal
   // Per style: its colours, and all of it from plain attributes.
   std::vector<std::string> foregroundOf_, backgroundOf_, fromPlainOf_;
   // Moves, filled in when first used.

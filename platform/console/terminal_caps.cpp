@@ -14,6 +14,14 @@ std::string Capability(const char* name) {
   return s;
 }
 
+// A parameterised capability with one parameter filled in; empty when absent.
+std::string FillIn(const char* name, int parameter) {
+  const std::string capability = Capability(name);
+  if (capability.empty()) return {};
+  const char* s = tiparm(capability.c_str(), parameter);
+  return s ? std::string(s) : std::string();
+}
+
 // Drops terminfo padding ("$<5>"), which only tputs understands.
 std::string WithoutPadding(std::string s) {
   for (size_t at; (at = s.find("$<")) != std::string::npos;) {
@@ -73,6 +81,11 @@ constexpr KeyCapability kKeyCapabilities[] = {
 
 }  // namespace
 
+bool BehindMultiplexer(std::string_view terminalType, bool multiplexerVariables) {
+  return multiplexerVariables || terminalType.rfind("screen", 0) == 0 ||
+         terminalType.rfind("tmux", 0) == 0;
+}
+
 std::optional<TerminalCaps> ReadTerminalCaps(const std::string& terminalType, int fd) {
   if (terminalType.empty()) return std::nullopt;
   TERMINAL* before = cur_term;
@@ -129,6 +142,11 @@ std::optional<TerminalCaps> ReadTerminalCaps(const std::string& terminalType, in
     d.scrollRegion = text("csr");
     d.scrollForward = text("ind");
     d.scrollReverse = text("ri");
+    d.insertCharacter = text("ich1");
+    if (d.insertCharacter.empty()) d.insertCharacter = WithoutPadding(FillIn("ich", 1));
+    d.lineDrawing = {Capability("acsc"), text("smacs"), text("rmacs")};
+    // Some terminals draw lines only once told which set is the alternate one.
+    caps->enterScreen += text("enacs");
     d.erasesInBackground = tigetflag("bce") > 0;
     d.autoMargins = tigetflag("am") > 0;
     d.wrapIsDeferred = tigetflag("xenl") > 0;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct TerminalCaps {
   TerminalStrings drawing;
   std::vector<KeySequence> keys;
 };
+
+// True where the terminal is GNU screen or tmux in front of another one: the
+// type names one of them, or their variables (STY, TMUX) are set. Erasing
+// there is not trusted to take the current background, whatever the
+// description says: GNU screen erases in the default one unless told
+// otherwise.
+bool BehindMultiplexer(std::string_view terminalType, bool multiplexerVariables);
 
 // nullopt when the type is unknown or the terminal cannot address its cursor
 // (nothing full-screen can be drawn on it).

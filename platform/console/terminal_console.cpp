@@ -16,7 +16,7 @@
 #include <cwchar>
 #include <type_traits>
 
-#include "platform/cp437.h"
+#include "platform/console/terminal_charset.h"
 #include "platform/signals/signal_owner.h"
 
 namespace tq {
@@ -61,13 +61,12 @@ bool SameTerminal(int a, int b) {
   return session != -1 && session == tcgetsid(b);
 }
 
-// The programs speak UTF-8 to terminals; the glyphs' widths are asked of a
-// UTF-8 LC_CTYPE. Only LC_CTYPE is touched, so number formatting stays as it
-// was.
+// The glyphs' widths on a UTF-8 terminal are asked of a UTF-8 LC_CTYPE. Only
+// LC_CTYPE is touched, so number formatting stays as it was.
 void UseUtf8Characters() {
   auto isUtf8 = [] {
     const char* codeset = nl_langinfo(CODESET);
-    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    return codeset && IsUtf8Charset(codeset);
   };
   if (isUtf8()) return;
   if (std::setlocale(LC_CTYPE, "") && isUtf8()) return;
@@ -134,15 +133,19 @@ class LineModeKeyRead {
 
 }  // namespace
 
-size_t WriteConsoleOutput(int fd, std::string_view bytes) {
-  if (isatty(fd)) return WriteAll(fd, Cp437TextToUtf8(bytes));
+size_t WriteConsoleOutput(int fd, std::string_view bytes, const std::string& charset) {
+  if (isatty(fd))
+    return WriteAll(fd, Cp437TextForTerminal(bytes, charset.empty() ? LocaleCharset() : charset));
   return WriteAll(fd, bytes);
 }
 
 std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& options) {
-  UseUtf8Characters();
+  if (IsUtf8Charset(options.charset)) UseUtf8Characters();
   std::optional<TerminalCaps> caps = ReadTerminalCaps(options.terminalType, options.outFd);
   if (!caps) return nullptr;
+  caps->drawing.charset = options.charset;
+  if (BehindMultiplexer(options.terminalType, options.multiplexerVariables))
+    caps->drawing.erasesInBackground = false;
   return std::unique_ptr<TerminalConsole>(new TerminalConsole(options, std::move(*caps)));
 }
 
@@ -158,6 +161,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options, TerminalCaps ca
   if (modifyOtherKeys_) reset += kModifyOtherKeysOff;
   breakHandler_.SetResetSequence(reset);
   for (const KeySequence& k : caps_.keys) decoder_.AddSequence(k.bytes, k.key, k.modifiers);
+  if (auto highHalf = HighHalfOf(options_.charset)) decoder_.UseSingleByteCharset(*highHalf);
   stdoutIsTerminal_ = SameTerminal(options_.stdoutFd, options_.outFd);
 }
 
@@ -310,7 +314,7 @@ void TerminalConsole::WriteToTerminal(std::string_view bytes) {
 }
 
 void TerminalConsole::WriteToStdout(std::string_view bytes) {
-  const size_t n = WriteConsoleOutput(options_.stdoutFd, bytes);
+  const size_t n = WriteConsoleOutput(options_.stdoutFd, bytes, options_.charset);
   if (stdoutIsTerminal_) bytesSent_ += n;
 }
 

@@ -38,13 +38,15 @@ inline constexpr const char* kSmallTerminalNotice =
     "The terminal needs at least 80 columns and 25 rows.";
 
 struct TerminalOptions {
-  int inFd = -1;             // where keys are read
-  int outFd = -1;            // where the screen is drawn (may equal inFd)
-  int stdoutFd = 1;          // DOS standard output
-  bool ownsFds = false;      // close inFd and outFd at the end
-  std::string terminalType;  // as TERM names it
-  bool noColour = false;     // NO_COLOR is set
-  bool raw = false;          // see ConsoleOptions::raw
+  int inFd = -1;                      // where keys are read
+  int outFd = -1;                     // where the screen is drawn (may equal inFd)
+  int stdoutFd = 1;                   // DOS standard output
+  bool ownsFds = false;               // close inFd and outFd at the end
+  std::string terminalType;           // as TERM names it
+  bool noColour = false;              // NO_COLOR is set
+  bool raw = false;                   // see ConsoleOptions::raw
+  std::string charset = "UTF-8";      // the locale's: what the terminal speaks
+  bool multiplexerVariables = false;  // STY or TMUX is set
 };
 
 class TerminalConsole final : public Console {
@@ -149,7 +151,8 @@ class NullConsole final : public Console {
 };
 
 // Writes all of `bytes` to `fd` (retrying short writes); CP437 is turned into
-// UTF-8 when `fd` is a terminal. Returns the number of bytes written.
-size_t WriteConsoleOutput(int fd, std::string_view bytes);
+// the terminal's charset when `fd` is a terminal (empty: the locale's).
+// Returns the number of bytes written.
+size_t WriteConsoleOutput(int fd, std::string_view bytes, const std::string& charset = {});
 
 }  // namespace tq

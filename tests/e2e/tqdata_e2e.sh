@@ -161,6 +161,36 @@ PY
     umount -l "$office"  # its pane may still stand in the office a moment
     ;;
 
+  typed_characters)
+    # Typed text outside CP437: punctuation as its neighbour, any other
+    # character refused with a word; a mouse report is no text at all.
+    start "$tqdata"
+    wait_for "YOUR CHOICE"
+    key 2
+    wait_for "Courts Database"
+    key 1
+    wait_for "Press {Ctrl-W} to Exit"
+    type_text "MONTRÉAL – ÉTÉ"
+    key -H 1b 5b 4d 20 21 21
+    type_text "中"
+    wait_for "Character not available in DOS"
+    type_text "…"
+    wait_for "MONTRÉAL - ÉTÉ..."
+    key C-w
+    wait_for "ADD RECORD:"
+    key F
+    wait_for "Courts Database"
+    key 0
+    wait_for "Enter Data"
+    key q
+    wait_exit 0
+    /usr/bin/python3 - "$(host_file "$office" COURTS.DBF)" <<'PY' || fail "the court is not stored in CP437 as typed"
+import sys
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if b"MONTR\x90AL - \x90T\x90...  " in data and b"!!" not in data else 1)
+PY
+    ;;
+
   sigterm_restores)
     start "$tqdata"
     wait_for "YOUR CHOICE"

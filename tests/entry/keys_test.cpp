@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RecordCase{"E0IsACharacterOnAnOldKeyboard", {0xE0, 0x48, 0}, false, 0xE0},
                     RecordCase{"E0WithoutScanIsACharacter", {0xE0, 0x00, 0}, true, 0xE0},
                     RecordCase{"ZeroCharacterTakesTheScan", {0x00, 0x50, 0}, false, code::kDown},
-                    RecordCase{"UnknownScan", {0x1FF, 0xFF, 0}, true, code::kNone}),
+                    RecordCase{"UnknownScan", {0x1FF, 0xFF, 0}, true, code::kNone},
+                    RecordCase{"RefusedCharacter",
+                               {key::kRefusedCharacter, 0xFE, 0x20},
+                               true,
+                               code::kRefusedCharacter}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

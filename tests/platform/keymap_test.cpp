@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tq {
@@ -177,13 +179,89 @@ TEST(KeyDecoder, ControlByteCutsASequence) {
   EXPECT_EQ(Show(Decode("\x1bO\x1b[B")), Show({{key::kDown, 0x50, kNum}}));
 }
 
-TEST(KeyDecoder, CharactersWithoutACp437FormAreDropped) {
-  EXPECT_TRUE(Decode("\xE2\x82\xAC").empty());      // euro sign
-  EXPECT_TRUE(Decode("\xF0\x9F\x98\x80").empty());  // emoji
-  EXPECT_TRUE(Decode("\xC2\x85").empty());          // C1 control
-  // A glyph whose CP437 byte is a control code must not act as that control.
-  EXPECT_TRUE(Decode("\xE2\x99\xAA").empty());  // note glyph = 0Dh, not Enter
-  EXPECT_TRUE(Decode("\xE2\x8C\x82").empty());  // house glyph = 7Fh
+constexpr KeyRecord kRefused{key::kRefusedCharacter, 0xFE, kNum};
+
+TEST(KeyDecoder, CharactersWithoutACp437FormAreRefusedNotDropped) {
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"euro sign", "\xE2\x82\xAC"},
+      {"emoji", "\xF0\x9F\x98\x80"},
+      {"CJK ideograph", "\xE4\xB8\xAD"},
+      // A glyph whose CP437 byte is a control code must not act as that control.
+      {"note glyph = 0Dh, not Enter", "\xE2\x99\xAA"},
+      {"house glyph = 7Fh", "\xE2\x8C\x82"},
+      {"smiley = 01h, not Ctrl+A", "\xE2\x98\xBA"},
+      {"with a modifier, tmux extended-keys", "\x1b[20013;5u"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    EXPECT_EQ(Show(Decode(std::string(bytes) + "q")), Show({kRefused, {'q', 0x10, kNum}})) << name;
+  }
+  // A C1 control is no typed character: nothing.
+  EXPECT_TRUE(Decode("\xC2\x85").empty());
+}
+
+TEST(KeyDecoder, PunctuationOutsideCp437IsTypedAsItsNeighbour) {
+  const KeyRecord dash{'-', 0x0C, kNum}, quote{'\'', 0x28, kNum},
+      quotes{'"', 0x28, kNum | kShiftLeftShift}, dot{'.', 0x34, kNum}, blank{' ', 0x39, kNum};
+  const std::pair<const char*, std::vector<KeyRecord>> cases[] = {
+      {"\xE2\x80\x93", {dash}},           // en dash
+      {"\xE2\x80\x94", {dash}},           // em dash
+      {"\xE2\x88\x92", {dash}},           // minus sign
+      {"\xE2\x80\x98", {quote}},          // left single quote
+      {"\xE2\x80\x99", {quote}},          // right single quote, the apostrophe
+      {"\xE2\x80\x9C", {quotes}},         // left double quote
+      {"\xE2\x80\x9E", {quotes}},         // low double quote
+      {"\xE2\x80\xA6", {dot, dot, dot}},  // ellipsis: three keys
+      {"\xE2\x80\xAF", {blank}},          // narrow no-break space
+      {"\x1b[8211;1u", {dash}},           // en dash as an extended key
+  };
+  for (const auto& [bytes, keys] : cases) EXPECT_EQ(Show(Decode(bytes)), Show(keys)) << bytes;
+  // Characters CP437 has are its own, not a neighbour's.
+  EXPECT_EQ(Show(Decode("\xC2\xAB\xC3\x89")), Show({{0xAE, 0, kNum}, {0x90, 0, kNum}}));
+}
+
+TEST(KeyDecoder, MouseReportsAndTerminalStringsAreSkippedWhole) {
+  const KeyRecord q{'q', 0x10, kNum};
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"X10 press", "\x1b[M !!"},
+      {"X10 release far out", "\x1b[M#\xFF\xFF"},
+      {"X10 with control bytes", "\x1b[M\x1b\r\x7f"},
+      {"SGR press", "\x1b[<0;10;5M"},
+      {"SGR release", "\x1b[<0;10;5m"},
+      {"urxvt", "\x1b[32;10;5M"},
+      {"OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\a"},
+      {"OSC ended by ST", "\x1b]52;c;YWJj\x1b\\"},
+      {"DCS reply", "\x1bP1$r0m\x1b\\"},
+      {"APC", "\x1b_Gi=1;OK\x1b\\"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    EXPECT_EQ(Show(Decode(std::string(bytes) + "q")), Show({q})) << name;
+  }
+  // Split across reads, as a terminal may send it.
+  KeyDecoder d;
+  d.Feed("\x1b[M");
+  d.Feed(" !");
+  d.Feed("!q");
+  EXPECT_EQ(Show(Decode(d)), Show({q}));
+  // A string cut off by another sequence: the sequence counts.
+  EXPECT_EQ(Show(Decode("\x1b]11;rgb\x1b[A")), Show({{key::kUp, 0x48, kNum}}));
+  // Alt with the key that starts a string, then quiet: the Alt key.
+  EXPECT_EQ(Show(Decode("\x1bP", true)), Show({{0x119, 0x19, kNum | kShiftLeftShift | kShiftAlt}}));
+  // A terminal that names ESC [ M as a key keeps it.
+  KeyDecoder named;
+  named.AddSequence("\x1b[M", PcKey::kF1);
+  named.Feed("\x1b[Mq");
+  EXPECT_EQ(Show(Decode(named)), Show({{key::kF1, 0x3B, kNum}, q}));
+}
+
+TEST(KeyDecoder, SingleByteCharsetIsDecodedByItsTable) {
+  std::array<char32_t, 128> latin1{};
+  for (int b = 0xA0; b <= 0xFF; ++b) latin1[b - 0x80] = static_cast<char32_t>(b);
+  KeyDecoder d;
+  d.UseSingleByteCharset(latin1);
+  // e acute, a C1 byte (no character), the registered sign (none in CP437), q.
+  d.Feed("\xE9\x9B\xAEq");
+  EXPECT_EQ(Show(Decode(d)), Show({{0x82, 0, kNum}, kRefused, {'q', 0x10, kNum}}));
+  EXPECT_FALSE(d.Pending());
 }
 
 TEST(KeyDecoder, MalformedUtf8IsDropped) {

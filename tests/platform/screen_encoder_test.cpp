@@ -47,6 +47,19 @@ void WithErasing(TerminalStrings& t) {
   t.erasesInBackground = true;
 }
 
+// A terminal that wraps as soon as its last column is written and cannot
+// turn that off, as TERM=ansi describes it.
+void Ansi(TerminalStrings& t) {
+  t.wrapIsDeferred = false;
+  t.autoMarginsOff.clear();
+  t.autoMarginsOn.clear();
+  t.insertCharacter = "\x1b[@";
+}
+
+// xterm's line-drawing set.
+const LineDrawing kXtermLines{"``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0",
+                              "\x1b(B"};
+
 // Twenty cells of one letter per row, different on every row.
 std::string RowText(int row) {
   return std::string(20, static_cast<char>('a' + row));
@@ -127,6 +140,15 @@ TEST_F(ScreenEncoderTest, SendsWhatChangedInTheShortestForm) {
          t.wrapIsDeferred = false;
          t.autoMarginsOff.clear();
        }},
+      {"... and where it can insert a cell: pushed into place from its left",
+       TerminalPalette::kSixteen, blank, [](ScreenMemory& s) { Put(s, 78, 24, "YZ", 0x07); },
+       "\x1b[25;79H\x1b[37m\x1b[40mY\x1b[79GZ\x1b[79G\x1b[@Y", Ansi},
+      {"wrapping at once: after the last column an absolute move", TerminalPalette::kSixteen, blank,
+       [](ScreenMemory& s) {
+         Put(s, 79, 3, "A", 0x07);
+         Put(s, 0, 4, "B", 0x07);
+       },
+       "\x1b[4;80H\x1b[37m\x1b[40mA\x1b[5;1HB", Ansi},
       {"16 colours: bright, blink and the PC's colour order", TerminalPalette::kSixteen, blank,
        [](ScreenMemory& s) {
          Put(s, 0, 0, "a", 0x84);  // blinking red on black
@@ -345,6 +367,90 @@ TEST_F(ScreenEncoderTest, GlyphsAreUtf8OfSingleWidth) {
   EXPECT_EQ(glyphs[0xB3], "\xE2\x94\x82");  // the box line
   EXPECT_EQ(glyphs[0xE1], "\xC3\x9F");      // sharp s
   for (int code = 0; code < 256; ++code) EXPECT_FALSE(glyphs[code].empty()) << code;
+}
+
+// A terminal of another charset than UTF-8 gets its own bytes, lines through
+// its line-drawing set where the charset has none, ASCII where it has no such
+// set either; never a control byte.
+TEST_F(ScreenEncoderTest, GlyphsInTheTerminalsCharset) {
+  const LineDrawing none;
+  struct Glyph {
+    const char* charset;
+    const LineDrawing* lines;
+    uint8_t code;
+    std::string glyph;
+  } const kGlyphs[] = {
+      {"ISO-8859-1", &kXtermLines, 0x90, "\xC9"},  // E acute
+      {"ISO-8859-1", &kXtermLines, 0x82, "\xE9"},  // e acute
+      {"ISO-8859-1", &kXtermLines, 0x15, "\xA7"},  // section sign
+      {"ISO-8859-1", &kXtermLines, 0xF8, "\xB0"},  // degree: the charset's, not the set's
+      {"ISO-8859-1", &kXtermLines, 0xCD, "\x1b(0q\x1b(B"},
+      {"ISO-8859-1", &kXtermLines, 0xBA, "\x1b(0x\x1b(B"},
+      {"ISO-8859-1", &kXtermLines, 0xC9, "\x1b(0l\x1b(B"},
+      {"ISO-8859-1", &kXtermLines, 0xBC, "\x1b(0j\x1b(B"},
+      {"ISO-8859-1", &kXtermLines, 0xC5, "\x1b(0n\x1b(B"},
+      {"ISO-8859-1", &kXtermLines, 0xB1, "\x1b(0a\x1b(B"},
+      {"ISO-8859-1", &kXtermLines, 0x00, " "},
+      {"ISO-8859-1", &none, 0xCD, "="},
+      {"ISO-8859-1", &none, 0xC4, "-"},
+      {"ISO-8859-1", &none, 0xBA, "|"},
+      {"ISO-8859-1", &none, 0xC9, "+"},
+      {"ISO-8859-1", &none, 0xDB, "#"},
+      {"ISO-8859-1", &none, 0x01, "?"},  // the face: no form at all
+      {"ANSI_X3.4-1968", &none, 0xB3, "|"},
+      {"ANSI_X3.4-1968", &none, 'A', "A"},
+  };
+  for (const Glyph& g : kGlyphs) {
+    EXPECT_EQ(Cp437Glyphs(g.charset, *g.lines)[g.code], g.glyph)
+        << g.charset << " " << int(g.code) << (g.lines->on.empty() ? " no lines" : " lines");
+  }
+  for (const char* charset : {"ISO-8859-1", "ISO-8859-15", "ANSI_X3.4-1968"}) {
+    for (const LineDrawing* lines : {&none, &kXtermLines}) {
+      const std::array<std::string, 256> glyphs = Cp437Glyphs(charset, *lines);
+      for (int code = 0; code < 256; ++code) {
+        std::string text = glyphs[code];
+        if (!lines->on.empty() && text.rfind(lines->on, 0) == 0) text = text.substr(3, 1);
+        ASSERT_EQ(text.size(), 1u) << charset << " " << code;
+        const unsigned char b = static_cast<unsigned char>(text[0]);
+        EXPECT_TRUE(b >= 0x20 && (b < 0x7F || b >= 0xA0)) << charset << " " << code;
+      }
+    }
+  }
+}
+
+// A whole screen of boxes and accented text on a Latin-1 terminal: none of
+// the bytes an 8-bit terminal acts on (90h starts a device control string,
+// 9Bh a control sequence), where UTF-8 would have held both.
+TEST_F(ScreenEncoderTest, Latin1TerminalNeverGetsC1Bytes) {
+  ScreenMemory screen;
+  for (int code = 0; code < 256; ++code)
+    screen.At(code % kScreenColumns, code / kScreenColumns) = Cell{uint8_t(code), 0x07};
+  Put(screen, 0, 5, "\xC9\xCD\xCD\xBB", 0x1F);
+  Put(screen, 0, 6, "\xBA\x90T\x90\xBA", 0x1F);
+  Put(screen, 0, 7, "\xC8\xCD\xBE\xBC", 0x1F);
+  for (const bool lines : {false, true}) {
+    TerminalStrings strings = Xterm();
+    strings.charset = "ISO-8859-1";
+    if (lines) strings.lineDrawing = kXtermLines;
+    ScreenEncoder encoder(strings, TerminalPalette::kSixteen);
+    std::string out;
+    encoder.Clear("\x1b[H\x1b[2J", screen, out);
+    encoder.Update(screen, kScreenRows, kScreenColumns, out);
+    for (unsigned char b : out) ASSERT_FALSE(b >= 0x80 && b < 0xA0) << int(b);
+    // A run of lines in one visit to the line-drawing set.
+    const std::string box = lines ? "\x1b(0lqqk\x1b(B" : "+==+";
+    EXPECT_NE(out.find(box), std::string::npos) << lines;
+    EXPECT_NE(out.find("\xC9T\xC9"), std::string::npos) << lines;
+  }
+}
+
+TEST_F(ScreenEncoderTest, LineModeTextInTheTerminalsCharset) {
+  EXPECT_EQ(Cp437TextForTerminal("MONTR\x90"
+                                 "AL \xC4 \x90T\x90\r\n\t\a\b",
+                                 "ISO-8859-1"),
+            "MONTR\xC9"
+            "AL - \xC9T\xC9\r\n\t\a\b");
+  EXPECT_EQ(Cp437TextForTerminal("\x82\xB3", "UTF-8"), "\xC3\xA9\xE2\x94\x82");
 }
 
 }  // namespace

@@ -489,6 +489,72 @@ TEST(TerminalConsole, KeysAreDecodedFromTheTerminal) {
   EXPECT_EQ(console->ReadKey(), (KeyRecord{key::kEnter, 0x1C, kShiftNumLock}));
 }
 
+// GNU screen in front of xterm keeps TERM=xterm-256color, whose description
+// erases in the background colour, but erases in the default one itself: a
+// field's white background would show black. Behind screen or tmux blanks
+// are written.
+TEST(TerminalConsole, ErasingInTheBackgroundIsNotTrustedBehindScreenOrTmux) {
+  struct Case {
+    const char* type;
+    bool multiplexerVariables;
+    bool erases;
+  } const kCases[] = {
+      {"xterm-256color", false, true},
+      {"xterm-256color", true, false},  // STY or TMUX set
+      {"screen.xterm-256color", false, false},
+      {"tmux-256color", false, false},
+  };
+  for (const Case& c : kCases) {
+    PtyTerminal pty(25, 80);
+    TerminalOptions o;
+    o.inFd = o.outFd = o.stdoutFd = pty.slave();
+    o.terminalType = c.type;
+    o.multiplexerVariables = c.multiplexerVariables;
+    auto console = TerminalConsole::Open(o);
+    ASSERT_NE(console, nullptr) << c.type;
+    for (Cell& cell : console->Screen().cells) cell = Cell{' ', 0x70};
+    console->EnterFullScreen();
+    const std::string out = pty.Take();
+    // Cleared in the white background, or every blank written.
+    if (c.erases) {
+      EXPECT_LT(out.size(), 200u) << c.type;
+    } else {
+      EXPECT_NE(out.find(std::string(kScreenColumns, ' ')), std::string::npos) << c.type;
+      EXPECT_GT(out.size(), 1900u) << c.type;
+    }
+  }
+}
+
+// A Latin-1 terminal: its keys decoded as Latin-1, the screen written in it,
+// boxes in its line-drawing set, no byte that an 8-bit terminal acts on.
+TEST(TerminalConsole, Latin1TerminalKeysAndScreen) {
+  PtyTerminal pty(25, 80);
+  TerminalOptions o;
+  o.inFd = o.outFd = o.stdoutFd = pty.slave();
+  o.terminalType = "xterm-256color";
+  o.charset = "ISO-8859-1";
+  auto console = TerminalConsole::Open(o);
+  ASSERT_NE(console, nullptr);
+  console->EnterFullScreen();
+  pty.Take();
+  pty.Type("\xE9q");
+  EXPECT_EQ(console->ReadKey(), (KeyRecord{0x82, 0, kShiftNumLock}));
+  EXPECT_EQ(console->ReadKey(), (KeyRecord{'q', 0x10, kShiftNumLock}));
+  const std::string text = "\xC9\xCD\xBB \x90T\x90";
+  for (size_t i = 0; i < text.size(); ++i)
+    console->Screen().At(static_cast<int>(i), 2) = Cell{static_cast<uint8_t>(text[i]), 0x1F};
+  console->Present();
+  const std::string out = pty.Take();
+  for (unsigned char b : out) EXPECT_FALSE(b >= 0x80 && b < 0xA0) << int(b);
+  EXPECT_TRUE(Contains(out, "\x1b(0lqk\x1b(B")) << out;
+  EXPECT_TRUE(Contains(out, "\xC9T\xC9")) << out;
+  // Line mode too.
+  console->LeaveFullScreen();
+  pty.Take();
+  console->ConsoleWrite("\x90T\x90 \xC4");
+  EXPECT_EQ(pty.Take(), "\xC9T\xC9 -");
+}
+
 TEST(TerminalConsole, KeysInLineMode) {
   PtyTerminal pty(25, 80);
   auto console = OpenOn(pty);
