@@ -108,7 +108,7 @@ std::string UnavailableDatabase(FileSystem& files, std::string_view fileName,
   const Result<std::unique_ptr<File>> opened = files.Open(fileName, OpenMode::kReadWrite);
   const std::string name(fileName);
   if (opened) return name + " could not be read";  // there again now: the user may try again
-  if (opened.status().hostErrno() == ENOENT)
+  if (opened.status().kind() == StatusKind::kNotFound)
     return name + " not found in " + std::string(productPath);
   return name + " " + opened.status().Reason();
 }

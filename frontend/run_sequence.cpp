@@ -230,6 +230,7 @@ int RunFrontEnd(RunEnvironment& env) {
                                    TellLine(session, words);
                                  }
                                });
+    // ETIMEDOUT, not any busy kind: the readers kept it past the wait.
     if (!reading && reading.status().hostErrno() == ETIMEDOUT) {
       // A later run sees no change of its own to this table: the option
       // word forces the rewrite.

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     db->SetDeleted(true);
   }
   db->Append({BlankRecord(db->structure())});
-  std::string error;
-  db->Pack(error, {});
+  // Whether the pack succeeds is not the question: it must not crash.
+  static_cast<void>(db->Pack({}));
   return 0;
 }

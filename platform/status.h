@@ -16,7 +16,7 @@ namespace tq {
 // operation (rights, a read-only file, a link out of its drive).
 enum class StatusKind { kOk, kNotFound, kBusy, kCorrupt, kIO, kRefused };
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // success
   static Status Failure(std::string_view dosName, int hostErrno);
@@ -67,7 +67,7 @@ class Status {
 
 // A value, or the Status that says why there is none.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}            // NOLINT: implicit by design
   Result(Status failure) : status_(std::move(failure)) {}  // NOLINT: implicit by design

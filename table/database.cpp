@@ -17,25 +17,27 @@ std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key) 
   return entries;
 }
 
-std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
-                                              const MessageSink& say, Status& refused) {
-  std::unique_ptr<FileLock> lock = env.LockForWriting(name, [&](std::chrono::seconds left) {
+// The table's write lock; none (and no failure) where the file system keeps
+// no locks.
+Result<std::unique_ptr<FileLock>> LockTableForWriting(Env& env, const std::string& name,
+                                                      const MessageSink& say) {
+  Result<std::unique_ptr<FileLock>> lock = env.LockForWriting(name, [&](std::chrono::seconds left) {
     if (say) say(WaitingWords(name, "is being read by another program", left));
   });
-  const int why = env.lastFailure().hostErrno();
-  refused = Status();
+  if (lock) return lock;
+  // The errno, not the kind: a held lock (EBUSY) and readers that kept it
+  // past the wait (ETIMEDOUT) are told apart.
+  const int why = lock.status().hostErrno();
   // Where the file system keeps no locks, the table is changed as in DOS,
   // trusting that one person at a time does (the README says so).
-  if (lock || why == ENOLCK) return lock;
+  if (why == ENOLCK) return std::unique_ptr<FileLock>();
   if (why == EBUSY)
-    refused = Status::Described(
+    return Status::Described(
         name + " is open for changes in another program; try again when it has finished", EBUSY);
-  else if (why == ETIMEDOUT)
-    refused = Status::Described(
+  if (why == ETIMEDOUT)
+    return Status::Described(
         name + " is being read by another program; try again when it has finished", ETIMEDOUT);
-  else
-    refused = Status::Described(name + " cannot be locked: " + env.lastFailure().Reason(), why);
-  return nullptr;
+  return Status::Described(name + " cannot be locked: " + lock.status().Reason(), why);
 }
 
 Result<Database> Database::Open(Env& env, std::string_view tableName,
@@ -44,9 +46,9 @@ Result<Database> Database::Open(Env& env, std::string_view tableName,
   std::unique_ptr<FileLock> lock;
   const std::string name(tableName);
   if (writable) {
-    Status refused;
-    lock = LockTableForWriting(env, name, say, refused);
-    if (!refused) return refused;
+    Result<std::unique_ptr<FileLock>> locked = LockTableForWriting(env, name, say);
+    if (!locked) return locked.status();
+    lock = std::move(*locked);
   }
   Result<Table> table = Table::Open(env, tableName, writable);
   if (!table) return Result<Database>::Failure(table.error());
@@ -272,8 +274,7 @@ bool Database::Replace(std::string_view record) {
   record_ = std::string(record);
   if (index_ && oldKey != newKey) {
     if (!index_->Remove({oldKey, recno_}) || !index_->Insert({newKey, recno_})) {
-      std::string error;
-      return Reindex(error);
+      return Reindex().ok();
     }
   }
   return true;
@@ -300,8 +301,7 @@ bool Database::Append(const std::vector<std::string>& records) {
     if (!ok) {
       // The table has the records; an index that missed them is rebuilt now,
       // or else on the next open, which finds it out of step.
-      std::string error;
-      Reindex(error);
+      static_cast<void>(Reindex());
     }
   }
   if (!records.empty()) Load(RecordCount());
@@ -321,9 +321,9 @@ Result<Table> PrepareTemporary(Env& env, std::string_view name, const Structure&
   Result<Table> made = Table::Create(env, name, structure);
   // Its name durable, so that the records typed into it survive a power cut
   // as each is flushed.
-  if (made && !env.SyncFolderOf(name))
-    return Result<Table>::Failure(std::string(name) +
-                                  " cannot be written: " + env.lastFailure().Reason());
+  if (!made) return made;
+  if (Status synced = env.SyncFolderOf(name); !synced)
+    return synced.Wrapped(std::string(name) + " cannot be written");
   return made;
 }
 

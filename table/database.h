@@ -67,11 +67,11 @@ class RecordSource {
 std::vector<IndexEntry> TableKeys(const Table& table, const KeyExpression& key);
 
 // A table's write lock, waiting for its readers (and saying so through
-// `say`): null with `refused` the message when another writer holds it, the
-// readers kept it past the bound, or it cannot be taken; null with `refused`
-// a success where the file system keeps no locks.
-std::unique_ptr<FileLock> LockTableForWriting(Env& env, const std::string& name,
-                                              const MessageSink& say, Status& refused);
+// `say`): a failure saying so when another writer holds it, the readers kept
+// it past the bound, or it cannot be taken; null where the file system keeps
+// no locks.
+Result<std::unique_ptr<FileLock>> LockTableForWriting(Env& env, const std::string& name,
+                                                      const MessageSink& say);
 
 class Database {
  public:
@@ -137,10 +137,10 @@ class Database {
   Result<uint32_t> AppendWhole(const RecordSource& records, const MessageSink& say);
   Result<uint32_t> AppendWhole(const std::vector<std::string>& records, const MessageSink& say);
 
-  // The pack through CopyName(table); false, with the reason, leaves
-  // table and index as they were.
-  bool Pack(std::string& error, const MessageSink& say);
-  bool Reindex(std::string& error);
+  // The pack through CopyName(table); a failure leaves table and index as
+  // they were.
+  Status Pack(const MessageSink& say);
+  Status Reindex();
   // The memory the sorts of the pack and the whole append take before they
   // spill to the sort's scratch file (kSortBudget unless set).
   void SetSortBudget(size_t bytes) { sortBudget_ = bytes; }
@@ -166,11 +166,10 @@ class Database {
   // records in key order; else every record in place and then `extra`) and,
   // with a key, the new index under its temporary name, from one read of the
   // table; judges the copy, flushes both, renames the table and then the
-  // index into place, and flushes the folder. False, with the reason, when the
-  // table stays as it was; `indexError` says when only the index could not
-  // follow.
-  bool ReplaceByCopy(bool pack, const RecordSource* extra, std::string& error,
-                     std::string& indexError, const MessageSink& say);
+  // index into place, and flushes the folder. A failure when the table stays
+  // as it was; `indexError` says when only the index could not follow.
+  Status ReplaceByCopy(bool pack, const RecordSource* extra, std::string& indexError,
+                       const MessageSink& say);
   // Removes, saying what each was, the copy of a pack or import that did not
   // finish and a file of typed records that holds none to keep (a copy an
   // older version wrote there, records already added, bytes that are no

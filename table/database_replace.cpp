@@ -1,5 +1,6 @@
 // The changes that replace a table by a new copy: the pack and the whole-or-
 // nothing append; and the index rebuilt in place.
+#include <cerrno>
 #include <limits>
 
 #include "table/database.h"
@@ -27,16 +28,18 @@ class HeldRecords : public RecordSource {
 
 }  // namespace
 
-bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& error,
-                             std::string& indexError, const MessageSink& say) {
+Status Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& indexError,
+                               const MessageSink& say) {
   const std::string name = table_->name();
   const std::string temporary = CopyName(name);
   const std::string indexTemporary = key_ ? TemporaryName(indexName_) : std::string();
   const Structure& structure = table_->structure();
+  std::string error;
   if (say) say("Copying \"" + temporary + "\"...");
-  std::unique_ptr<CopyWriter> copy =
-      CopyWriter::Create(*env_, temporary, structure, table_->header().afterTerminator, error);
-  if (!copy) return false;
+  Result<std::unique_ptr<CopyWriter>> created =
+      CopyWriter::Create(*env_, temporary, structure, table_->header().afterTerminator);
+  if (!created) return created.status();
+  std::unique_ptr<CopyWriter> copy = std::move(*created);
   std::unique_ptr<IndexWriter> index;
   std::optional<KeySorter> sorter;
   // The records a pack removes go to the archive first.
@@ -48,9 +51,11 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     sorter.reset();
     copy.reset();
     index.reset();
-    env_->Remove(temporary);
-    if (key_) env_->Remove(indexTemporary);
-    return false;
+    // The failure told is the one that stopped the copy; a temporary left
+    // behind is cleared by the next copy.
+    static_cast<void>(env_->Remove(temporary));
+    if (key_) static_cast<void>(env_->Remove(indexTemporary));
+    return Status::Described(error);
   };
   // A pack writes the live records only once they are in key order: a table
   // within the sort's budget is read in one piece (mapped, where the host
@@ -70,20 +75,24 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   }
   uint64_t expected = 0;  // undelrecs: the records the copy must hold
   bool ok = true;
+  Status sorted;  // the sorter's failure, when it is what stopped the copy
   std::string key;
   const auto take = [&](std::string_view record, uint32_t recno) {
     ++expected;
     if (key_) {
-      ok = sorter->Add(key_->KeyOf(record, structure, key), recno,
-                       carryRecords ? record : std::string_view());
+      sorted = sorter->Add(key_->KeyOf(record, structure, key), recno,
+                           carryRecords ? record : std::string_view());
+      ok = sorted.ok();
     }
     if (!sortRecords) ok = ok && copy->Put(record);
     return ok;
   };
+  Status archived;  // the archive's failure, when it is what stopped the copy
   const auto each = [&](uint32_t recno, std::string_view record) {
     if (!ok) return;
     if (pack && record[0] == kDeleted) {
-      ok = archive->Add(record);
+      archived = archive->Add(record);
+      ok = archived.ok();
       return;
     }
     take(record, recno);
@@ -103,32 +112,36 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
         [&](std::string_view record) { return take(record, static_cast<uint32_t>(expected + 1)); });
   }
   // The archive's rows go to the disk while the copy is written.
-  if (ok && archive) ok = archive->WriteOut();
-  if (!ok && archive && !archive->error().empty())
-    return fail(archive->error() + "; nothing was removed");
-  if (!ok)
-    return fail(sorter && !sorter->error().empty() ? sorter->error()
-                                                   : temporary + " cannot be written");
+  if (ok && archive) {
+    archived = archive->WriteOut();
+    ok = archived.ok();
+  }
+  if (!archived) return fail(archived.Message() + "; nothing was removed");
+  if (!ok) return fail(!sorted ? sorted.Message() : temporary + " cannot be written");
   if (key_) {
     if (say) say("Recreating index \"" + indexName_ + "\"...");
-    index = BeginIndexFile(*env_, indexName_, *key_, sorter->size(), holdIndex_, error);
-    if (!index) return fail(error);
+    Result<std::unique_ptr<IndexWriter>> begun =
+        BeginIndexFile(*env_, indexName_, *key_, sorter->size(), holdIndex_);
+    if (!begun) return fail(begun.error());
+    index = std::move(*begun);
     uint32_t renumbered = 0;
-    ok = sorter->ForEach([&](std::string_view k, uint32_t recno, std::string_view record) {
-      if (!sortRecords) return index->Put(k, recno);
+    sorted = sorter->ForEach([&](std::string_view k, uint32_t recno, std::string_view record) {
+      if (!sortRecords) return ok = index->Put(k, recno);
       if (inOnePiece) record = whole.bytes.substr(size_t{recno - 1} * length, length);
-      return copy->Put(record) && index->Put(k, ++renumbered);
+      return ok = copy->Put(record) && index->Put(k, ++renumbered);
     });
-    ok = ok && index->Finish();
-    if (!ok)
-      return fail(!sorter->error().empty() ? sorter->error() : indexName_ + " cannot be written");
+    if (!sorted) return fail(sorted.Message());
+    if (!ok || !index->Finish()) return fail(indexName_ + " cannot be written");
     sorter.reset();  // its scratch file goes now
   }
-  if (!copy->Finish(env_->Today()) || !copy->Judge(static_cast<uint32_t>(expected), error))
+  if (!copy->Finish(env_->Today()))
     return fail(temporary + " cannot be written (is the disk full?)");
+  if (Status judged = copy->Judge(static_cast<uint32_t>(expected)); !judged)
+    return fail(judged.Message());
   // Both new files are written under their temporary names and nothing is
   // renamed yet: what must happen before the table can change goes here.
-  if (archive && !archive->Commit(error)) return fail(error);
+  if (archive)
+    if (Status committed = archive->Commit(); !committed) return fail(committed.Message());
   if (!copy->file().Sync()) return fail(temporary + " cannot be written (is the disk full?)");
   if (index && !index->file()->Sync()) return fail(indexName_ + " cannot be written");
   // A whole append is whole with its index: what it takes to give the old
@@ -138,8 +151,8 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
   std::string oldHeader;
   if (appendOnly && index && !table_->ReadHeaderBytes(oldHeader))
     return fail(name + " cannot be read");
-  if (!env_->RenameNoSync(temporary, name))
-    return fail(name + " could not be replaced by " + temporary);
+  if (Status renamed = env_->RenameNoSync(temporary, name); !renamed)
+    return fail(renamed.Wrapped(name + " could not be replaced by " + temporary).Message());
   // From here on the table is the new one; an index that does not follow is
   // found out of step and rebuilt when the table is next opened.
   const bool indexPlaced = !index || env_->RenameNoSync(indexTemporary, indexName_);
@@ -150,15 +163,14 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
     Result<Table> placed = Table::Open(*env_, name, true);
     if (placed && placed->CutBackTo(oldCount, oldHeader)) {
       index.reset();
-      env_->Remove(indexTemporary);
+      static_cast<void>(env_->Remove(indexTemporary));  // a leftover index temporary is harmless
       *table_ = std::move(*placed);
-      error = indexName_ + " could not be put in place beside the new " + name;
-      return false;
+      return Status::Described(indexName_ + " could not be put in place beside the new " + name);
     }
   }
   if (!indexPlaced) {
     index.reset();
-    env_->Remove(indexTemporary);
+    static_cast<void>(env_->Remove(indexTemporary));  // a leftover index temporary is harmless
     indexError = indexName_ + " cannot be written; it is rebuilt when the table is next opened";
   }
   if (!env_->SyncFolderOf(name) && indexError.empty())
@@ -166,10 +178,7 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
                  "survive a power cut";
   copy.reset();
   Result<Table> fresh = Table::Open(*env_, name, true);
-  if (!fresh) {
-    error = fresh.error();
-    return false;
-  }
+  if (!fresh) return fresh.status();
   *table_ = std::move(*fresh);
   recno_ = 0;
   record_.clear();
@@ -182,19 +191,16 @@ bool Database::ReplaceByCopy(bool pack, const RecordSource* extra, std::string& 
       SetIndex(BuildIndexInMemory(*env_, *table_, *key_));
     }
   }
-  return true;
+  return {};
 }
 
-bool Database::Pack(std::string& error, const MessageSink& say) {
-  if (!writable_) {
-    error = table_->name() + " is not open for changes";
-    return false;
-  }
+Status Database::Pack(const MessageSink& say) {
+  if (!writable_) return Status::Described(table_->name() + " is not open for changes", EACCES);
   std::string indexError;
-  if (!ReplaceByCopy(true, nullptr, error, indexError, say)) return false;
+  if (Status replaced = ReplaceByCopy(true, nullptr, indexError, say); !replaced) return replaced;
   // The table is packed; an index that could not follow is rebuilt on the next open.
   if (!indexError.empty() && say) say(indexError);
-  return true;
+  return {};
 }
 
 Result<uint32_t> Database::AppendWhole(const std::vector<std::string>& records,
@@ -206,23 +212,22 @@ Result<uint32_t> Database::AppendWhole(const RecordSource& records, const Messag
   using R = Result<uint32_t>;
   if (!writable_) return R::Failure(table_->name() + " is not open for changes");
   if (records.size() == 0) return uint32_t{0};
-  std::string error, indexError;
-  if (!ReplaceByCopy(false, &records, error, indexError, say)) return R::Failure(error);
+  std::string indexError;
+  if (Status replaced = ReplaceByCopy(false, &records, indexError, say); !replaced) return replaced;
   if (!indexError.empty()) return R::Failure(indexError);
   return static_cast<uint32_t>(records.size());
 }
 
-bool Database::Reindex(std::string& error) {
-  if (!key_) return true;
+Status Database::Reindex() {
+  if (!key_) return {};
   Result<Index> built = BuildIndexOf(*env_, *table_, *key_, indexName_, true);
   if (!built) {
-    error = built.error();
     // Keep the order right for this session; the file is rebuilt on the next open.
     SetIndex(BuildIndexInMemory(*env_, *table_, *key_));
-    return false;
+    return built.status();
   }
   SetIndex(std::move(*built));
-  return true;
+  return {};
 }
 
 }  // namespace tq::table

@@ -7,8 +7,9 @@ namespace tq::table {
 
 Result<Table> Table::Open(Env& env, std::string_view name, bool writable) {
   const std::string n(name);
-  std::unique_ptr<File> file = env.Open(name, writable);
-  if (!file) return Result<Table>::Failure(WhyNotOpened(env, name, writable));
+  Result<std::unique_ptr<File>> opened = env.Open(name, writable);
+  if (!opened) return Result<Table>::Failure(WhyNotOpened(env, name, writable, opened.status()));
+  std::unique_ptr<File> file = std::move(*opened);
   std::optional<uint64_t> size = file->Size();
   if (!size) return Result<Table>::Failure(n + " cannot be read");
   Result<HeaderInfo> info = ReadHeader(*file, *size);
@@ -84,8 +85,9 @@ bool Table::Recount() {
 
 Result<Table> Table::Create(Env& env, std::string_view name, const Structure& structure) {
   const std::string n(name);
-  std::unique_ptr<File> file = env.Create(name);
-  if (!file) return Result<Table>::Failure(n + " cannot be created: " + env.lastFailure().Reason());
+  Result<std::unique_ptr<File>> created = env.Create(name);
+  if (!created) return created.status().Wrapped(n + " cannot be created");
+  std::unique_ptr<File> file = std::move(*created);
   const std::string bytes = EmptyTableBytes(structure, env.Today());
   if (!file->WriteAt(0, bytes.data(), bytes.size()) || !file->Sync())
     return Result<Table>::Failure(n + " cannot be written");
@@ -244,7 +246,9 @@ bool Table::Append(const std::vector<std::string>& records) {
   const char mark = static_cast<char>(kEndMark);
   if (WriteCountAndDate(info_.recordCount) && file_->Truncate(oldEnd) &&
       file_->WriteAt(oldEnd, &mark, 1) && file_->WriteAt(kAppendFlagOffset, &clear, 1)) {
-    file_->Sync();
+    // The failed append is told either way; a give-back that does not reach
+    // the disk leaves at worst the flagged state a repair counts.
+    static_cast<void>(file_->Sync());
   } else {
     prepared_ = false;
     remarks_.bytesAfterRecords = 1;

@@ -19,77 +19,70 @@ Env::Env(FileSystem* files, std::string folder) : files_(files), folder_(std::mo
   if (!folder_.empty() && folder_.back() != '\\' && folder_.back() != ':') folder_ += '\\';
 }
 
-std::optional<std::string> Env::DosName(std::string_view name) {
-  if (!IsBareName(name)) {
-    lastFailure_ = Status::Failure(name, EINVAL);
-    return std::nullopt;
-  }
+Result<std::string> Env::DosName(std::string_view name) const {
+  if (!IsBareName(name)) return Status::Failure(name, EINVAL);
   return folder_ + std::string(name);
 }
 
-bool Env::Note(const Status& status) {
-  if (!status) lastFailure_ = status;
-  return status.ok();
-}
-
-std::unique_ptr<File> Env::Open(std::string_view name, bool writable) {
-  const std::optional<std::string> dos = DosName(name);
-  if (!dos) return nullptr;
+Result<std::unique_ptr<File>> Env::Open(std::string_view name, bool writable) {
+  const Result<std::string> dos = DosName(name);
+  if (!dos) return dos.status();
   // Never through a link out of the drive, for reading either.
   const OpenMode mode = writable ? OpenMode::kReadWrite : OpenMode::kReadInside;
   Result<std::unique_ptr<File>> file = files_->Open(*dos, mode);
-  if (!file && file.status().hostErrno() == ENOENT) {
+  if (!file && file.status().kind() == StatusKind::kNotFound) {
     // A table or index is reported missing only after its directory was
     // read afresh: another machine may have put it there unannounced.
     files_->ForgetListings();
     file = files_->Open(*dos, mode);
   }
-  if (!Note(file.status())) return nullptr;
-  return std::move(*file);
+  return file;
 }
 
-std::unique_ptr<File> Env::Create(std::string_view name) {
-  const std::optional<std::string> dos = DosName(name);
-  if (!dos) return nullptr;
-  Result<std::unique_ptr<File>> file = files_->Create(*dos);
-  if (!Note(file.status())) return nullptr;
-  return std::move(*file);
+Result<std::unique_ptr<File>> Env::Create(std::string_view name) {
+  const Result<std::string> dos = DosName(name);
+  if (!dos) return dos.status();
+  return files_->Create(*dos);
 }
 
 bool Env::Exists(std::string_view name) {
-  const std::optional<std::string> dos = DosName(name);
+  const Result<std::string> dos = DosName(name);
   return dos && files_->AnyEntry(*dos, attr::kReadOnly | attr::kArchive);
 }
 
-bool Env::Rename(std::string_view from, std::string_view to) {
-  const std::optional<std::string> source = DosName(from);
-  const std::optional<std::string> target = DosName(to);
-  return source && target && Note(files_->Rename(*source, *target));
+Status Env::Rename(std::string_view from, std::string_view to) {
+  const Result<std::string> source = DosName(from);
+  if (!source) return source.status();
+  const Result<std::string> target = DosName(to);
+  if (!target) return target.status();
+  return files_->Rename(*source, *target);
 }
 
-bool Env::RenameNoSync(std::string_view from, std::string_view to) {
-  const std::optional<std::string> source = DosName(from);
-  const std::optional<std::string> target = DosName(to);
-  return source && target && Note(files_->RenameNoSync(*source, *target));
+Status Env::RenameNoSync(std::string_view from, std::string_view to) {
+  const Result<std::string> source = DosName(from);
+  if (!source) return source.status();
+  const Result<std::string> target = DosName(to);
+  if (!target) return target.status();
+  return files_->RenameNoSync(*source, *target);
 }
 
-bool Env::SyncFolderOf(std::string_view name) {
-  const std::optional<std::string> dos = DosName(name);
-  return dos && Note(files_->SyncDirectory(*dos));
+Status Env::SyncFolderOf(std::string_view name) {
+  const Result<std::string> dos = DosName(name);
+  if (!dos) return dos.status();
+  return files_->SyncDirectory(*dos);
 }
 
-bool Env::Remove(std::string_view name) {
-  const std::optional<std::string> dos = DosName(name);
-  return dos && Note(files_->Remove(*dos));
+Status Env::Remove(std::string_view name) {
+  const Result<std::string> dos = DosName(name);
+  if (!dos) return dos.status();
+  return files_->Remove(*dos);
 }
 
-std::unique_ptr<FileLock> Env::LockForWriting(std::string_view name, const WaitNotice& waiting) {
-  const std::optional<std::string> dos = DosName(name);
-  if (!dos) return nullptr;
-  Result<std::unique_ptr<FileLock>> lock =
-      WaitForLock(*files_, *dos, LockKind::kExclusive, patience_, waiting);
-  if (!Note(lock.status())) return nullptr;
-  return std::move(*lock);
+Result<std::unique_ptr<FileLock>> Env::LockForWriting(std::string_view name,
+                                                      const WaitNotice& waiting) {
+  const Result<std::string> dos = DosName(name);
+  if (!dos) return dos.status();
+  return WaitForLock(*files_, *dos, LockKind::kExclusive, patience_, waiting);
 }
 
 HostEnv::HostEnv(DriveFolders drives, const std::filesystem::path& folder) : Env(std::string()) {
@@ -97,10 +90,10 @@ HostEnv::HostEnv(DriveFolders drives, const std::filesystem::path& folder) : Env
   Attach(*host_);
 }
 
-std::string WhyNotOpened(Env& env, std::string_view name, bool writable) {
+std::string WhyNotOpened(Env& env, std::string_view name, bool writable, const Status& why) {
   const std::string n(name);
-  const Status why = env.lastFailure();
-  if (why.hostErrno() == ENOENT && !env.Exists(name)) return n + " not found";
+  if (why.kind() == StatusKind::kNotFound && !env.Exists(name)) return n + " not found";
+  // Two refusals told in words of their own: the errno tells them apart.
   if (why.hostErrno() == EISDIR) return n + " is a directory";
   if (why.hostErrno() == EXDEV) return n + " " + why.Reason();
   return n + (writable ? " cannot be opened for writing: " : " cannot be opened: ") + why.Reason();

@@ -5,9 +5,8 @@
 // the n-th write, flush or rename and looks at what is left (the views over
 // the in-memory and fault-injecting file systems are in tests/support).
 //
-// The operations answer as the engine needs them (a file or none, done or
-// not); the Status of the last failure, with its DOS name and errno, stays in
-// lastFailure() for the engine's messages.
+// Each operation answers with its own Status (the file's DOS name and the
+// host's errno), which the engine's messages wrap.
 #pragma once
 
 #include <filesystem>
@@ -37,25 +36,26 @@ class Env {
   Env& operator=(const Env&) = delete;
   virtual ~Env() = default;
 
-  // An existing file; nullptr when missing, not a plain file, or (writable)
-  // read-only.
-  std::unique_ptr<File> Open(std::string_view name, bool writable);
-  // Creates the file or truncates an existing one; nullptr on failure.
-  std::unique_ptr<File> Create(std::string_view name);
+  // An existing file; a failure when missing, not a plain file, or
+  // (writable) read-only.
+  Result<std::unique_ptr<File>> Open(std::string_view name, bool writable);
+  // Creates the file or truncates an existing one.
+  Result<std::unique_ptr<File>> Create(std::string_view name);
   bool Exists(std::string_view name);
   // Replaces `to` by `from` in one step; `to` keeps its existing spelling.
   // Done only when the new name is durable.
-  bool Rename(std::string_view from, std::string_view to);
+  Status Rename(std::string_view from, std::string_view to);
   // The same without waiting for durability; SyncFolderOf then makes the
   // renames into the folder durable together.
-  bool RenameNoSync(std::string_view from, std::string_view to);
-  bool SyncFolderOf(std::string_view name);
-  bool Remove(std::string_view name);
-  // The write lock of a table (see lock_wait.h): nullptr, with lastFailure()
-  // EBUSY while another writer holds it, ETIMEDOUT when readers kept it past
+  Status RenameNoSync(std::string_view from, std::string_view to);
+  Status SyncFolderOf(std::string_view name);
+  Status Remove(std::string_view name);
+  // The write lock of a table (see lock_wait.h): a failure with EBUSY while
+  // another writer holds it, ETIMEDOUT when readers kept it past
   // lockPatience(); `waiting` is told the seconds left while it waits for
   // readers.
-  std::unique_ptr<FileLock> LockForWriting(std::string_view name, const WaitNotice& waiting = {});
+  Result<std::unique_ptr<FileLock>> LockForWriting(std::string_view name,
+                                                   const WaitNotice& waiting = {});
   // How long a writer waits for the readers of a table (the front end
   // rewriting the menus of 50,000 courts reads for half a minute).
   const LockPatience& lockPatience() const { return patience_; }
@@ -63,8 +63,6 @@ class Env {
   // The date stamped into a table's header on a change.
   Date Today() { return files_->Today(); }
 
-  // Why the last operation that failed did; success when none has.
-  const Status& lastFailure() const { return lastFailure_; }
   FileSystem& files() { return *files_; }
   const std::string& folder() const { return folder_; }
 
@@ -75,15 +73,12 @@ class Env {
 
  private:
   Env(FileSystem* files, std::string folder);
-  // The DOS name of a bare name in the folder; nullopt for a name with a
+  // The DOS name of a bare name in the folder; a failure for a name with a
   // path in it.
-  std::optional<std::string> DosName(std::string_view name);
-  // Keeps `status` when it is a failure; whether it was a success.
-  bool Note(const Status& status);
+  Result<std::string> DosName(std::string_view name) const;
 
   FileSystem* files_;
   std::string folder_;
-  Status lastFailure_;
   LockPatience patience_{std::chrono::seconds(60), std::chrono::milliseconds(100), {}};
 };
 
@@ -97,11 +92,11 @@ class HostEnv : public Env {
   std::unique_ptr<HostFileSystem> host_;
 };
 
-// Why a table or index file would not open, from the view's last failure,
-// in the words every command uses: "COURTS.DBF not found", "COURTS.DBF is a
-// directory", "COURTS.DBF is a link out of drive C:", else "COURTS.DBF cannot
-// be opened (for writing): <reason>".
-std::string WhyNotOpened(Env& env, std::string_view name, bool writable);
+// Why a table or index file would not open, from the failure `why` of its
+// opening, in the words every command uses: "COURTS.DBF not found",
+// "COURTS.DBF is a directory", "COURTS.DBF is a link out of drive C:", else
+// "COURTS.DBF cannot be opened (for writing): <reason>".
+std::string WhyNotOpened(Env& env, std::string_view name, bool writable, const Status& why);
 
 // The companion name of a file for its rewritten copy: the base name with
 // "$" appended, cut to eight characters ("CAPTIONS.NDX" -> "CAPTION$.NDX").

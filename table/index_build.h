@@ -20,19 +20,19 @@ namespace tq::table {
 // The sort's scratch file for a table: "COURTS.DBF" -> "COURTS$.SRT".
 std::string SpillName(std::string_view tableName);
 
-// Every record's key, under its number, into `sorter`; false when the table
-// cannot be read or the sorter cannot spill.
-bool AddTableKeys(const Table& table, const KeyExpression& key, KeySorter& sorter);
+// Every record's key, under its number, into `sorter`; a failure when the
+// table cannot be read or the sorter cannot spill.
+Status AddTableKeys(const Table& table, const KeyExpression& key, KeySorter& sorter);
 
 // A writer of the new index `name` under TemporaryName(name), for `count`
-// entries; nullptr, with the reason, when the file cannot be created.
-std::unique_ptr<IndexWriter> BeginIndexFile(Env& env, std::string_view name,
-                                            const KeyExpression& key, uint64_t count,
-                                            bool keepPages, std::string& error);
+// entries; a failure when the file cannot be created.
+Result<std::unique_ptr<IndexWriter>> BeginIndexFile(Env& env, std::string_view name,
+                                                    const KeyExpression& key, uint64_t count,
+                                                    bool keepPages);
 
-// The sorter's entries, in its order, into the writer, finished; false, with
-// the reason, when either fails.
-bool WriteSorted(KeySorter& sorter, IndexWriter& writer, std::string_view name, std::string& error);
+// The sorter's entries, in its order, into the writer, finished; a failure
+// when either fails.
+Status WriteSorted(KeySorter& sorter, IndexWriter& writer, std::string_view name);
 
 // The index of the table's keys written under `name` (through its temporary
 // name, flushed and renamed). Its pages are held for the Index only when

@@ -1,6 +1,7 @@
 #include "table/key_sorter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -301,7 +302,8 @@ class KeySorter::RunReader {
   const char* payload() const { return payload_; }
   // The first eight bytes of its key, as SortArena orders them.
   uint64_t prefix() const { return prefix_; }
-  bool failed() const { return failed_; }
+  // Why a read of the run failed; success while none has.
+  const Status& failure() const { return failure_; }
 
  private:
   // The next block of the run; false at its end or on a failed read.
@@ -309,9 +311,10 @@ class KeySorter::RunReader {
     if (left_ == 0) return false;
     const uint64_t items = std::min<uint64_t>(left_, bufferItems_);
     buffer_.resize(static_cast<size_t>(items) * sorter_.itemLength_);
-    if (sorter_.spill_->ReadAt(offset_, buffer_.data(), buffer_.size()).value_or(0) !=
-        buffer_.size()) {
-      failed_ = true;
+    const Result<size_t> got = sorter_.spill_->ReadAt(offset_, buffer_.data(), buffer_.size());
+    if (!got || *got != buffer_.size()) {
+      const std::string what = sorter_.spillName_ + " cannot be read";
+      failure_ = got ? Status::Described(what, EIO) : got.status().Wrapped(what);
       return false;
     }
     offset_ += buffer_.size();
@@ -336,7 +339,7 @@ class KeySorter::RunReader {
   const char* payload_ = nullptr;
   uint64_t prefix_ = 0;
   bool started_ = false;
-  bool failed_ = false;
+  Status failure_;
 };
 
 KeySorter::KeySorter(Env& env, std::string spillName, bool numeric, size_t keyLength,
@@ -355,7 +358,8 @@ KeySorter::KeySorter(Env& env, std::string spillName, bool numeric, size_t keyLe
 KeySorter::~KeySorter() {
   if (spill_) {
     spill_.reset();
-    env_.Remove(spillName_);
+    static_cast<void>(
+        env_.Remove(spillName_));  // a leftover scratch file is written over next time
   }
 }
 
@@ -391,8 +395,9 @@ int KeySorter::CompareItems(const char* a, const char* b) const {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool KeySorter::Add(std::string_view key, uint32_t recno, std::string_view payload) {
-  if (keys_.size() >= capacity_ * stride_ && !SpillArena()) return false;
+Status KeySorter::Add(std::string_view key, uint32_t recno, std::string_view payload) {
+  if (keys_.size() >= capacity_ * stride_)
+    if (Status spilled = SpillArena(); !spilled) return spilled;
   const size_t at = keys_.size();
   keys_.resize(at + stride_);
   char* entry = keys_.data() + at;
@@ -407,7 +412,7 @@ bool KeySorter::Add(std::string_view key, uint32_t recno, std::string_view paylo
     payloads_.resize(payloads_.size() + payloadLength_ - given);
   }
   ++total_;
-  return true;
+  return {};
 }
 
 uint64_t KeySorter::PrefixAt(const char* item, size_t level) const {
@@ -485,59 +490,58 @@ void KeySorter::SortArena() {
   }
 }
 
-bool KeySorter::SpillArena() {
+Status KeySorter::SpillArena() {
   SortArena();
   if (!spill_) {
-    spill_ = env_.Create(spillName_);
-    if (!spill_) {
-      error_ = spillName_ + " cannot be created: " + env_.lastFailure().Reason();
-      return false;
-    }
+    Result<std::unique_ptr<File>> created = env_.Create(spillName_);
+    if (!created) return created.status().Wrapped(spillName_ + " cannot be created");
+    spill_ = std::move(*created);
   }
   const Run run{spillEnd_, keys_.size() / stride_};
-  bool ok = true;
+  Status written;
   if (inPlace()) {
     // The sorted arena is the run as it is written.
-    ok = spill_->WriteAt(spillEnd_, keys_.data(), keys_.size()).ok();
+    written = spill_->WriteAt(spillEnd_, keys_.data(), keys_.size());
     spillEnd_ += keys_.size();
   } else {
     std::string piece;
     piece.reserve(kSpillPiece + itemLength_);
     auto flush = [&] {
-      ok = ok && spill_->WriteAt(spillEnd_, piece.data(), piece.size()).ok();
+      if (written) written = spill_->WriteAt(spillEnd_, piece.data(), piece.size());
       spillEnd_ += piece.size();
       piece.clear();
     };
-    ok = Merge(
+    // The arena alone is merged here: no run is read, so nothing but a
+    // write can fail.
+    static_cast<void>(Merge(
         [&](std::string_view key, uint32_t recno, std::string_view payload) {
           piece.append(key);
           piece.append(reinterpret_cast<const char*>(&recno), 4);
           piece.append(payload);
           if (piece.size() >= kSpillPiece) flush();
-          return ok;
+          return written.ok();
         },
-        false);
-    if (ok) flush();
+        false));
+    if (written) flush();
   }
-  if (!ok) {
-    if (error_.empty()) error_ = spillName_ + " cannot be written (is the disk full?)";
-    return false;
-  }
+  if (!written)
+    return Status::Described(spillName_ + " cannot be written (is the disk full?)",
+                             written.hostErrno());
   runs_.push_back(run);
   keys_.clear();
   payloads_.clear();
-  return true;
+  return {};
 }
 
-bool KeySorter::Merge(const Visit& visit, bool withRuns) {
+Status KeySorter::Merge(const Visit& visit, bool withRuns) {
   const auto visitItem = [&](const char* entry, const char* payload) {
     return visit({entry, keyLength_}, GetRecno(entry + keyLength_), {payload, payloadLength_});
   };
   if (!withRuns || runs_.empty()) {
     if (inPlace()) {
       for (const char* item = keys_.data(); item != keys_.data() + keys_.size(); item += stride_)
-        if (!visitItem(item, item + entryLength_)) return false;
-      return true;
+        if (!visitItem(item, item + entryLength_)) return {};
+      return {};
     }
     // The keys are read in sorted order, not their own: ask for one a few
     // slots ahead while this one is visited.
@@ -547,9 +551,9 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
       const uint32_t slot = order_[i].slot;
       if (!visitItem(keys_.data() + size_t{slot} * entryLength_,
                      payloads_.data() + size_t{slot} * payloadLength_))
-        return false;
+        return {};
     }
-    return true;
+    return {};
   }
   std::vector<RunReader> readers;
   readers.reserve(runs_.size() + 1);
@@ -566,9 +570,8 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
   for (RunReader& r : readers) {
     if (r.Advance()) {
       heap.push_back(&r);
-    } else if (r.failed()) {
-      error_ = spillName_ + " cannot be read";
-      return false;
+    } else if (!r.failure()) {
+      return r.failure();
     }
   }
   const auto after = [&](const RunReader* a, const RunReader* b) {
@@ -579,21 +582,18 @@ bool KeySorter::Merge(const Visit& visit, bool withRuns) {
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     RunReader* top = heap.back();
-    if (!visitItem(top->current(), top->payload())) return false;
+    if (!visitItem(top->current(), top->payload())) return {};
     if (top->Advance()) {
       std::push_heap(heap.begin(), heap.end(), after);
     } else {
-      if (top->failed()) {
-        error_ = spillName_ + " cannot be read";
-        return false;
-      }
+      if (!top->failure()) return top->failure();
       heap.pop_back();
     }
   }
-  return true;
+  return {};
 }
 
-bool KeySorter::ForEach(const Visit& visit) {
+Status KeySorter::ForEach(const Visit& visit) {
   SortArena();
   return Merge(visit, true);
 }

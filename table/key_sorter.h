@@ -42,19 +42,18 @@ class KeySorter {
   // Room for that many items at once (as far as the budget goes), so that the
   // arena does not grow by copying itself.
   void Reserve(uint64_t items);
-  // `key` is keyLength bytes, `payload` payloadLength. False when a run
-  // cannot be spilled (error() says why).
-  bool Add(std::string_view key, uint32_t recno, std::string_view payload = {});
+  // `key` is keyLength bytes, `payload` payloadLength. A failure when a run
+  // cannot be spilled.
+  Status Add(std::string_view key, uint32_t recno, std::string_view payload = {});
   uint64_t size() const { return total_; }
   // Whether runs went to the spill file.
   bool spilled() const { return !runs_.empty(); }
 
   // Every item once, in order of key and then record number; the visit
-  // returns false to stop. False when the visit stopped it or the spill file
-  // cannot be read. Once only.
+  // returns false to stop (the visit knows why: no failure of the sorter's).
+  // A failure when the spill file cannot be read. Once only.
   using Visit = std::function<bool(std::string_view key, uint32_t recno, std::string_view payload)>;
-  bool ForEach(const Visit& visit);
-  const std::string& error() const { return error_; }
+  Status ForEach(const Visit& visit);
 
  private:
   struct Slot {
@@ -79,10 +78,10 @@ class KeySorter {
   void SortArena();
   // The items of the arena sorted where they lie.
   void SortInPlace();
-  bool SpillArena();
+  Status SpillArena();
   // The sorted segments of the arena merged, with the spilled runs when
-  // `withRuns`.
-  bool Merge(const Visit& visit, bool withRuns);
+  // `withRuns`; a failure when a run cannot be read.
+  Status Merge(const Visit& visit, bool withRuns);
 
   Env& env_;
   std::string spillName_;
@@ -101,7 +100,6 @@ class KeySorter {
   std::unique_ptr<File> spill_;
   uint64_t spillEnd_ = 0;
   std::vector<Run> runs_;
-  std::string error_;
 };
 
 }  // namespace tq::table

@@ -46,34 +46,37 @@ Result<Index> Index::Build(Env& env, std::string_view name, const KeyExpression&
                            std::vector<IndexEntry> entries) {
   SortEntries(entries, key.numeric);
   const std::string temporary = TemporaryName(name);
-  std::unique_ptr<File> file = env.Create(temporary);
-  if (!file) return Result<Index>::Failure(temporary + " cannot be created");
-  IndexWriter writer(key, entries.size(), std::move(file), true);
+  Result<std::unique_ptr<File>> file = env.Create(temporary);
+  if (!file) return file.status().Wrapped(temporary + " cannot be created");
+  IndexWriter writer(key, entries.size(), std::move(*file), true);
   bool ok = true;
   for (const IndexEntry& e : entries) ok = ok && writer.Put(e.key, e.recno);
   ok = ok && writer.Finish();
   Index index = writer.Take();
-  std::string error;
   if (!ok) {
     index.file_.reset();
-    env.Remove(temporary);
+    static_cast<void>(env.Remove(temporary));  // the write's failure is the one told
     return Result<Index>::Failure(std::string(name) + " cannot be written");
   }
-  if (!index.Install(env, name, error)) return Result<Index>::Failure(error);
+  if (Status installed = index.Install(env, name); !installed) return installed;
   return index;
 }
 
-bool Index::Install(Env& env, std::string_view name, std::string& error) {
+Status Index::Install(Env& env, std::string_view name) {
   const std::string temporary = TemporaryName(name);
-  if (file_ && file_->Sync() && env.Rename(temporary, name)) {
+  const std::string what = std::string(name) + " cannot be written";
+  Status placed = file_ ? file_->Sync() : Status::Described(what, EIO);
+  if (placed) placed = env.Rename(temporary, name);
+  if (placed) {
     pagesWritten_ = pageCount_;
-    return true;
+    return {};
   }
+  const bool written = file_ != nullptr;
   file_.reset();
   pageCount_ = static_cast<uint32_t>(resident_.size());  // what is left to read
-  env.Remove(temporary);
-  error = std::string(name) + " cannot be written";
-  return false;
+  // Its own removal failing changes nothing of what is told.
+  static_cast<void>(env.Remove(temporary));
+  return written ? placed.Wrapped(what) : placed;
 }
 
 }  // namespace tq::table

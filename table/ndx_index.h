@@ -88,7 +88,7 @@ class Index {
   static Index BuildInMemory(const KeyExpression& key, std::vector<IndexEntry> entries);
   // Flushes the file the index was written to under the temporary name and
   // renames it to `name`; on failure the temporary is removed.
-  bool Install(Env& env, std::string_view name, std::string& error);
+  Status Install(Env& env, std::string_view name);
 
   const std::string& expression() const { return expression_; }
   bool numeric() const { return numeric_; }
@@ -254,9 +254,11 @@ class Index {
   // number, a branch's keys not descending), each a leaf's or a branch's as
   // the page is: the sound page's whole check but for its bounds.
   bool InOrder(uint32_t page, size_t n, bool leaf) const;
-  bool Check(uint32_t page, size_t depth, const std::string_view* lower,
-             const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
-             const LeafVisit& eachLeaf, std::string& error) const;
+  // What is wrong with the tree below `page`, as words that follow the
+  // index's name ("has keys out of order in page 3"); success when nothing.
+  Status Check(uint32_t page, size_t depth, const std::string_view* lower,
+               const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
+               const LeafVisit& eachLeaf) const;
 
   static constexpr Page kEmptyPage{};
 

@@ -9,29 +9,25 @@
 
 namespace tq::table {
 
-bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
-                  const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
-                  const LeafVisit& eachLeaf, std::string& error) const {
+Status Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
+                    const std::string_view* upper, std::vector<bool>& seen, size_t& leafDepth,
+                    const LeafVisit& eachLeaf) const {
   if (page == 0 || page >= pageCount_) {
-    error = "points outside itself (page " + std::to_string(page) + " of " +
-            std::to_string(pageCount_) + ")";
-    return false;
+    return Status::Described("points outside itself (page " + std::to_string(page) + " of " +
+                             std::to_string(pageCount_) + ")");
   }
   auto where = [&] { return "page " + std::to_string(page); };
   if (seen[page]) {
-    error = "reaches " + where() + " twice (a cycle or a shared page)";
-    return false;
+    return Status::Described("reaches " + where() + " twice (a cycle or a shared page)");
   }
   seen[page] = true;
   if (depth > kMaxDepth) {
-    error = "is deeper than " + std::to_string(kMaxDepth) + " levels";
-    return false;
+    return Status::Described("is deeper than " + std::to_string(kMaxDepth) + " levels");
   }
   const uint32_t n = GetU32(PageData(page));
   if (n > keysPerPage_) {
-    error = "holds " + std::to_string(n) + " keys in " + where() + ", more than " +
-            std::to_string(keysPerPage_);
-    return false;
+    return Status::Described("holds " + std::to_string(n) + " keys in " + where() + ", more than " +
+                             std::to_string(keysPerPage_));
   }
   // Read in place: opening a large index decodes no page. Keys in order
   // lie within the bounds when the first and the last do, so a sound page
@@ -43,32 +39,28 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
   sound = sound && InOrder(page, n, leaf);
   for (size_t i = 0; !sound && i < n; ++i) {
     if (leaf != (ChildAt(page, i) == 0)) {
-      error = "mixes leaf and branch items in " + where();
-      return false;
+      return Status::Described("mixes leaf and branch items in " + where());
     }
     const std::string_view k = KeyAt(page, i);
     if ((lower && Compare(k, *lower) < 0) || (upper && Compare(k, *upper) > 0)) {
-      error = "has a key outside its bounds in " + where();
-      return false;
+      return Status::Described("has a key outside its bounds in " + where());
     }
     if (i > 0) {
       const int c =
           leaf ? CompareEntry(KeyAt(page, i - 1), RecnoAt(page, i - 1), k, RecnoAt(page, i))
                : Compare(KeyAt(page, i - 1), k);
       if (c > 0 || (leaf && c == 0)) {
-        error = "has keys out of order in " + where();
-        return false;
+        return Status::Described("has keys out of order in " + where());
       }
     }
   }
   if (leaf) {
     if (leafDepth == 0) leafDepth = depth;
     if (leafDepth != depth) {
-      error = "has leaves at different depths";
-      return false;
+      return Status::Described("has leaves at different depths");
     }
     if (eachLeaf) eachLeaf(*this, page);
-    return true;
+    return {};
   }
   // The bounds copied: the walk below reads enough other pages for this one
   // to leave the cache.
@@ -80,9 +72,11 @@ bool Index::Check(uint32_t page, size_t depth, const std::string_view* lower,
     const std::string_view above = aboveKey;
     const std::string_view* lo = i == 0 ? lower : &below;
     const std::string_view* hi = i < n ? &above : upper;
-    if (!Check(ChildAt(page, i), depth + 1, lo, hi, seen, leafDepth, eachLeaf, error)) return false;
+    if (Status sound = Check(ChildAt(page, i), depth + 1, lo, hi, seen, leafDepth, eachLeaf);
+        !sound)
+      return sound;
   }
-  return true;
+  return {};
 }
 
 bool Index::InOrder(uint32_t page, size_t n, bool leaf) const {
@@ -104,8 +98,9 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable, const 
                           size_t cachePages) {
   const std::string n(name);
   auto fail = [&](const std::string& why) { return Result<Index>::Failure(n + " " + why); };
-  std::unique_ptr<File> file = env.Open(name, writable);
-  if (!file) return Result<Index>::Failure(WhyNotOpened(env, name, false));
+  Result<std::unique_ptr<File>> opened = env.Open(name, writable);
+  if (!opened) return Result<Index>::Failure(WhyNotOpened(env, name, false, opened.status()));
+  std::unique_ptr<File> file = std::move(*opened);
   const uint64_t size = file->Size().value_or(0);
   if (size < 2 * kPageSize)
     return fail("is too short for an index (" + std::to_string(size) + " bytes)");
@@ -153,12 +148,11 @@ Result<Index> Index::Open(Env& env, std::string_view name, bool writable, const 
 
   std::vector<bool> seen(pages, false);
   size_t leafDepth = 0;
-  std::string error;
-  const bool sound = index.Check(root, 1, nullptr, nullptr, seen, leafDepth, eachLeaf, error);
+  const Status sound = index.Check(root, 1, nullptr, nullptr, seen, leafDepth, eachLeaf);
   // A page that could not be read was taken for zeros: that, not what the
   // walk made of them, is the fault.
   if (index.cache_.readFailed()) return fail("cannot be read");
-  if (!sound) return fail(error);
+  if (!sound) return fail(sound.Message());
   return index;
 }
 

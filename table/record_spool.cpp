@@ -38,37 +38,35 @@ RecordSpool::RecordSpool(Env& env, std::string scratchName, size_t recordLength,
 RecordSpool::~RecordSpool() {
   if (scratch_) {
     scratch_.reset();
-    env_.Remove(scratchName_);
+    static_cast<void>(
+        env_.Remove(scratchName_));  // a leftover scratch file is written over next time
   }
 }
 
-bool RecordSpool::Spill() {
+Status RecordSpool::Spill() {
   if (!scratch_) {
-    scratch_ = env_.Create(scratchName_);
-    if (!scratch_) {
-      error_ = scratchName_ + " cannot be created: " + env_.lastFailure().Reason();
-      return false;
-    }
+    Result<std::unique_ptr<File>> created = env_.Create(scratchName_);
+    if (!created) return created.status().Wrapped(scratchName_ + " cannot be created");
+    scratch_ = std::move(*created);
   }
-  if (!scratch_->WriteAt(written_, held_.data(), held_.size())) {
-    error_ = scratchName_ + " cannot be written (is the disk full?)";
-    return false;
-  }
+  if (Status written = scratch_->WriteAt(written_, held_.data(), held_.size()); !written)
+    return Status::Described(scratchName_ + " cannot be written (is the disk full?)",
+                             written.hostErrno());
   written_ += held_.size();
   held_.clear();
-  return true;
+  return {};
 }
 
-bool RecordSpool::Add(std::string_view record) {
-  if (!error_.empty()) return false;
+Status RecordSpool::Add(std::string_view record) {
   const size_t kept = KeptLength(record.substr(0, length_));
-  if (held_.size() + kLengthBytes + kept > budget_ && !Spill()) return false;
+  if (held_.size() + kLengthBytes + kept > budget_)
+    if (Status spilled = Spill(); !spilled) return spilled;
   const size_t at = held_.size();
   held_.resize(at + kLengthBytes);
   PutU16(held_.data() + at, static_cast<uint32_t>(kept));
   held_.append(record.data(), kept);
   ++count_;
-  return true;
+  return {};
 }
 
 bool RecordSpool::VisitHeld(std::string_view bytes, size_t& used, std::string& record,

@@ -25,15 +25,14 @@ class RecordSpool : public RecordSource {
   RecordSpool& operator=(const RecordSpool&) = delete;
   ~RecordSpool() override;
 
-  // A record of the length given; false, with error(), when the scratch
-  // file cannot be written.
-  bool Add(std::string_view record);
+  // A record of the length given; a failure when the scratch file cannot be
+  // written.
+  Status Add(std::string_view record);
   uint64_t size() const override { return count_; }
   bool ForEach(const std::function<bool(std::string_view)>& visit) const override;
-  const std::string& error() const { return error_; }
 
  private:
-  bool Spill();
+  Status Spill();
   // The whole records at the start of `bytes`, as Add lays them out, each
   // padded back to its length in `record`; `used` the bytes they took. False
   // when the visit stops or the bytes are not a spool's.
@@ -48,7 +47,6 @@ class RecordSpool : public RecordSource {
   std::unique_ptr<File> scratch_;
   uint64_t written_ = 0;  // bytes in the scratch file
   uint64_t count_ = 0;
-  std::string error_;
 };
 
 }  // namespace tq::table

@@ -56,38 +56,40 @@ std::string RemovedArchive::NameFor(std::string_view tableName) {
   return std::string(kFolder) + "\\" + BaseName(tableName) + ".CSV";
 }
 
-bool RemovedArchive::Fail(const std::string& why) {
-  if (error_.empty()) error_ = why;
-  return false;
+Status RemovedArchive::Unreadable() const {
+  return Status::Described("the archive " + dosName_ + " cannot be read", EIO);
 }
 
-bool RemovedArchive::Begin() {
+Status RemovedArchive::Failed(std::string_view what, const Status& why) {
+  return Status::Described(std::string(what) + ": " + why.Message(), why.hostErrno());
+}
+
+Status RemovedArchive::Begin() {
   FileSystem& files = env_.files();
   if (Status made = files.MakeDirectory(folder_); !made)
-    return Fail("the archive folder cannot be made: " + made.Message());
+    return Failed("the archive folder cannot be made", made);
   Result<std::unique_ptr<File>> file = files.Open(dosName_, OpenMode::kReadWrite);
-  if (!file && file.status().hostErrno() == ENOENT) {
+  if (!file && file.status().kind() == StatusKind::kNotFound) {
     file = files.Create(dosName_);
     made_ = true;
   }
-  if (!file) return Fail("the archive cannot be opened: " + file.status().Message());
+  if (!file) return Failed("the archive cannot be opened", file.status());
   file_ = std::move(*file);
   const std::optional<uint64_t> size = file_->Size();
-  if (!size) return Fail("the archive " + dosName_ + " cannot be read");
+  if (!size) return Unreadable();
   oldSize_ = end_ = *size;
   std::vector<std::string> fields = CsvHeaderOf(structure_);
   fields.push_back("_REMOVED");
   const std::string header = CsvLine(fields);
   if (oldSize_ != 0) {
     const std::optional<uint64_t> start = LineStart(oldSize_);
-    if (!start || !ReadBytes(*start, oldSize_, tornTail_))
-      return Fail("the archive " + dosName_ + " cannot be read");
+    if (!start || !ReadBytes(*start, oldSize_, tornTail_)) return Unreadable();
     if (tornTail_.empty()) {
       // The last row ends its line.
     } else if (*start == 0 && header.starts_with(tornTail_)) {
       // A header row cut short, by the pack that made the file.
       if (Status cut = file_->Truncate(0); !cut)
-        return Fail("the archive cannot be written: " + cut.Message());
+        return Failed("the archive cannot be written", cut);
       tornTail_.clear();
       oldSize_ = end_ = 0;
     } else {
@@ -96,7 +98,7 @@ bool RemovedArchive::Begin() {
     }
   }
   if (oldSize_ == 0) pending_ = header;
-  return true;
+  return {};
 }
 
 std::optional<uint64_t> RemovedArchive::LineStart(uint64_t end) {
@@ -152,38 +154,37 @@ std::optional<uint64_t> RemovedArchive::UnfinishedRows() {
   return keep;
 }
 
-bool RemovedArchive::TakeBackUnfinished() {
-  if (oldSize_ == 0) return true;
+Status RemovedArchive::TakeBackUnfinished() {
+  if (oldSize_ == 0) return {};
   const std::optional<uint64_t> keep = UnfinishedRows();
-  if (!keep) return Fail("the archive " + dosName_ + " cannot be read");
-  if (*keep == oldSize_) return true;
+  if (!keep) return Unreadable();
+  if (*keep == oldSize_) return {};
   // This pack's rows written so far come back into memory before the file is
   // cut: nothing is written over, so a stop at any point leaves rows that the
   // next pack finds in the same way.
   std::string rows;
-  if (end_ > oldSize_ && !ReadBytes(oldSize_ + separator_, end_, rows))
-    return Fail("the archive " + dosName_ + " cannot be read");
+  if (end_ > oldSize_ && !ReadBytes(oldSize_ + separator_, end_, rows)) return Unreadable();
   rows.append(pending_, end_ > oldSize_ ? 0 : separator_);
   if (Status cut = file_->Truncate(*keep); !cut)
-    return Fail("the archive cannot be written: " + cut.Message());
+    return Failed("the archive cannot be written", cut);
   oldSize_ = end_ = *keep;
   separator_ = 0;
   pending_ = std::move(rows);
-  return true;
+  return {};
 }
 
-bool RemovedArchive::Flush() {
-  if (pending_.empty()) return true;
+Status RemovedArchive::Flush() {
+  if (pending_.empty()) return {};
   if (Status wrote = file_->WriteAt(end_, pending_.data(), pending_.size()); !wrote)
-    return Fail("the archive cannot be written: " + wrote.Message());
+    return Failed("the archive cannot be written", wrote);
   end_ += pending_.size();
   pending_.clear();
-  return true;
+  return {};
 }
 
-bool RemovedArchive::Add(std::string_view record) {
-  if (!error_.empty()) return false;
-  if (!file_ && !Begin()) return false;
+Status RemovedArchive::Add(std::string_view record) {
+  if (!file_)
+    if (Status begun = Begin(); !begun) return begun;
   std::vector<std::string> row = CsvRowOf(record, structure_);
   row[0].clear();  // it comes back live
   std::string line = CsvLine(row);
@@ -195,28 +196,31 @@ bool RemovedArchive::Add(std::string_view record) {
   pending_ += removedAt_;
   pending_ += '\n';
   ++count_;
-  return pending_.size() < kRun || Flush();
+  if (pending_.size() < kRun) return {};
+  return Flush();
 }
 
-bool RemovedArchive::WriteOut() {
-  if (!file_ || !error_.empty()) return error_.empty();
-  if (!TakeBackUnfinished() || !Flush()) return false;
+Status RemovedArchive::WriteOut() {
+  if (!file_) return {};
+  if (Status taken = TakeBackUnfinished(); !taken) return taken;
+  if (Status flushed = Flush(); !flushed) return flushed;
   file_->StartFlush(oldSize_, end_ - oldSize_);
-  return true;
+  return {};
 }
 
-bool RemovedArchive::Commit(std::string& error) {
-  if (!file_ && error_.empty()) return true;  // nothing was removed
-  if (error_.empty() && Flush()) {
-    Status synced = file_->Sync();
-    // A new file is durable only with its name, and a new folder with its own.
-    if (synced && made_) synced = env_.files().SyncDirectory(dosName_);
-    if (synced && made_) synced = env_.files().SyncDirectory(folder_);
-    if (synced) return true;
-    Fail("the archive cannot be written: " + synced.Message());
-  }
-  error = error_ + "; nothing was removed";
-  return false;
+Status RemovedArchive::Commit() {
+  if (!file_) return {};  // nothing was removed
+  Status synced = Flush();
+  if (!synced)
+    return Status::Described(synced.Message() + "; nothing was removed", synced.hostErrno());
+  synced = file_->Sync();
+  // A new file is durable only with its name, and a new folder with its own.
+  if (synced && made_) synced = env_.files().SyncDirectory(dosName_);
+  if (synced && made_) synced = env_.files().SyncDirectory(folder_);
+  if (synced) return {};
+  return Status::Described(
+      Failed("the archive cannot be written", synced).Message() + "; nothing was removed",
+      synced.hostErrno());
 }
 
 void RemovedArchive::TakeBack() {

@@ -35,31 +35,31 @@ class RemovedArchive {
   // "TQARCHIV\COURTS.CSV" for "COURTS.DBF".
   static std::string NameFor(std::string_view tableName);
 
-  // False once a write failed (error() says why); nothing is written before
-  // the first record comes.
-  bool Add(std::string_view record);
+  // A failure when the archive cannot be written, after which it serves
+  // only to be taken back; nothing is written before the first record comes.
+  Status Add(std::string_view record);
   // Takes back what a pack that did not finish left at the end, writes the
   // rows added and asks for them to go to disk, without waiting.
-  bool WriteOut();
-  // Every row added is on disk; false with the reason.
-  bool Commit(std::string& error);
+  Status WriteOut();
+  // Every row added is on disk.
+  Status Commit();
   // The file as it was before the first row.
   void TakeBack();
   uint64_t count() const { return count_; }
-  // Why a write failed; empty while none has.
-  const std::string& error() const { return error_; }
 
  private:
-  bool Begin();
-  bool Flush();
-  bool Fail(const std::string& why);
+  Status Begin();
+  Status Flush();
+  Status Unreadable() const;
+  // "<what>: <why's message>", with why's errno.
+  static Status Failed(std::string_view what, const Status& why);
   // The offset just after the last line end before `end` (0 when none).
   std::optional<uint64_t> LineStart(uint64_t end);
   bool ReadBytes(uint64_t from, uint64_t to, std::string& out);
   // Where the rows of a pack that did not finish begin at the end of the old
   // file: the rows there that describe records this pack removes too.
   std::optional<uint64_t> UnfinishedRows();
-  bool TakeBackUnfinished();
+  Status TakeBackUnfinished();
 
   Env& env_;
   const Structure& structure_;
@@ -79,7 +79,6 @@ class RemovedArchive {
   bool tornTailIsOurs_ = false;
   size_t separator_ = 0;  // 1 when a line end closes the old file's last line
   uint64_t count_ = 0;
-  std::string error_;
 };
 
 }  // namespace tq::table

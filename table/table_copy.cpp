@@ -1,6 +1,7 @@
 #include "table/table_copy.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tq::table {
 
@@ -21,17 +22,13 @@ CopyWriter::CopyWriter(std::unique_ptr<File> file, std::string name, const Struc
   piece_.reserve(std::max(kPieceBytes, structure.recordLength));
 }
 
-std::unique_ptr<CopyWriter> CopyWriter::Create(Env& env, std::string name,
-                                               const Structure& structure,
-                                               std::string_view afterTerminator,
-                                               std::string& error) {
-  std::unique_ptr<File> file = env.Create(name);
-  if (!file) {
-    error = name + " cannot be created";
-    return nullptr;
-  }
+Result<std::unique_ptr<CopyWriter>> CopyWriter::Create(Env& env, std::string name,
+                                                       const Structure& structure,
+                                                       std::string_view afterTerminator) {
+  Result<std::unique_ptr<File>> file = env.Create(name);
+  if (!file) return file.status().Wrapped(name + " cannot be created");
   return std::unique_ptr<CopyWriter>(
-      new CopyWriter(std::move(file), std::move(name), structure, afterTerminator));
+      new CopyWriter(std::move(*file), std::move(name), structure, afterTerminator));
 }
 
 bool CopyWriter::FlushPiece() {
@@ -57,25 +54,18 @@ bool CopyWriter::Finish(Date today) {
   return ok_;
 }
 
-bool CopyWriter::Judge(uint32_t expected, std::string& error) {
-  if (!ok_) {
-    error = name_ + " cannot be written (is the disk full?)";
-    return false;
-  }
-  if (count_ != expected) {
-    error = name_ + " would hold " + std::to_string(count_) + " records, not " +
-            std::to_string(expected);
-    return false;
-  }
+Status CopyWriter::Judge(uint32_t expected) {
+  if (!ok_) return Status::Described(name_ + " cannot be written (is the disk full?)", EIO);
+  if (count_ != expected)
+    return Status::Described(name_ + " would hold " + std::to_string(count_) + " records, not " +
+                             std::to_string(expected));
   const uint64_t size = header_.size() + uint64_t{expected} * structure_.recordLength + 1;
   std::string header(header_.size(), '\0');
   if (file_->Size() != size ||
       file_->ReadAt(0, header.data(), header.size()).value_or(0) != header.size() ||
-      header != header_) {
-    error = name_ + " does not read back as written";
-    return false;
-  }
-  return true;
+      header != header_)
+    return Status::Described(name_ + " does not read back as written", EIO);
+  return {};
 }
 
 }  // namespace tq::table

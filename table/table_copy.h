@@ -16,17 +16,18 @@ namespace tq::table {
 
 class CopyWriter {
  public:
-  // nullptr, with the reason, when the file cannot be created. The header
+  // A failure, with the reason, when the file cannot be created. The header
   // carries `afterTerminator` after its 0Dh, as the table copied had it.
-  static std::unique_ptr<CopyWriter> Create(Env& env, std::string name, const Structure& structure,
-                                            std::string_view afterTerminator, std::string& error);
+  static Result<std::unique_ptr<CopyWriter>> Create(Env& env, std::string name,
+                                                    const Structure& structure,
+                                                    std::string_view afterTerminator);
   bool Put(std::string_view record);
   // The end mark and the header (dated `today`); the flush begun, not awaited.
   bool Finish(Date today);
   // Whether the copy is sound for `expected` records, judged without reading
   // the records back: as many went in, the file has the size its header
   // gives, and the header reads back as written (its count above all).
-  bool Judge(uint32_t expected, std::string& error);
+  Status Judge(uint32_t expected);
   uint32_t count() const { return count_; }
   File& file() { return *file_; }
   const std::string& name() const { return name_; }

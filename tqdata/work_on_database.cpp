@@ -61,6 +61,8 @@ bool DatabaseWork::Open() {
   viewOnly_ = false;
   table::Result<table::Database> opened =
       table::Database::Open(state_.env, state_.dbFILE, index, true, say);
+  // EBUSY, not any busy kind: another writer holds it (readers that kept
+  // it past the wait are told as any other failure).
   if (!opened && opened.status().hostErrno() == EBUSY) {
     // A second person can still look, while the first changes it.
     const MessagePlace used = SayMessage(
@@ -117,10 +119,10 @@ void DatabaseWork::AppendTyped() {
   table::Result<uint32_t> appended = db_->AppendFrom(state_.dbTEMP);
   state_.LastRec = db_->RecordCount();
   if (appended) {
-    // Its records are in the table now; gone for good, so that no power cut
-    // brings it back (one that came back would be found holding only records
-    // of the table, and removed with a message, on the next open).
-    if (state_.env.Remove(state_.dbTEMP)) static_cast<void>(state_.env.SyncFolderOf(state_.dbTEMP));
+    // Its records are in the table now.
+    if (Status discarded = DiscardTemporary(); !discarded)
+      ShowFailure(discarded.Message() + "; its records are in " + state_.dbFILE +
+                  " now and must not be added again");
     return;
   }
   // The typed records are not lost with the append: the file keeps them for
@@ -129,6 +131,17 @@ void DatabaseWork::AppendTyped() {
   const size_t n = kept ? kept->size() : 0;
   ShowFailure(appended.error() + "; the " + std::to_string(n) + (n == 1 ? " record" : " records") +
               " typed stay in " + state_.dbTEMP + " and are offered the next time");
+}
+
+Status DatabaseWork::DiscardTemporary() {
+  const Status removed = state_.env.Remove(state_.dbTEMP);
+  // Gone for good, so that no power cut brings it back (one that came back
+  // would be found holding only records of the table, and removed with a
+  // message, on the next open).
+  if (removed) static_cast<void>(state_.env.SyncFolderOf(state_.dbTEMP));
+  if (removed || !state_.env.Exists(state_.dbTEMP)) return {};
+  if (table::PrepareTemporary(state_.env, state_.dbTEMP, db_->structure())) return {};
+  return removed.Wrapped(state_.dbTEMP + " could not be removed");
 }
 
 void DatabaseWork::ShowFailure(const std::string& text) {
@@ -419,8 +432,9 @@ void DatabaseWork::AddRecords() {
       // What the file holds after a failed flush cannot be trusted to be
       // what was typed: it is not offered later either.
       temporary = table::Result<table::Table>::Failure("closed");
-      state_.env.Remove(state_.dbTEMP);
-      ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added");
+      const Status discarded = DiscardTemporary();
+      ShowFailure(state_.dbTEMP + " could not be written; the records of this run are not added" +
+                  (discarded ? "" : "; " + discarded.Message()));
       return;
     }
   }
@@ -607,8 +621,9 @@ void DatabaseWork::Pack() {
     SayLine(state_, row, message);
     state_.screen.console().Present();
   };
-  std::string error;
-  if (!db_->Pack(error, say)) {
+  const Status packed = db_->Pack(say);
+  if (!packed) {
+    const std::string error = packed.Message();
     SayLine(state_, row, "The file could not be packed.");
     state_.screen.Say(row + 1, 0, error.substr(0, 80), kWN);
     state_.screen.Say(row + 2, 0, "Press any key to continue.", kWN);

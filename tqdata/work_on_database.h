@@ -60,6 +60,10 @@ class DatabaseWork {
   // Appends the typed records of the temporary file; removes it only when
   // they are all in, and else says how many it keeps.
   void AppendTyped();
+  // The temporary file removed, or where it cannot be, emptied: records left
+  // in it would be offered again (and added twice). A failure when neither
+  // can be done.
+  Status DiscardTemporary();
   // Edits values() screen by screen; false (values as they were) on Esc.
   // With a message, it stands above the hint (why the record is asked for
   // again).

@@ -23,7 +23,7 @@ void CsvReader::TakeUnquoted(std::string& field) {
   }
 }
 
-bool CsvReader::Next(CsvRow& row) {
+Result<bool> CsvReader::Next(CsvRow& row) {
   // The row's strings are filled again in place, keeping their storage:
   // no allocation per field for a million rows.
   size_t used = 0;
@@ -31,7 +31,10 @@ bool CsvReader::Next(CsvRow& row) {
     row.resize(more ? used : 0);
     return more;
   };
-  if (!error_.empty()) return done(false);
+  const auto refuse = [&](std::string_view what) {
+    row.clear();
+    return Result<bool>::Failure("row " + std::to_string(rows_) + " " + std::string(what));
+  };
   if (!started_) {
     started_ = true;
     // A byte-order mark before the first row is no part of it (the first
@@ -47,10 +50,7 @@ bool CsvReader::Next(CsvRow& row) {
       Skip();
       while (true) {
         const int c = Peek();
-        if (c < 0) {
-          error_ = "row " + std::to_string(rows_) + " has a quotation mark that is not closed";
-          return done(false);
-        }
+        if (c < 0) return refuse("has a quotation mark that is not closed");
         Skip();
         if (c == '"') {
           if (Peek() != '"') break;
@@ -59,10 +59,8 @@ bool CsvReader::Next(CsvRow& row) {
         field.push_back(static_cast<char>(c));
       }
       const int after = Peek();
-      if (after >= 0 && after != ',' && after != '\n' && after != '\r') {
-        error_ = "row " + std::to_string(rows_) + " has text after a closing quotation mark";
-        return done(false);
-      }
+      if (after >= 0 && after != ',' && after != '\n' && after != '\r')
+        return refuse("has text after a closing quotation mark");
     } else {
       TakeUnquoted(field);
     }

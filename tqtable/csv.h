@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "table/record_csv.h"
 
 namespace tq::tqtable {
@@ -19,10 +20,9 @@ using CsvRow = std::vector<std::string>;
 class CsvReader {
  public:
   explicit CsvReader(std::istream& in) : in_(in) {}
-  // The next row; false at the end, or when the text cannot be read
-  // (error() then names the row, counted from 0 for the first).
-  bool Next(CsvRow& row);
-  const std::string& error() const { return error_; }
+  // Whether there was a next row (false at the end); a failure, naming the
+  // row counted from 0 for the first, when the text cannot be read.
+  Result<bool> Next(CsvRow& row);
 
  private:
   // The next character, or -1 at the end.
@@ -40,7 +40,6 @@ class CsvReader {
   size_t at_ = 0;
   bool started_ = false;
   size_t rows_ = 0;
-  std::string error_;
 };
 
 using table::CsvLine;

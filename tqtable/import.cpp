@@ -30,12 +30,13 @@ int ImportInto(Env& env, const TableArgs& target, std::istream& csv, Streams& io
   const std::optional<HostFile> tableFile = target.table;
   CsvReader reader(csv);
   CsvRow header;
-  if (!reader.Next(header)) {
-    if (!reader.error().empty()) {
-      io.err << "tqtable: standard input: " << reader.error() << "; nothing was added\n";
-    } else {
-      io.err << "tqtable: standard input has no header row; nothing was added\n";
-    }
+  const Result<bool> headed = reader.Next(header);
+  if (!headed) {
+    io.err << "tqtable: standard input: " << headed.error() << "; nothing was added\n";
+    return 1;
+  }
+  if (!*headed) {
+    io.err << "tqtable: standard input has no header row; nothing was added\n";
     return 1;
   }
 
@@ -68,7 +69,8 @@ int ImportInto(Env& env, const TableArgs& target, std::istream& csv, Streams& io
   std::vector<uint32_t> rowNumbers;
   std::vector<RowRefusal> refusals;
   CsvRow row;
-  for (size_t r = 1; reader.Next(row); ++r) {
+  Result<bool> next = false;
+  for (size_t r = 1; (next = reader.Next(row)) && *next; ++r) {
     if (row.size() == 1 && row[0].empty()) continue;  // a blank line
     RowFit fit = fitter->Fit(row, r);
     if (fit.error.empty() && !fit.marked) fit.error = rules->Refusal(fit.record, r);
@@ -76,21 +78,21 @@ int ImportInto(Env& env, const TableArgs& target, std::istream& csv, Streams& io
       refusals.emplace_back(r, std::move(fit.error));
     } else if (fit.marked) {
       io.err << "tqtable: row " << r << " is marked for deletion and is not added\n";
-    } else if (!records.Add(fit.record)) {
-      io.err << "tqtable: " << records.error() << "; nothing was added\n";
+    } else if (Status spooled = records.Add(fit.record); !spooled) {
+      io.err << "tqtable: " << spooled.Message() << "; nothing was added\n";
       return 1;
     } else {
       rowNumbers.push_back(static_cast<uint32_t>(r));
     }
   }
-  if (!reader.error().empty()) {
-    io.err << "tqtable: standard input: " << reader.error() << "; nothing was added\n";
+  if (!next) {
+    io.err << "tqtable: standard input: " << next.error() << "; nothing was added\n";
     return 1;
   }
   std::vector<RowRefusal> duplicates;
-  std::string error;
-  if (!rules->DuplicateKeys(env, *shape, records, rowNumbers, duplicates, error)) {
-    io.err << "tqtable: " << error << "; nothing was added\n";
+  if (Status checked = rules->DuplicateKeys(env, *shape, records, rowNumbers, duplicates);
+      !checked) {
+    io.err << "tqtable: " << checked.Message() << "; nothing was added\n";
     return 1;
   }
   shape = Result<Table>::Failure("closed");

@@ -10,10 +10,10 @@ using table::IndexDef;
 using R = table::Result<std::optional<IndexDef>>;
 
 std::optional<std::string> StoredKeyExpression(table::Env& env, const std::string& name) {
-  std::unique_ptr<table::File> file = env.Open(name, false);
+  Result<std::unique_ptr<table::File>> file = env.Open(name, false);
   if (!file) return std::nullopt;
   char page[table::kPageSize] = {};
-  if (file->ReadAt(0, page, sizeof page).value_or(0) != sizeof page) return std::nullopt;
+  if ((*file)->ReadAt(0, page, sizeof page).value_or(0) != sizeof page) return std::nullopt;
   const size_t length = strnlen(page + 24, sizeof page - 24);
   if (length == 0 || length == sizeof page - 24) return std::nullopt;
   return std::string(page + 24, length);

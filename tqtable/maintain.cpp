@@ -24,12 +24,10 @@ int RunReindex(const Args& args, Streams& io) {
     return 1;
   }
   office::ProductEnv env(tableFile.folder);
-  Status refused;
-  std::unique_ptr<FileLock> lock = LockTableForWriting(
-      env, tableFile.name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; },
-      refused);
-  if (!refused) {
-    io.err << "tqtable: " << refused.Message() << "\n";
+  const Result<std::unique_ptr<FileLock>> lock = LockTableForWriting(
+      env, tableFile.name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; });
+  if (!lock) {
+    io.err << "tqtable: " << lock.error() << "\n";
     return 1;
   }
   Result<Table> table = Table::Open(env, tableFile.name, false);
@@ -83,9 +81,8 @@ int RunPack(const Args& args, Streams& io) {
     io.err << "tqtable: " << db.error() << "\n";
     return 1;
   }
-  std::string error;
-  if (!db->Pack(error, say)) {
-    io.err << "tqtable: The file could not be packed. (" << error << ")\n";
+  if (Status packed = db->Pack(say); !packed) {
+    io.err << "tqtable: The file could not be packed. (" << packed.Message() << ")\n";
     return 1;
   }
   return 0;

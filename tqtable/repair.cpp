@@ -22,21 +22,25 @@ std::string BackupName(std::string_view name) {
 }
 
 // The file as it is, byte for byte and flushed, under `to`.
-bool CopyDurably(Env& env, std::string_view from, std::string_view to) {
-  std::unique_ptr<File> in = env.Open(from, false);
-  std::unique_ptr<File> out = in ? env.Create(to) : nullptr;
-  if (!out) return false;
+Status CopyDurably(Env& env, std::string_view from, std::string_view to) {
+  Result<std::unique_ptr<File>> in = env.Open(from, false);
+  if (!in) return in.status();
+  Result<std::unique_ptr<File>> out = env.Create(to);
+  if (!out) return out.status();
   std::string block(1 << 20, '\0');
   for (uint64_t at = 0;;) {
-    const Result<size_t> got = in->ReadAt(at, block.data(), block.size());
-    if (!got) return false;
+    const Result<size_t> got = (*in)->ReadAt(at, block.data(), block.size());
+    if (!got) return got.status();
     if (*got == 0) break;
-    if (!out->WriteAt(at, block.data(), *got)) return false;
+    if (Status written = (*out)->WriteAt(at, block.data(), *got); !written) return written;
     at += *got;
   }
+  if (Status synced = (*out)->Sync(); !synced) return synced;
+  if ((*in)->Size() != (*out)->Size())
+    return Status::Described(std::string(to) + ": the copy is short", EIO);
   // Its name too: the table is then changed in place, and a power cut must
   // not take the only copy of the old one with it.
-  return out->Sync().ok() && in->Size() == out->Size() && env.SyncFolderOf(to);
+  return env.SyncFolderOf(to);
 }
 
 bool Agreed(Streams& io) {
@@ -71,11 +75,10 @@ int RepairIn(Env& env, const TableArgs& target, bool yes, Streams& io) {
     io.err << "tqtable: " << indexDef.error() << "\n";
     return 1;
   }
-  Status refused;
-  std::unique_ptr<FileLock> lock = LockTableForWriting(
-      env, name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; }, refused);
-  if (!refused) {
-    io.err << "tqtable: " << refused.Message() << "\n";
+  Result<std::unique_ptr<FileLock>> lock = LockTableForWriting(
+      env, name, [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; });
+  if (!lock) {
+    io.err << "tqtable: " << lock.error() << "\n";
     return 1;
   }
   Result<Table> table = Table::Open(env, name, false);
@@ -114,10 +117,10 @@ int RepairIn(Env& env, const TableArgs& target, bool yes, Streams& io) {
     }
   }
   table = Result<Table>::Failure("closed");
-  if (!CopyDurably(env, name, backup)) {
-    io.err << "tqtable: " << backup << " could not be written (" << env.lastFailure().Reason()
+  if (Status copied = CopyDurably(env, name, backup); !copied) {
+    io.err << "tqtable: " << backup << " could not be written (" << copied.Reason()
            << "); nothing was changed\n";
-    env.Remove(backup);
+    static_cast<void>(env.Remove(backup));  // the copy's failure is the one told
     return 1;
   }
   Result<Table> writable = Table::Open(env, name, true);
@@ -127,14 +130,14 @@ int RepairIn(Env& env, const TableArgs& target, bool yes, Streams& io) {
     return 1;
   }
   writable = Result<Table>::Failure("closed");
-  lock.reset();  // the database takes it again
+  lock->reset();  // the database takes it again
   if (*indexDef) {
     MessageSink say = [&](const std::string& m) { io.err << "tqtable: " << m << "\n"; };
     Result<Database> db = Database::Open(env, name, *indexDef, true, say);
-    std::string error;
-    if (!db || !db->Reindex(error)) {
+    const Status rebuilt = db ? db->Reindex() : db.status();
+    if (!rebuilt) {
       io.err << "tqtable: " << name << " now counts " << all << " records, but "
-             << (*indexDef)->name << " could not be rebuilt (" << (db ? error : db.error())
+             << (*indexDef)->name << " could not be rebuilt (" << rebuilt.Message()
              << "); it is rebuilt when the table is next opened\n";
       return 1;
     }

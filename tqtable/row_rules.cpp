@@ -1,6 +1,7 @@
 #include "tqtable/row_rules.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "database/layouts.h"
@@ -49,21 +50,22 @@ std::string RowRules::Refusal(const std::string& record, size_t row) const {
          "\" is none of " + allowed;
 }
 
-bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& rows,
-                             const std::vector<uint32_t>& rowNumbers,
-                             std::vector<RowRefusal>& refused, std::string& error) const {
-  if (!key_) return true;
+Status RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& rows,
+                               const std::vector<uint32_t>& rowNumbers,
+                               std::vector<RowRefusal>& refused) const {
+  if (!key_) return {};
   // The live records under their numbers and the rows after them, each with
   // its row number (0 for a record): in key order, the first of equal keys
   // stands, and every row after it is refused.
   KeySorter sorter(env, SpillName(table.name()), key_->numeric, key_->keyLength, 4);
   sorter.Reserve(uint64_t{table.RecordCount()} + rows.size());
   std::string key;
-  bool ok = true;
+  Status added;
   const auto add = [&](std::string_view record, uint32_t ordinal, uint32_t row) {
     key.clear();
     key_->AppendKey(record, *structure_, key);
-    return ok = ok && sorter.Add(key, ordinal, {reinterpret_cast<const char*>(&row), 4});
+    if (added) added = sorter.Add(key, ordinal, {reinterpret_cast<const char*>(&row), 4});
+    return added.ok();
   };
   const bool read = table.ForEachRecord([&](uint32_t recno, std::string_view record) {
     if (record[0] != kDeleted) add(record, recno, 0);
@@ -72,14 +74,12 @@ bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& r
   size_t i = 0;
   const bool spooled =
       rows.ForEach([&](std::string_view record) { return add(record, ++next, rowNumbers[i++]); });
-  if (!read || !spooled || !ok) {
-    error = !sorter.error().empty() ? sorter.error() : table.name() + " cannot be read";
-    return false;
-  }
+  if (!added) return added;
+  if (!read || !spooled) return Status::Described(table.name() + " cannot be read", EIO);
   std::string standing;  // the key of the group
   std::string where;     // where its first stands
   const size_t before = refused.size();
-  const bool sorted =
+  const Status sorted =
       sorter.ForEach([&](std::string_view k, uint32_t ordinal, std::string_view payload) {
         uint32_t row;
         std::memcpy(&row, payload.data(), 4);
@@ -93,12 +93,9 @@ bool RowRules::DuplicateKeys(Env& env, const Table& table, const RecordSource& r
         }
         return true;
       });
-  if (!sorted) {
-    error = sorter.error();
-    return false;
-  }
+  if (!sorted) return sorted;
   std::sort(refused.begin() + static_cast<std::ptrdiff_t>(before), refused.end());
-  return true;
+  return {};
 }
 
 }  // namespace tq::tqtable

@@ -37,10 +37,10 @@ class RowRules {
   // the i-th) whose key stands already in a live record of `table` or in an
   // earlier row, in order of row. The keys are sorted, not held in a map:
   // past the sort's budget they go to its scratch file beside the table.
-  // False, with `error`, when the table or the scratch file cannot be read.
-  bool DuplicateKeys(table::Env& env, const table::Table& table, const table::RecordSource& rows,
-                     const std::vector<uint32_t>& rowNumbers, std::vector<RowRefusal>& refused,
-                     std::string& error) const;
+  // A failure when the table or the scratch file cannot be read.
+  Status DuplicateKeys(table::Env& env, const table::Table& table, const table::RecordSource& rows,
+                       const std::vector<uint32_t>& rowNumbers,
+                       std::vector<RowRefusal>& refused) const;
 
  private:
   const table::Structure* structure_ = nullptr;

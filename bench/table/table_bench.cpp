@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
       out.append(reinterpret_cast<const char*>(&e.recno), 4);
       out += e.key;
     }
-    std::unique_ptr<File> file = env.Create("SORTED.BIN");
-    if (!file || !file->WriteAt(0, out.data(), out.size()) || !file->Sync())
+    Result<std::unique_ptr<File>> file = env.Create("SORTED.BIN");
+    if (!file || !(*file)->WriteAt(0, out.data(), out.size()) || !(*file)->Sync())
       return Fail("cannot write the reference");
   }
   const double sortWrite = Seconds(start);
@@ -176,8 +176,7 @@ int main(int argc, char** argv) {
   fs::remove(copy);
   if (cpTime <= 0 || cpSyncTime <= 0) return Fail("cp failed");
   start = Clock::now();
-  std::string error;
-  if (!db->Pack(error, {})) return Fail(error);
+  if (tq::Status packed = db->Pack({}); !packed) return Fail(packed.Message());
   const double pack = Seconds(start);
   std::printf(
       "pack of %u records, 10%% marked, with the index rebuilt: %.3f s; cp of the file: "

@@ -281,8 +281,8 @@ double SortAndWrite(Env& env, std::vector<IndexEntry> keys) {
     out.append(reinterpret_cast<const char*>(&e.recno), 4);
     out += e.key;
   }
-  std::unique_ptr<File> file = env.Create("SORTED.BIN");
-  if (!file || !file->WriteAt(0, out.data(), out.size()) || !file->Sync())
+  Result<std::unique_ptr<File>> file = env.Create("SORTED.BIN");
+  if (!file || !(*file)->WriteAt(0, out.data(), out.size()) || !(*file)->Sync())
     Fail("cannot write the sorted keys");
   return Seconds(start);
 }

@@ -21,6 +21,7 @@ Result<std::unique_ptr<FileLock>> WaitForLock(FileSystem& files, std::string_vie
   std::optional<std::chrono::seconds> told;
   for (;;) {
     Result<std::unique_ptr<FileLock>> lock = files.Lock(dosName, kind);
+    // EBUSY itself, not any busy kind: only a held lock is worth waiting for.
     if (lock || lock.status().hostErrno() != EBUSY) return lock;
     if (kind == LockKind::kExclusive) {
       // Readers let go soon; a writer that can share is held up by readers only.

@@ -53,7 +53,8 @@ class FormsReportTest : public ::testing::Test {
 
   std::string Report(const std::string& formsFile) {
     TempOffice::Write("FORMS.DBF", formsFile);
-    WriteFormsReport(session);
+    // What it wrote, or left, is what the tests compare.
+    static_cast<void>(WriteFormsReport(session));
     return TempOffice::Read(office.Host("TqForms.RPT"));
   }
 
@@ -137,7 +138,7 @@ TEST_F(FormsReportTest, AMissingTemplateLeavesTheOldReport) {
 TEST_F(FormsReportTest, AnEmptyTableAndAMissingFileGiveTheTemplate) {
   EXPECT_EQ(Report(FormsFile({})), kTemplate);
   std::filesystem::remove("FORMS.DBF");
-  WriteFormsReport(session);
+  EXPECT_TRUE(WriteFormsReport(session));
   EXPECT_EQ(TempOffice::Read(office.Host("TqForms.RPT")), kTemplate);
 }
 

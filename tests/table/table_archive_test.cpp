@@ -53,8 +53,7 @@ std::vector<std::string> Untimed(const std::optional<std::string>& archive) {
 
 bool PackIn(Env& env) {
   Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
-  std::string error;
-  return db && db->Pack(error, {});
+  return db && db->Pack({});
 }
 
 struct ArchiveCase {

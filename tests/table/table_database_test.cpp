@@ -306,8 +306,8 @@ TEST_F(CourtsTest, PackOfThreeWithOneMarkedLeavesTwoInKeyOrderAndARebuiltIndex) 
   {
     Result<Database> db = Open();
     messages_.clear();
-    std::string error;
-    ASSERT_TRUE(db->Pack(error, [&](const std::string& m) { messages_.push_back(m); })) << error;
+    const Status packed = db->Pack([&](const std::string& m) { messages_.push_back(m); });
+    ASSERT_TRUE(packed) << packed.Message();
     EXPECT_EQ(messages_, (std::vector<std::string>{"Copying \"COURTS$.NEW\"...",
                                                    "Recreating index \"COURTS.NDX\"..."}));
     EXPECT_EQ(db->RecordCount(), 2u);
@@ -330,8 +330,8 @@ TEST_F(CourtsTest, PackOfThreeWithOneMarkedLeavesTwoInKeyOrderAndARebuiltIndex) 
 TEST_F(CourtsTest, PackOfTheOnlyRecordMarkedLeavesAnEmptyTable) {
   WriteTable(env_, db::kCourts, {Court("Superior", true)});
   Result<Database> db = Open();
-  std::string error;
-  ASSERT_TRUE(db->Pack(error, {}));
+  const Status packed = db->Pack({});
+  ASSERT_TRUE(packed) << packed.Message();
   EXPECT_EQ(db->RecordCount(), 0u);
   EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), EmptyTableBytes(StructureOf(db::kCourts), env_.Today()));
   EXPECT_FALSE(db->Top());
@@ -346,8 +346,7 @@ TEST_F(CourtsTest, PackThatCannotWriteItsCopyLeavesTableAndIndexAsTheyWere) {
   Result<Database> db = Open();
   env_.SetFile("COURTS$.NEW", "");
   env_.SetReadOnly("COURTS$.NEW", true);
-  std::string error;
-  EXPECT_FALSE(db->Pack(error, {}));
+  const std::string error = db->Pack({}).Message();  // empty for a success
   EXPECT_NE(error.find("COURTS$.NEW"), std::string::npos) << error;
   EXPECT_EQ(*env_.FileBytes("COURTS.DBF"), table);
   EXPECT_EQ(*env_.FileBytes("COURTS.NDX"), index);
@@ -399,7 +398,13 @@ TEST_F(CourtsTest, EveryChangeKeepsAZeroAfterTheTerminator) {
       {"append",
        [](Database& db) { return db.Append({Court("D")}); },
        {Court("B", true), Court("A"), Court("D")}},
-      {"pack", [&](Database& db) { return db.Pack(error, {}); }, {Court("A")}},
+      {"pack",
+       [&](Database& db) {
+         const Status packed = db.Pack({});
+         error = packed.Message();
+         return packed.ok();
+       },
+       {Court("A")}},
       {"whole append",
        [](Database& db) { return bool(db.AppendWhole({Court("E")}, {})); },
        {Court("B", true), Court("A"), Court("E")}},
@@ -411,7 +416,7 @@ TEST_F(CourtsTest, EveryChangeKeepsAZeroAfterTheTerminator) {
     bytes.insert(225, 1, '\0');
     bytes[8] = static_cast<char>(226);
     env_.SetFile("COURTS.DBF", bytes);
-    env_.Remove("COURTS.NDX");
+    static_cast<void>(env_.Remove("COURTS.NDX"));  // there or not, the open makes it anew
     messages_.clear();
     {
       Result<Database> db = Open();
@@ -456,8 +461,8 @@ TEST(HostFiles, NamesAreMatchedWithoutRegardToCaseAndTheLockIsHeldAcrossAPack) {
   }
   Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
   ASSERT_TRUE(db) << db.error();
-  std::string error;
-  ASSERT_TRUE(db->Pack(error, {})) << error;
+  const Status packed = db->Pack({});
+  ASSERT_TRUE(packed) << packed.Message();
   EXPECT_FALSE(Database::Open(env, "Courts.DBF", IndexOf(db::kCourts), true, {}));
   // The table kept its spelling; no second file that differs only in case.
   std::vector<std::string> names;
@@ -496,8 +501,8 @@ TEST(HostFiles, PackOfATableOfManyRunsKeepsEveryLiveRecordInKeyOrder) {
   {
     Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();
-    std::string error;
-    ASSERT_TRUE(db->Pack(error, {})) << error;
+    const Status packed = db->Pack({});
+    ASSERT_TRUE(packed) << packed.Message();
     EXPECT_EQ(db->RecordCount(), live.size());
   }
   Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), false, {});

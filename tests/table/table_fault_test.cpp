@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "database/table_structure.h"
 #include "platform/files/forwarding_file_system.h"
@@ -56,12 +57,7 @@ std::vector<std::string> Appended() {
 
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> kOperations = {
-      {"Pack",
-       [](Database& db) {
-         std::string error;
-         return db.Pack(error, {});
-       },
-       Packed()},
+      {"Pack", [](Database& db) { return db.Pack({}).ok(); }, Packed()},
       {"Append",
        [](Database& db) {
          return db.Append({Court("Appeals"), Court("Zoning Board"), Court("Court 001")});
@@ -306,35 +302,69 @@ TEST(CopyFlush, AFailedFlushOfTheCopyIsAFailureAndChangesNothing) {
   }
 }
 
+// A pack of the prepared courts in `env` whose `step`, as the fault log
+// names it, fails: its message, and the table as it was before.
+struct FailedPack {
+  std::string message;
+  std::string tableBefore;
+};
+// Nullopt when the pack takes no such step.
+std::optional<FailedPack> PackFailingAt(MemoryEnv& env, const std::string& step) {
+  uint64_t failAt = 0;
+  {
+    MemoryEnv counted;
+    Prepare(counted);
+    FaultEnv counting(counted, 0, false);
+    Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+    const Status packed = db ? db->Pack({}) : db.status();
+    EXPECT_TRUE(packed) << packed.Message();
+    for (size_t i = 0; i < counting.log().size() && failAt == 0; ++i)
+      if (counting.log()[i] == step) failAt = i + 1;
+  }
+  if (failAt == 0) return std::nullopt;
+  Prepare(env);
+  FailedPack failed{{}, *env.FileBytes("COURTS.DBF")};
+  FaultEnv faulty(env, failAt, false);
+  Result<Database> db = Database::Open(faulty, "COURTS.DBF", IndexOf(db::kCourts), true, {});
+  failed.message = db ? db->Pack({}).Message() : db.error();
+  return failed;
+}
+
+// A step of the pack that fails is told in the pack's words with the
+// host's reason after them, and the table stays as it was.
+TEST(PackFailure, AFailedStepKeepsItsReason) {
+  const struct {
+    const char* step;
+    const char* message;
+  } cases[] = {
+      {"create COURTS$.NEW", "COURTS$.NEW cannot be created: no space left on device"},
+      {"create COURTS$.NDX", "COURTS$.NDX cannot be created: no space left on device"},
+      {"rename COURTS.DBF",
+       "COURTS.DBF could not be replaced by COURTS$.NEW: no space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    MemoryEnv env;
+    const std::optional<FailedPack> pack = PackFailingAt(env, c.step);
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(pack->message, c.message);
+    EXPECT_EQ(*env.FileBytes("COURTS.DBF"), pack->tableBefore);
+  }
+}
+
 // The archive of the removed records cannot be made, written or flushed:
 // the pack stops with a message before it changes the table.
 TEST(PackArchive, AnArchiveThatCannotBeWrittenStopsThePack) {
   for (const char* step : {"mkdir TQARCHIV", "create TQARCHIV\\COURTS.CSV",
                            "write TQARCHIV\\COURTS.CSV", "sync TQARCHIV\\COURTS.CSV"}) {
     SCOPED_TRACE(step);
-    uint64_t failAt = 0;
-    {
-      MemoryEnv env;
-      Prepare(env);
-      FaultEnv counting(env, 0, false);
-      Result<Database> db = Database::Open(counting, "COURTS.DBF", IndexOf(db::kCourts), true, {});
-      std::string error;
-      ASSERT_TRUE(db && db->Pack(error, {})) << error;
-      for (size_t i = 0; i < counting.log().size() && failAt == 0; ++i)
-        if (counting.log()[i] == step) failAt = i + 1;
-    }
-    ASSERT_NE(failAt, 0u);
     MemoryEnv env;
-    Prepare(env);
-    const std::string table = *env.FileBytes("COURTS.DBF");
-    FaultEnv faulty(env, failAt, false);
-    Result<Database> db = Database::Open(faulty, "COURTS.DBF", IndexOf(db::kCourts), true, {});
-    ASSERT_TRUE(db);
-    std::string error;
-    EXPECT_FALSE(db->Pack(error, {}));
+    const std::optional<FailedPack> pack = PackFailingAt(env, step);
+    ASSERT_TRUE(pack);
+    const std::string& error = pack->message;
     EXPECT_NE(error.find("the archive"), std::string::npos) << error;
     EXPECT_NE(error.find("nothing was removed"), std::string::npos) << error;
-    EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);
+    EXPECT_EQ(*env.FileBytes("COURTS.DBF"), pack->tableBefore);
     EXPECT_FALSE(env.FileBytes("TQARCHIV\\COURTS.CSV"));
   }
 }
@@ -382,8 +412,7 @@ TEST(PackCheck, ACopyThatDoesNotReadBackAsWrittenIsNeverPutInPlace) {
   {
     Result<Database> db = Database::Open(wrong, "COURTS.DBF", IndexOf(db::kCourts), true, {});
     ASSERT_TRUE(db) << db.error();
-    std::string error;
-    EXPECT_FALSE(db->Pack(error, {}));
+    const std::string error = db->Pack({}).Message();  // empty for a success
     EXPECT_EQ(error, "COURTS$.NEW does not read back as written");
   }
   EXPECT_EQ(*env.FileBytes("COURTS.DBF"), table);

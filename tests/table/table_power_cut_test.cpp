@@ -82,8 +82,7 @@ const std::vector<Scenario>& Scenarios() {
       imported.push_back(testing::MakeRecord(db::kCourts, {d}));
     const auto pack = [](Env& env) {
       Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
-      std::string error;
-      if (db) static_cast<void>(db->Pack(error, {}));
+      if (db) static_cast<void>(db->Pack({}));
     };
     return std::vector<Scenario>{
         {"PackMakingTheArchive", old, 40, true, false, pack, Live(old)},
@@ -110,8 +109,8 @@ std::unique_ptr<MemoryFileSystem> Disk(const Scenario& s) {
   if (s.withArchive) {
     disk->SetFile("COURTS.DBF", TableBytes({Court("Earlier", true)}, 1));
     Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
-    std::string error;
-    EXPECT_TRUE(db && db->Pack(error, {})) << error;
+    const Status packed = db ? db->Pack({}) : db.status();
+    EXPECT_TRUE(packed) << packed.Message();
   }
   disk->SetFile("COURTS.DBF", TableBytes(s.before, static_cast<uint32_t>(s.before.size())));
   if (s.withIndex) {

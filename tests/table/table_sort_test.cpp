@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "table/index_build.h"
 #include "table/key_sorter.h"
 #include "table/record_spool.h"
 #include "table_fixtures.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/table_envs.h"
 
 namespace tq::table {
@@ -100,13 +102,26 @@ TEST(KeySorter, AScratchFileThatCannotBeWrittenIsReportedAndRemoved) {
     FaultEnv env(base, failAt, false);
     {
       KeySorter sorter(env, "T$.SRT", false, 10, 0, 200);
-      bool added = true;
+      Status added;
       for (uint32_t i = 1; added && i <= 100; ++i) added = sorter.Add("key" + std::to_string(i), i);
       EXPECT_FALSE(added);
-      EXPECT_NE(sorter.error().find("T$.SRT"), std::string::npos) << sorter.error();
+      EXPECT_NE(added.Message().find("T$.SRT"), std::string::npos) << added.Message();
     }
     EXPECT_FALSE(base.Exists("T$.SRT"));
   }
+}
+
+TEST(KeySorter, ASpillFileThatCannotBeReadBackSaysWhy) {
+  MemoryEnv base;
+  FaultFileSystem faults(base.files(), 0, false);
+  Env env(faults);
+  KeySorter sorter(env, "T$.SRT", false, 10, 0, 200);
+  for (uint32_t i = 1; i <= 100; ++i) ASSERT_TRUE(sorter.Add("key" + std::to_string(i), i));
+  ASSERT_TRUE(sorter.spilled());
+  faults.FailReadsFrom(1);
+  const Status sorted =
+      sorter.ForEach([](std::string_view, uint32_t, std::string_view) { return true; });
+  EXPECT_EQ(sorted.Message(), "T$.SRT cannot be read: input/output error");
 }
 
 // Courts with many equal descriptions, in no order.
@@ -136,6 +151,34 @@ TEST(IndexBuild, ASpilledBuildWritesTheIndexASortInMemoryWrites) {
   EXPECT_EQ(IndexDisagreement(*index, *table, *key), std::nullopt);
 }
 
+TEST(IndexBuild, AFileThatCannotBeCreatedIsNamedWithTheReason) {
+  MemoryEnv base;
+  WriteTable(base, db::kCourts, ManyCourts(2000));
+  Result<Table> table = Table::Open(base, "COURTS.DBF", false);
+  ASSERT_TRUE(table);
+  Result<KeyExpression> key = ParseKeyExpression("cmenu_desc", table->structure());
+  ASSERT_TRUE(key);
+  // Each operation of a spilled build fails in turn: a file that cannot be
+  // created says so, and why.
+  std::set<std::string> notCreated;
+  for (uint64_t failAt = 1;; ++failAt) {
+    FaultEnv env(base, failAt, false);
+    Result<Index> built = BuildIndexOf(env, *table, *key, "SPILLED.NDX", false, 3000);
+    if (!env.failed()) break;
+    if (built) {
+      // Only the scratch file's removal may fail unsaid: the index is whole.
+      EXPECT_EQ(env.log().back(), "remove COURTS$.SRT failed");
+      continue;
+    }
+    const std::string message = built.error();
+    const size_t at = message.find(" cannot be created");
+    if (at == std::string::npos) continue;
+    EXPECT_EQ(message.substr(at), " cannot be created: no space left on device");
+    notCreated.insert(message.substr(0, at));
+  }
+  EXPECT_EQ(notCreated, (std::set<std::string>{"COURTS$.SRT", "SPILLED$.NDX"}));
+}
+
 TEST(PackAndWholeAppend, ASpilledSortLeavesTheFilesASortInMemoryLeaves) {
   const std::vector<std::string> extra = {Court("Appeals"), Court("Court 5"), Court("Zoning")};
   for (bool pack : {true, false}) {
@@ -147,9 +190,9 @@ TEST(PackAndWholeAppend, ASpilledSortLeavesTheFilesASortInMemoryLeaves) {
       Result<Database> db = Database::Open(env, "COURTS.DBF", IndexOf(db::kCourts), true, {});
       ASSERT_TRUE(db) << db.error();
       if (spilled) db->SetSortBudget(20000);  // some fifty records a run
-      std::string error;
       if (pack) {
-        ASSERT_TRUE(db->Pack(error, {})) << error;
+        const Status packed = db->Pack({});
+        ASSERT_TRUE(packed) << packed.Message();
       } else {
         Result<uint32_t> added = db->AppendWhole(extra, {});
         ASSERT_TRUE(added) << added.error();

@@ -15,8 +15,9 @@ std::vector<CsvRow> ReadAll(const std::string& text, std::string* error = nullpt
   CsvReader reader(in);
   std::vector<CsvRow> rows;
   CsvRow row;
-  while (reader.Next(row)) rows.push_back(row);
-  if (error) *error = reader.error();
+  Result<bool> next = false;
+  while ((next = reader.Next(row)) && *next) rows.push_back(row);
+  if (error) *error = next.error();
   return rows;
 }
 

@@ -66,7 +66,9 @@ TEST(Messages, EveryRefusalOfEveryDatabaseIsShownWhole) {
       office.CreateAllTables();
       std::unique_ptr<table::FileLock> lock;
       const std::string what = r.what;
-      if (what == "missing") office.env().Remove(name);
+      if (what == "missing") {
+        EXPECT_TRUE(office.env().Remove(name));
+      }
       if (what == "being read") {  // by readers that keep it past the bound (here none)
         office.env().SetLockPatience({});
         Result<std::unique_ptr<FileLock>> reader =

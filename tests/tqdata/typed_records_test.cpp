@@ -100,5 +100,30 @@ TEST(TypedRecords, TheTemporaryFileIsFlushedBeforeTheAppendAndAFailedFlushSaysSo
   EXPECT_FALSE(office.env().FileBytes("COURTS$.DBF"));
 }
 
+// Records appended whose temporary file cannot be removed afterwards: the
+// file is emptied instead, so that they are not offered, and added, again.
+TEST(TypedRecords, AddedRecordsAreNotOfferedAgainWhenTheirFileCannotBeRemoved) {
+  uint64_t removal = 0;
+  {
+    Office counting(uint64_t{0});
+    counting.CreateAllTables();
+    counting.Run(kTwoCourts + "00");
+    const std::vector<std::string>& log = counting.faults().log();
+    const uint64_t append = Changes(log, "write COURTS.DBF").front();
+    for (uint64_t r : Changes(log, "remove COURTS$.DBF"))
+      if (r > append && removal == 0) removal = r;
+    ASSERT_NE(removal, 0u) << "COURTS$.DBF is not removed after the append";
+  }
+  Office office(removal);
+  office.CreateAllTables();
+  office.Run(kTwoCourts + "00");
+  ASSERT_TRUE(office.faults().failed());
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_TRUE(office.Records(db::kCourts, "COURTS$.DBF").empty());
+  office.Run("2Y00");
+  EXPECT_FALSE(Shown(office, "typed earlier could not be added"));
+  EXPECT_EQ(Descriptions(office.Records(db::kCourts)), (std::vector<std::string>{"Alpha", "Beta"}));
+}
+
 }  // namespace
 }  // namespace tq::tqdata::testing

@@ -139,8 +139,8 @@ TEST(EditCourts, ATableOfAnotherProgramKeepsItsHeader) {
   std::ifstream in(std::filesystem::path(TQ_FIXTURE_DIR) / "COURTS-0D00.DBF", std::ios::binary);
   const std::string fixture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   office.env().SetFile("COURTS.DBF", fixture);
-  office.env().Remove("COURTS.NDX");
-  office.Run("22E{^Y}Alpha{CtrlW}FN00");  // the marked court kept
+  static_cast<void>(office.env().Remove("COURTS.NDX"));  // there or not, the open makes it anew
+  office.Run("22E{^Y}Alpha{CtrlW}FN00");                 // the marked court kept
   EXPECT_TRUE(Shown(office, "Cour d'appel")) << "the first in key order, at its offset";
   EXPECT_EQ(Descriptions(office.Records(db::kCourts)),
             (std::vector<std::string>{"Superior Court", "District Court*", "Alpha"}));
@@ -417,14 +417,14 @@ INSTANTIATE_TEST_SUITE_P(
     Tqdata, RefusedTables,
     ::testing::Values(RefusedCase{"Missing",
                                   [](Office& o) {
-                                    o.env().Remove("COURTS.DBF");
+                                    EXPECT_TRUE(o.env().Remove("COURTS.DBF"));
                                     return nullptr;
                                   },
                                   "COURTS.DBF not found"},
                       // The folder it looked in, as the host and WordPerfect name it.
                       RefusedCase{"MissingNamesTheFolder",
                                   [](Office& o) {
-                                    o.env().Remove("COURTS.DBF");
+                                    EXPECT_TRUE(o.env().Remove("COURTS.DBF"));
                                     o.state().folderInWords = "/office/c/TQUILL (C:\\TQUILL\\)";
                                     return nullptr;
                                   },

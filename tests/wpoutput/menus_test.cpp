@@ -46,7 +46,7 @@ using MenuPageMacro = MenuOffice;
 TEST_F(MenuPageMacro, FirstItemIsWrittenWordForWord) {
   MenuPageTable table = CourtPage(1);
   Describe(table.entries[0], "Superior Court, Alameda");
-  WriteMenuPage(files(), paths_, table);
+  EXPECT_TRUE(WriteMenuPage(files(), paths_, table));
 
   const std::vector<uint8_t> bytes = ReadHostFile(Find(Product(), "-CRT1.wpm"));
   ASSERT_GE(bytes.size(), kMacroPrefixSize + 2 + 18 + 60);
@@ -63,7 +63,7 @@ TEST_F(MenuPageMacro, FirstItemIsWrittenWordForWord) {
 }
 
 TEST_F(MenuPageMacro, TwentyPositionsInTwoColumns) {
-  WriteMenuPage(files(), paths_, CourtPage(1));
+  EXPECT_TRUE(WriteMenuPage(files(), paths_, CourtPage(1)));
   const std::vector<PageItem> items = ReadMenuPage(MacroWords(Product(), "-CRT1.wpm"));
   ASSERT_EQ(items.size(), 20u);
 
@@ -84,7 +84,7 @@ TEST_F(MenuPageMacro, TwentyPositionsInTwoColumns) {
 TEST_F(MenuPageMacro, DisplayCodeOnlyBeforeADescriptionThatStartsWithoutABlank) {
   MenuPageTable table = CourtPage(2, 3);
   Describe(table.entries[1], " Indented court");
-  WriteMenuPage(files(), paths_, table);
+  EXPECT_TRUE(WriteMenuPage(files(), paths_, table));
   const std::vector<PageItem> items = ReadMenuPage(MacroWords(Product(), "-CRT2.wpm"));
   ASSERT_EQ(items.size(), 20u);
 
@@ -120,7 +120,7 @@ TEST_F(MenuPageMacro, DescriptionsAreShownAsTheyStand) {
   for (const Case& c : cases) {
     MenuPageTable table = CourtPage(1);
     std::copy(c.description.begin(), c.description.end(), table.entries[3].description.begin());
-    WriteMenuPage(files(), paths_, table);
+    EXPECT_TRUE(WriteMenuPage(files(), paths_, table));
     const Words words = MacroWords(Product(), "-CRT1.wpm");
     const std::vector<PageItem> items = ReadMenuPage(words);
     ASSERT_EQ(items.size(), 20u);
@@ -132,8 +132,8 @@ TEST_F(MenuPageMacro, DescriptionsAreShownAsTheyStand) {
 TEST_F(MenuPageMacro, PageMacrosInTheProductPathPageFinderInTheCurrentDirectory) {
   MenuPageTable table = CourtPage(1);
   SetMenuPrefix(table, "PSig");
-  WriteMenuPage(files(), paths_, table);
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteMenuPage(files(), paths_, table));
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   EXPECT_EQ(Listing(Product()), (std::vector<std::string>{"CPSIG1.WPM", "PSIG1.WPM"}));
   EXPECT_EQ(Listing(Office()), (std::vector<std::string>{"GTPSIGPG.WPM"}));
 }
@@ -143,7 +143,7 @@ using ChoiceMacro = MenuOffice;
 TEST_F(ChoiceMacro, MapsEachNumberToTheItemsFullName) {
   SetPath(paths_.currentFormPath, "C:\\TQUILL\\");
   MenuPageTable table = CourtPage(1, 2);
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   const Words words = MacroWords(Product(), "c-CRT1.wpm");
 
   const Words first = Body()
@@ -171,7 +171,7 @@ TEST_F(ChoiceMacro, ATildeInANameIsTheLiteralTilde) {
   SetPath(paths_.currentFormPath, "C:\\FORMS\\");
   MenuPageTable table = CourtPage(1, 1);
   Store(table.entries[0].fileName, "LETTER~1.WP");
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   const Words words = MacroWords(Product(), "c-CRT1.wpm");
   const Words assign = Body()
                            .W(word::kAssign)
@@ -186,11 +186,11 @@ TEST_F(ChoiceMacro, ATildeInANameIsTheLiteralTilde) {
 TEST_F(ChoiceMacro, EndOfFileMarkInANameEndsTheClauses) {
   MenuPageTable table = CourtPage(1);
   Store(table.entries[5].fileName, "AB\x1A");
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   EXPECT_EQ(ReadChoiceMacro(MacroWords(Product(), "c-CRT1.wpm")).size(), 5u);
 
   Store(table.entries[0].fileName, "\x1A");
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   EXPECT_TRUE(ReadChoiceMacro(MacroWords(Product(), "c-CRT1.wpm")).empty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(ChoiceMacro, TrimsNumbersAndNamesInTheTable) {
   std::copy_n("            ", 12, table.entries[1].fileName.begin());
   std::copy_n("12.250", 6, table.entries[1].number.begin());
 
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   EXPECT_EQ(std::string(table.entries[0].number.data()), "1.500");
   EXPECT_EQ(std::string(table.entries[0].fileName.data()), "LEASE.WP");
   EXPECT_EQ(table.entries[1].fileName[0], '\0');
@@ -226,7 +226,7 @@ TEST_F(ChoiceMacro, FormsItemsAreLookedForOneByOne) {
     Store(table.entries[k].number, std::to_string(k + 1));
     Store(table.entries[k].fileName, names[k]);
   }
-  WriteChoiceMacro(files(), paths_, &check, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, &check, table));
 
   EXPECT_EQ(check.found, (std::vector<std::string>{"A.WP", "B.WP", "C.WP"}));
   const std::vector<ChoiceClause> clauses = ReadChoiceMacro(MacroWords(Product(), "c-FRM1.wpm"));
@@ -243,7 +243,7 @@ TEST_F(ChoiceMacro, FormsItemsAreLookedForOneByOne) {
 TEST_F(ChoiceMacro, OtherMenusNeverAskTheFormsCheck) {
   FakeFormsCheck check(paths_);
   MenuPageTable table = CourtPage(1);
-  WriteChoiceMacro(files(), paths_, &check, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, &check, table));
   EXPECT_TRUE(check.found.empty());
 }
 
@@ -251,7 +251,7 @@ using PageFinderMacro = MenuOffice;
 
 TEST_F(PageFinderMacro, OnePageMenuHoldsOnlyReturnAndMacroEnd) {
   MenuPageTable table = CourtPage(1);
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   const std::vector<uint8_t> bytes = ReadHostFile(Find(Office(), "Gt-CRTPg.WPM"));
   ASSERT_EQ(bytes.size(), 61u);
   EXPECT_TRUE(std::equal(kMacroPrefix, kMacroPrefix + kMacroPrefixSize, bytes.begin()));
@@ -262,14 +262,14 @@ TEST_F(PageFinderMacro, OnePageMenuHoldsOnlyReturnAndMacroEnd) {
 TEST_F(PageFinderMacro, EachLaterPageAddsOneClauseInPageOrder) {
   for (uint16_t page = 1; page <= 3; ++page) {
     MenuPageTable table = CourtPage(page);
-    WriteChoiceMacro(files(), paths_, nullptr, table);
+    EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   }
   EXPECT_EQ(MacroWords(Office(), "Gt-CRTPg.WPM"),
             Concat({PageFinderClause("21000", "1"), PageFinderClause("41000", "2"), kReturnEnd}));
 
   // A new rewrite starts the macro afresh.
   MenuPageTable first = CourtPage(1);
-  WriteChoiceMacro(files(), paths_, nullptr, first);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, first));
   EXPECT_EQ(MacroWords(Office(), "Gt-CRTPg.WPM"), kReturnEnd);
 }
 
@@ -289,7 +289,7 @@ TEST_F(PageFinderMacro, HeldOpenItIsAWholeMacroAfterEveryPage) {
   for (uint16_t page = 1; page <= 4; ++page) {
     SCOPED_TRACE(page);
     MenuPageTable table = CourtPage(page);
-    WriteChoiceMacro(files(), paths_, nullptr, table);
+    EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
     EXPECT_EQ(ReadHostFile(Find(Office(), "Gt-CRTPg.WPM")), afterEachPage[page - 1u]);
   }
   EXPECT_EQ(MacroWords(Office(), "Gt-CRTPg.WPM"),
@@ -300,11 +300,11 @@ TEST_F(PageFinderMacro, HeldOpenItIsAWholeMacroAfterEveryPage) {
 TEST_F(PageFinderMacro, BoundOfAPageWhoseClausesEndAtOnce) {
   MenuPageTable table;
   SetMenuPrefix(table, "-FRM");
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   table.pageNumber = 2;
   for (MenuEntry& e : table.entries) std::copy_n("      ", 6, e.number.begin());
   Store(table.entries[0].fileName, "\x1A\x1A");
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   // The first number was never trimmed: six blanks stand for the largest bound.
   EXPECT_EQ(MacroWords(Office(), "Gt-FRMPg.WPM"),
             Concat({PageFinderClause("99999", "1"), kReturnEnd}));
@@ -313,14 +313,14 @@ TEST_F(PageFinderMacro, BoundOfAPageWhoseClausesEndAtOnce) {
 TEST_F(PageFinderMacro, DroppedUnfinishedItLeavesTheOldMacroAndNoTemporary) {
   for (uint16_t page = 1; page <= 2; ++page) {
     MenuPageTable table = CourtPage(page);
-    WriteChoiceMacro(files(), paths_, nullptr, table);
+    EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table));
   }
   const std::vector<uint8_t> old = ReadHostFile(Find(Office(), "Gt-CRTPg.WPM"));
   {
     PageFinder held(files());  // a rewrite stopped after its third page
     for (uint16_t page = 1; page <= 3; ++page) {
       MenuPageTable table = CourtPage(page);
-      WriteChoiceMacro(files(), paths_, nullptr, table, &held);
+      EXPECT_TRUE(WriteChoiceMacro(files(), paths_, nullptr, table, &held));
     }
   }
   EXPECT_EQ(ReadHostFile(Find(Office(), "Gt-CRTPg.WPM")), old);
@@ -330,7 +330,7 @@ TEST_F(PageFinderMacro, DroppedUnfinishedItLeavesTheOldMacroAndNoTemporary) {
 
 TEST_F(PageFinderMacro, MissingMacroIsNotCreatedByALaterPage) {
   MenuPageTable table = CourtPage(2);
-  WriteChoiceMacro(files(), paths_, nullptr, table);
+  EXPECT_FALSE(WriteChoiceMacro(files(), paths_, nullptr, table));
   EXPECT_FALSE(Has(Office(), "Gt-CRTPg.WPM"));
   EXPECT_TRUE(Has(Product(), "c-CRT2.wpm"));
 }
@@ -384,7 +384,7 @@ TEST(ScaledFirstNumber, BoundsOfLongMenusKeepTheirOrder) {
 using MenuStartMacro = MenuOffice;
 
 TEST_F(MenuStartMacro, HandsPathPrefixAndPageCountToTheMenuDriver) {
-  WriteMenuStart(files(), paths_, "GetCRT.WPM", "-CRT", 2);
+  EXPECT_TRUE(WriteMenuStart(files(), paths_, "GetCRT.WPM", "-CRT", 2));
   const Words expected = Body()
                              .W(word::kAssign)
                              .T("TqPath~C:\\TQUILL\\~")

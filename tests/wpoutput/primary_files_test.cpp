@@ -133,7 +133,7 @@ TEST_F(PrimaryFileTest, CourtFiles) {
   for (const CourtCase& c : cases) {
     SCOPED_TRACE(c.name);
     CourtLines lines = MakeLines<CourtLines>(c.lines);
-    WriteCourtFile(files(), path_, lines, "-CRT1.PF");
+    EXPECT_TRUE(WriteCourtFile(files(), path_, lines, "-CRT1.PF"));
     const std::string bytes = ReadAll("-CRT1.PF");
     ASSERT_GE(bytes.size(), 76u);
     EXPECT_EQ(bytes.substr(0, 76), DocPrefix());
@@ -147,23 +147,23 @@ TEST_F(PrimaryFileTest, EndOfFileMarkLeavesNoFileAndAnOlderOneUntouched) {
   CourtLines court =
       MakeLines<CourtLines>({"\x1A"
                              "ABC"});
-  WriteCourtFile(files(), path_, court, "-CRT2.PF");
+  EXPECT_TRUE(WriteCourtFile(files(), path_, court, "-CRT2.PF"));
   EXPECT_FALSE(fs::exists("-CRT2.PF"));
   WriteAll("-CRT3.PF", "older");
-  WriteCourtFile(files(), path_, court, "-CRT3.PF");
+  EXPECT_TRUE(WriteCourtFile(files(), path_, court, "-CRT3.PF"));
   EXPECT_EQ(ReadAll("-CRT3.PF"), "older");
 
   CaptionLines caption = MakeLines<CaptionLines>({"\x1A"});
   WriteAll("-BOX1.PF", "older");
-  WriteCaptionFile(files(), path_, caption, "-BOX1.PF");
-  WriteCaptionFile(files(), path_, caption, "-BOX2.PF");
+  EXPECT_TRUE(WriteCaptionFile(files(), path_, caption, "-BOX1.PF"));
+  EXPECT_TRUE(WriteCaptionFile(files(), path_, caption, "-BOX2.PF"));
   EXPECT_EQ(ReadAll("-BOX1.PF"), "older");
   EXPECT_FALSE(fs::exists("-BOX2.PF"));
 
   SignatureLines sig = MakeLines<SignatureLines>({"\x1A"});
   WriteAll("PSIG1.PF", "older");
-  WriteSignatureFile(files(), path_, sig, "PSig1.PF", 'P');
-  WriteSignatureFile(files(), path_, sig, "LSig1.PF", 'L');
+  EXPECT_TRUE(WriteSignatureFile(files(), path_, sig, "PSig1.PF", 'P'));
+  EXPECT_TRUE(WriteSignatureFile(files(), path_, sig, "LSig1.PF", 'L'));
   EXPECT_EQ(ReadAll("PSIG1.PF"), "older");
   EXPECT_FALSE(fs::exists("LSIG1.PF"));
 }
@@ -184,7 +184,7 @@ TEST_F(PrimaryFileTest, CaptionFiles) {
   for (const CourtCase& c : cases) {
     SCOPED_TRACE(c.name);
     CaptionLines lines = MakeLines<CaptionLines>(c.lines);
-    WriteCaptionFile(files(), path_, lines, "-BOX1.PF");
+    EXPECT_TRUE(WriteCaptionFile(files(), path_, lines, "-BOX1.PF"));
     const std::string bytes = ReadAll("-BOX1.PF");
     ASSERT_GE(bytes.size(), 76u);
     EXPECT_EQ(bytes.substr(0, 76), DocPrefix());
@@ -235,7 +235,7 @@ TEST_F(PrimaryFileTest, SignatureFiles) {
   for (const SignatureCase& c : cases) {
     SCOPED_TRACE(c.name);
     SignatureLines lines = MakeLines<SignatureLines>(c.lines);
-    WriteSignatureFile(files(), path_, lines, "SIG.PF", c.kind);
+    EXPECT_TRUE(WriteSignatureFile(files(), path_, lines, "SIG.PF", c.kind));
     const std::string bytes = ReadAll("SIG.PF");
     ASSERT_GE(bytes.size(), 76u);
     EXPECT_EQ(bytes.substr(0, 76), DocPrefix());
@@ -248,11 +248,11 @@ TEST_F(PrimaryFileTest, SignatureFiles) {
 TEST_F(PrimaryFileTest, EmptyProductPathNamesTheBareMacro) {
   const PathText none{};
   CourtLines court = MakeLines<CourtLines>({"X"});
-  WriteCourtFile(files(), none, court, "C.PF");
+  EXPECT_TRUE(WriteCourtFile(files(), none, court, "C.PF"));
   CaptionLines caption = MakeLines<CaptionLines>({"X"});
-  WriteCaptionFile(files(), none, caption, "B.PF");
+  EXPECT_TRUE(WriteCaptionFile(files(), none, caption, "B.PF"));
   SignatureLines sig = MakeLines<SignatureLines>({"X"});
-  WriteSignatureFile(files(), none, sig, "L.PF", 'L');
+  EXPECT_TRUE(WriteSignatureFile(files(), none, sig, "L.PF", 'L'));
   const std::string c = ReadAll("C.PF"), b = ReadAll("B.PF"), l = ReadAll("L.PF");
   EXPECT_EQ(c.substr(c.size() - 21), kChain + "-Lin8&11.WPM~");
   EXPECT_EQ(b.substr(b.size() - 20), kChain + "-Parens.WPM~");
@@ -261,7 +261,7 @@ TEST_F(PrimaryFileTest, EmptyProductPathNamesTheBareMacro) {
 
 TEST_F(PrimaryFileTest, UncreatableFileIsSkippedSilently) {
   CourtLines court = MakeLines<CourtLines>({"X"});
-  WriteCourtFile(files(), path_, court, "NODIR\\-CRT1.PF");
+  EXPECT_FALSE(WriteCourtFile(files(), path_, court, "NODIR\\-CRT1.PF"));
   EXPECT_FALSE(fs::exists("NODIR"));
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
@@ -285,7 +285,7 @@ class StartFileTest : public PrimaryFileTest {
     MemoryConsole console;
     Session session(console, false, files());
     AttorneyLines lines = MakeLines<AttorneyLines>(texts);
-    WriteStartFile(session, path_, lines);
+    EXPECT_TRUE(WriteStartFile(session, path_, lines));
     const std::string bytes = ReadAll("-START.PF");
     EXPECT_EQ(bytes.substr(0, Template().size()), Template());
     return bytes.size() >= Template().size() ? bytes.substr(Template().size()) : "";
@@ -348,7 +348,7 @@ TEST_F(StartFileTest, MissingTemplateShowsTheMessageAndLeavesTheOldFile) {
   MemoryConsole console(MemoryConsole::Keys({0x1B}));
   Session session(console, false, files());
   AttorneyLines lines = MakeLines<AttorneyLines>({"JOHN SMITH"});
-  WriteStartFile(session, path_, lines);
+  EXPECT_FALSE(WriteStartFile(session, path_, lines));
   EXPECT_EQ(ReadAll("-START.PF"), "older");
   EXPECT_STREQ(session.ErrorText.data(), "Could not find source to copy.");
   EXPECT_EQ(console.KeysLeft(), 0u) << "the error box waited for its key";

@@ -162,7 +162,7 @@ TEST_F(CourtsRewrite, EachItemFileHoldsItsOwnRecord) {
     std::copy(line1.begin(), line1.end(), lines[0].begin());
     const std::string line2 = "COUNTY OF ALAMEDA";
     std::copy(line2.begin(), line2.end(), lines[1].begin());
-    WriteCourtFile(files(), paths_.productPath, lines, "EXPECTED.PF");
+    EXPECT_TRUE(WriteCourtFile(files(), paths_.productPath, lines, "EXPECTED.PF"));
     EXPECT_EQ(Bytes(Office(), "-CRT" + std::to_string(n) + ".PF"), Bytes(Office(), "EXPECTED.PF"));
   }
 }
@@ -520,7 +520,7 @@ TEST_F(SignaturesRewrite, NumbersCountOnlyTheKindCollected) {
   for (auto& line : lines) line.fill(' ');
   std::copy_n("P THREE", 7, lines[0].begin());
   std::copy_n("Attorney(s) for", 15, lines[1].begin());
-  WriteSignatureFile(files(), paths_.productPath, lines, "EXPECTED.PF", 'P');
+  EXPECT_TRUE(WriteSignatureFile(files(), paths_.productPath, lines, "EXPECTED.PF", 'P'));
   EXPECT_EQ(Bytes(Office(), "PSig3.PF"), Bytes(Office(), "EXPECTED.PF"));
   EXPECT_EQ(MacroWords(Product(), "GetPSig.WPM"), MenuStart("PSig", "1"));
   EXPECT_EQ(MacroWords(Product(), "GetLSig.WPM"), MenuStart("LSig", "1"));

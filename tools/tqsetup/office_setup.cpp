@@ -104,8 +104,8 @@ bool WriteInstalledList(const fs::path& dir, const InstalledList& list, HostCall
 // Whether the file is there and holds anything: an empty one is what a power
 // cut can leave of a database being made.
 bool HoldsAnything(table::Env& env, std::string_view name) {
-  std::unique_ptr<File> file = env.Open(name, false);
-  return file != nullptr && file->Size().value_or(0) > 0;
+  const Result<std::unique_ptr<File>> file = env.Open(name, false);
+  return file && (*file)->Size().value_or(0) > 0;
 }
 
 void SetUpDatabases(const fs::path& dir, SetupReport& report) {
@@ -151,8 +151,9 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
     }
   }
   // The new names are durable before the set-up says they were made.
-  if (madeAny && !env.SyncFolderOf(db::kAllTables[0]->fileName))
-    report.errors.push_back("cannot sync " + dir.string() + ": " + env.lastFailure().Reason());
+  if (!madeAny) return;
+  if (Status synced = env.SyncFolderOf(db::kAllTables[0]->fileName); !synced)
+    report.errors.push_back("cannot sync " + dir.string() + ": " + synced.Reason());
 }
 
 void SetUpProductFiles(const SetupRequest& request, InstalledList& list, SetupReport& report) {
