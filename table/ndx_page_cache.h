@@ -5,6 +5,12 @@
 // stay where they are until as many other blocks as the cache holds, less
 // one, have been touched after it: a caller keeps no page's bytes across a
 // walk of other pages, only across a look at one or two more.
+//
+// Each open index owns its cache; none is shared. What it holds is wrong
+// only if another program rewrites the file in place while the index is
+// open. The writers of a table hold its write lock, and a reader checks
+// the table against its index when it opens it, so a stale page shows up
+// as a check failure, not as a wrong answer read in silence.
 #pragma once
 
 #include <cstdint>

@@ -3,12 +3,12 @@
 // sync, rename and folder sync, rename, remove or mkdir, counted together
 // from 1), optionally followed by a "crash" in which nothing more reaches
 // the disk. Over a MemoryFileSystem, a crash after operation n followed by
-// its PowerCut is a power cut right after that operation (PowerCutAfter). A failing write stores the
-// first half of its bytes first, as a full disk or a power cut does; a failing
-// sync loses what was written to that file since its last sync (see
-// File::LoseUnsyncedWrites). Every
-// mutating operation is also written down in order ("write COURTS.DBF",
-// "sync COURTS.DBF", "commit C:\\TQUILL\\-CRT1.PF"), so that a test can
+// its PowerCut is a power cut right after that operation (PowerCutAfter).
+// A failing write stores the first half of its bytes first, as a full disk
+// or a power cut does; a failing sync loses what was written to that file
+// since its last sync (see File::LoseUnsyncedWrites). Every mutating
+// operation is also written down in order: "write COURTS.DBF", then
+// "sync COURTS.DBF", then "commit C:\\TQUILL\\-CRT1.PF". So a test can
 // assert the order of writes and syncs, which losing writes alone would not
 // show.
 //
