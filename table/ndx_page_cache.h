@@ -8,9 +8,10 @@
 //
 // Each open index owns its cache; none is shared. What it holds is wrong
 // only if another program rewrites the file in place while the index is
-// open. The writers of a table hold its write lock, and a reader checks
-// the table against its index when it opens it, so a stale page shows up
-// as a check failure, not as a wrong answer read in silence.
+// open. Our writers take the table's write lock, which waits for the
+// readers that hold its reading lock (lock_wait.h). A page past the tree
+// reads as an empty leaf, so even a file changed behind the lock cannot
+// make the walk read out of bounds.
 #pragma once
 
 #include <cstdint>
