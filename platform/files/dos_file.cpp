@@ -77,4 +77,11 @@ std::optional<std::string> ReadWholeDosFile(FileSystem& files, std::string_view 
   return bytes;
 }
 
+Status ReplaceWholeDosFile(FileSystem& files, std::string_view dosName, std::string_view bytes) {
+  Result<std::unique_ptr<PendingFile>> pending = files.Replace(dosName);
+  if (!pending) return pending.status();
+  if (Status written = (*pending)->Write(bytes.data(), bytes.size()); !written) return written;
+  return (*pending)->Commit();
+}
+
 }  // namespace tq

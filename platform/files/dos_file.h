@@ -52,5 +52,9 @@ DosFile OpenDosFile(FileSystem& files, std::string_view dosName, OpenMode mode);
 DosFile CreateDosFile(FileSystem& files, std::string_view dosName);
 // All the bytes of an existing file, or nullopt when it cannot be opened.
 std::optional<std::string> ReadWholeDosFile(FileSystem& files, std::string_view dosName);
+// Replaces the file by `bytes` through its own durable replacement (see
+// PendingFile): done, the new file in place and durable, or the failure, the
+// old file standing.
+Status ReplaceWholeDosFile(FileSystem& files, std::string_view dosName, std::string_view bytes);
 
 }  // namespace tq

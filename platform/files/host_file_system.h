@@ -47,6 +47,8 @@ class HostFileSystem : public FileSystem {
   // The full resolution of a name, for tools that show where it lives.
   Result<ResolvedName> Resolve(std::string_view dosName) { return names_.Resolve(dosName); }
   DriveFolders& drives() { return names_.drives(); }
+  // New files keep the spelling they are given (see HostNames).
+  void KeepNewSpellings() { names_.KeepNewSpellings(); }
   // The current directory, as a canonical host path.
   const std::string& CurrentDirectory() const { return names_.currentDirectory(); }
   // How many times a directory was read: what the kept listings save.

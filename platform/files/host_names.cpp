@@ -242,7 +242,7 @@ Result<ResolvedName> HostNames::Resolve(std::string_view dosName) {
       }
       exists = false;
     }
-    stack.push_back(DosUpper(part));
+    stack.push_back(keepNewSpellings_ ? std::string(part) : DosUpper(part));
   }
 
   ResolvedName out;

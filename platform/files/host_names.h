@@ -76,6 +76,10 @@ class HostNames {
   HostNames& operator=(const HostNames&) = delete;
 
   DriveFolders& drives() { return drives_; }
+  // A component that matches nothing keeps the spelling it is given, not
+  // capitals: for a host tool whose new files are named as a person spelt
+  // them (the set-up, after the files it installs).
+  void KeepNewSpellings() { keepNewSpellings_ = true; }
   const std::string& currentDirectory() const { return current_; }
   DirectoryCache& cache() { return cache_; }
   const DirectoryCache& cache() const { return cache_; }
@@ -128,6 +132,7 @@ class HostNames {
   std::string RootOf(const std::string& dir) const;
 
   DriveFolders drives_;
+  bool keepNewSpellings_ = false;
   std::string current_;
   DirectoryCache cache_;
   std::unordered_map<std::string, std::shared_ptr<const DirectoryHandle>> directories_;

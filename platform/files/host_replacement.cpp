@@ -101,4 +101,25 @@ std::string ReplaceHostFile(const std::string& path, std::string_view bytes, Hos
   return {};
 }
 
+std::string MakeHostFolders(const std::string& path, HostCalls& calls) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(path, ec).lexically_normal();
+  if (ec) return ec.message();
+  if (folder.filename().empty()) folder = folder.parent_path();
+  // The missing ones, the deepest first.
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path p = folder; !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return ec.message();
+  if (!std::filesystem::is_directory(folder, ec)) return std::strerror(ENOTDIR);
+  for (const std::filesystem::path& made : missing) {
+    Descriptor parent(::open(made.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd < 0 || calls.Fsync(parent.fd) != 0) return Reason(errno);
+  }
+  return {};
+}
+
 }  // namespace tq

@@ -20,4 +20,10 @@ namespace tq {
 std::string ReplaceHostFile(const std::string& path, std::string_view bytes,
                             HostCalls& calls = HostSystemCalls());
 
+// Makes the host folder and those above it that are missing, each new one's
+// name durable (the folder that holds it synced) before it counts as made:
+// the files put in it later are lost at a power cut without it. Empty when
+// the folder is there; otherwise why not, in words.
+std::string MakeHostFolders(const std::string& path, HostCalls& calls = HostSystemCalls());
+
 }  // namespace tq

@@ -18,6 +18,7 @@
 #include "office/configuration.h"
 #include "office/product_directory.h"
 #include "platform/dos_text.h"
+#include "platform/files/forwarding_file_system.h"
 #include "table/dbf_table.h"
 #include "table/file_env.h"
 #include "tests/support/fault_calls.h"
@@ -530,6 +531,9 @@ TEST_F(OfficeSetupTest, EveryFileItWritesIsSyncedRenamedAndItsFolderSynced) {
   size_t renames = 0;
   for (size_t i = 0; i < log.size(); ++i) {
     if (!log[i].starts_with("rename ")) continue;
+    // The indexes are the table engine's to install (its rename syncs the
+    // folder itself, tested with the engine).
+    if (log[i].ends_with(".NDX")) continue;
     ++renames;
     SCOPED_TRACE(log[i]);
     ASSERT_GE(i, 2u);
@@ -541,6 +545,21 @@ TEST_F(OfficeSetupTest, EveryFileItWritesIsSyncedRenamedAndItsFolderSynced) {
   // Two product files, Tquill.CFG with the list written before it and after
   // it, and the five launchers.
   EXPECT_EQ(renames, 10u);
+}
+
+// A product directory the set-up makes is synced into its parent before
+// anything is written in it: else a power cut takes it and all it holds.
+TEST_F(OfficeSetupTest, ANewProductDirectoryIsDurableBeforeItsFiles) {
+  request_.directory = root_ / "c" / "LAW" / "OFFICE";
+  testing::FaultCalls calls;
+  request_.calls = &calls;
+  Run();
+  const std::vector<std::string>& log = calls.Log();
+  ASSERT_GE(log.size(), 3u);
+  // OFFICE into LAW, LAW into C's folder.
+  EXPECT_EQ(log[0], "fsync folder");
+  EXPECT_EQ(log[1], "fsync folder");
+  EXPECT_FALSE(log[2].starts_with("fsync")) << log[2];
 }
 
 // A set-up killed at any write or rename of its files leaves each file whole
@@ -580,6 +599,39 @@ TEST_F(OfficeSetupTest, AKillAtAnyStepLeavesWholeFilesAndTheNextRunFinishes) {
       EXPECT_EQ(temporaries, 0u) << "the killed run's temporary is gone";
     }
   }
+}
+
+// A file of the office that is there but cannot be read is not taken for
+// missing: it is named, and left as it was.
+TEST_F(OfficeSetupTest, AFileThatCannotBeReadIsLeftAsItWas) {
+  // Every open of one name fails as a bad sector would.
+  class Unreadable : public ForwardingFileSystem {
+   public:
+    Unreadable(FileSystem& base, std::string name)
+        : ForwardingFileSystem(base), name_(std::move(name)) {}
+    Result<std::unique_ptr<File>> Open(std::string_view dosName, OpenMode mode) override {
+      if (DosUpper(dosName) == name_) return Status::Failure(dosName, EIO);
+      return ForwardingFileSystem::Open(dosName, mode);
+    }
+
+   private:
+    std::string name_;
+  };
+  MemoryFileSystem disk("C:\\OFFICE");
+  disk.AddDirectory("C:\\OFFICE");
+  disk.SetFile("TQMENU.WPM", "the office's own menu");
+  for (const std::string& unreadable : {"TqMenu.WPM", "Tquill.CFG"}) {
+    SCOPED_TRACE(unreadable);
+    Unreadable files(disk, DosUpper(unreadable));
+    request_.files = &files;
+    const SetupReport report = SetUpOffice(request_);
+    ASSERT_FALSE(report.errors.empty());
+    EXPECT_EQ(report.errors[0], "cannot read " + unreadable + ": input/output error" +
+                                    (unreadable.ends_with("WPM") ? "; it was left as it was" : ""));
+    EXPECT_EQ(disk.FileBytes("TQMENU.WPM"), "the office's own menu");
+    disk.SetFile("TQUILL.CFG", "the office's own paths");
+  }
+  EXPECT_EQ(disk.FileBytes("TQUILL.CFG"), "the office's own paths");
 }
 
 // An empty file under a database's name holds nothing to keep: it is what a

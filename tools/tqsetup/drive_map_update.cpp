@@ -50,10 +50,9 @@ std::string Changes(std::vector<DriveMapEntry> before, const std::vector<DriveMa
 }
 
 std::string WriteReplacing(const std::string& path, const std::string& text) {
-  std::error_code ec;
   const fs::path target(path);
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) return "cannot make " + target.parent_path().string() + ": " + ec.message();
+  if (const std::string failure = MakeHostFolders(target.parent_path().string()); !failure.empty())
+    return "cannot make " + target.parent_path().string() + ": " + failure;
   const std::string failure = ReplaceHostFile(path, text);
   return failure.empty() ? std::string() : "cannot write " + path + ": " + failure;
 }

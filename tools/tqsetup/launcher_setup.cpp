@@ -70,13 +70,6 @@ class CapturingFileSystem : public ForwardingFileSystem {
   std::map<std::string, std::string> written_;
 };
 
-Status WriteWhole(FileSystem& files, const std::string& dosName, const std::string& bytes) {
-  Result<std::unique_ptr<PendingFile>> pending = files.Replace(dosName);
-  if (!pending) return pending.status();
-  if (Status written = (*pending)->Write(bytes.data(), bytes.size()); !written) return written;
-  return (*pending)->Commit();
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> LauncherBytes(FileSystem& files,
@@ -116,7 +109,7 @@ LauncherReport SetUpLaunchers(FileSystem& files, const WorkingPaths& paths,
           "--wp-macros)");
       continue;
     }
-    if (Status written = WriteWhole(files, dosName, bytes); !written) {
+    if (Status written = ReplaceWholeDosFile(files, dosName, bytes); !written) {
       report.errors.push_back("cannot write " + shown + ": " + written.Message());
       continue;
     }

@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/drives/drive_inference.h"
+#include "platform/files/dos_file.h"
 #include "platform/files/host_file_system.h"
 #include "platform/files/host_replacement.h"
 #include "table/dbf_table.h"
@@ -56,29 +57,34 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Written durably under a temporary of its own and renamed over the old
-// file, so that WordPerfect never reads half a file, also after a power cut.
-// Empty when written; otherwise why not.
-std::string WriteReplacing(const fs::path& target, std::string_view bytes, HostCalls* calls) {
-  return ReplaceHostFile(target.string(), bytes, calls != nullptr ? *calls : HostSystemCalls());
+// The bytes of a file of the product directory; nullopt when there is none,
+// and a failure when one is there that cannot be read, which is then never
+// taken for missing and written over.
+Result<std::optional<std::string>> ReadIfThere(FileSystem& files, std::string_view name) {
+  DosFile file = OpenDosFile(files, name, OpenMode::kRead);
+  if (!file.IsOpen()) {
+    if (file.status().kind() == StatusKind::kNotFound) return std::optional<std::string>();
+    return file.status();
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  if (!file.status()) return file.status();
+  return std::optional<std::string>(std::move(bytes));
 }
 
-// The entry of `dir` named `name` without regard to case.
-std::optional<fs::path> FindNoCase(const fs::path& dir, std::string_view name) {
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    if (DosUpper(e.path().filename().string()) == DosUpper(name)) return e.path();
-  }
-  return std::nullopt;
+// The name a person is shown for a file of the product directory.
+std::string Shown(FileSystem& files, std::string_view name) {
+  return files.HostPathOf(name).value_or(std::string(name));
 }
 
 using InstalledList = std::map<std::string, uint64_t>;  // capital name -> checksum
 
-InstalledList ReadInstalledList(const fs::path& dir) {
+InstalledList ReadInstalledList(FileSystem& files) {
   InstalledList list;
-  const std::optional<fs::path> file = FindNoCase(dir, kInstalledList);
-  if (!file) return list;
-  std::ifstream in(*file);
+  const std::optional<std::string> bytes = ReadWholeDosFile(files, kInstalledList);
+  if (!bytes) return list;
+  std::istringstream in(*bytes);
   // A line is "NAME CHECKSUM"; the heading's line begins with ';'.
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line.front() == ';') continue;
@@ -89,7 +95,7 @@ InstalledList ReadInstalledList(const fs::path& dir) {
   return list;
 }
 
-bool WriteInstalledList(const fs::path& dir, const InstalledList& list, HostCalls* calls) {
+Status WriteInstalledList(FileSystem& files, const InstalledList& list) {
   std::ostringstream out;
   out << "; the product files tqsetup installed here, and their checksums\n";
   for (const auto& [name, sum] : list) {
@@ -97,8 +103,11 @@ bool WriteInstalledList(const fs::path& dir, const InstalledList& list, HostCall
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(sum));
     out << name << ' ' << hex << '\n';
   }
-  const fs::path target = FindNoCase(dir, kInstalledList).value_or(dir / kInstalledList);
-  return WriteReplacing(target, out.str(), calls).empty();
+  return ReplaceWholeDosFile(files, kInstalledList, out.str());
+}
+
+std::string CannotWrite(FileSystem& files, std::string_view name, const Status& failure) {
+  return "cannot write " + Shown(files, name) + ": " + failure.Reason();
 }
 
 // Whether the file is there and holds anything: an empty one is what a power
@@ -108,8 +117,11 @@ bool HoldsAnything(table::Env& env, std::string_view name) {
   return file && (*file)->Size().value_or(0) > 0;
 }
 
-void SetUpDatabases(const fs::path& dir, SetupReport& report) {
-  office::ProductEnv env(dir);
+// Each table is made after its index and its file of typed records, so
+// that a table that survived a power cut has them too: the index's rename
+// syncs the folder, and with it the names made before it.
+void SetUpDatabases(FileSystem& files, SetupReport& report) {
+  table::Env env(files);
   bool madeAny = false;
   for (const db::TableLayout* layout : db::kAllTables) {
     const std::string name(layout->fileName);
@@ -124,14 +136,7 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
     }
     const table::Structure structure = db::StructureOf(*layout);
     bool made = true;
-    for (std::string_view file : {layout->fileName, layout->tempFileName}) {
-      table::Result<table::Table> t = table::Table::Create(env, file, structure);
-      if (!t) {
-        report.errors.push_back(t.error());
-        made = false;
-      }
-    }
-    if (made && !layout->indexFileName.empty()) {
+    if (!layout->indexFileName.empty()) {
       table::Result<table::KeyExpression> key =
           table::ParseKeyExpression(layout->keyExpression, structure);
       table::Result<table::Index> index =
@@ -139,6 +144,14 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
               : table::Result<table::Index>::Failure(key.error());
       if (!index) {
         report.errors.push_back(index.error());
+        made = false;
+      }
+    }
+    for (std::string_view file : {layout->tempFileName, layout->fileName}) {
+      if (!made) break;
+      table::Result<table::Table> t = table::Table::Create(env, file, structure);
+      if (!t) {
+        report.errors.push_back(t.error());
         made = false;
       }
     }
@@ -153,10 +166,12 @@ void SetUpDatabases(const fs::path& dir, SetupReport& report) {
   // The new names are durable before the set-up says they were made.
   if (!madeAny) return;
   if (Status synced = env.SyncFolderOf(db::kAllTables[0]->fileName); !synced)
-    report.errors.push_back("cannot sync " + dir.string() + ": " + synced.Reason());
+    report.errors.push_back("cannot sync the folder of " +
+                            Shown(files, db::kAllTables[0]->fileName) + ": " + synced.Reason());
 }
 
-void SetUpProductFiles(const SetupRequest& request, InstalledList& list, SetupReport& report) {
+void SetUpProductFiles(const SetupRequest& request, FileSystem& files, InstalledList& list,
+                       SetupReport& report) {
   std::vector<fs::path> sources;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(request.productFiles, ec)) {
@@ -174,11 +189,15 @@ void SetUpProductFiles(const SetupRequest& request, InstalledList& list, SetupRe
       report.errors.push_back("cannot read " + source.string());
       continue;
     }
-    const std::optional<fs::path> existing = FindNoCase(request.directory, name);
-    const fs::path target = existing.value_or(request.directory / name);
     const std::string key = DosUpper(name);
     const uint64_t sum = Checksum(*installed);
-    const std::optional<std::string> current = existing ? ReadFile(*existing) : std::nullopt;
+    const Result<std::optional<std::string>> there = ReadIfThere(files, name);
+    if (!there) {
+      report.errors.push_back("cannot read " + Shown(files, name) + ": " + there.status().Reason() +
+                              "; it was left as it was");
+      continue;
+    }
+    const std::optional<std::string>& current = *there;
     std::string what;
     bool write = false;
     if (!current) {
@@ -201,9 +220,8 @@ void SetUpProductFiles(const SetupRequest& request, InstalledList& list, SetupRe
       }
     }
     if (write) {
-      if (const std::string failure = WriteReplacing(target, *installed, request.calls);
-          !failure.empty()) {
-        report.errors.push_back("cannot write " + target.string() + ": " + failure);
+      if (Status written = ReplaceWholeDosFile(files, name, *installed); !written) {
+        report.errors.push_back(CannotWrite(files, name, written));
         continue;
       }
       list[key] = sum;
@@ -235,18 +253,19 @@ struct ExistingConfiguration {
   ConfigurationRecord record;
 };
 
-ExistingConfiguration ReadExistingConfiguration(const fs::path& dir, const InstalledList& list,
+ExistingConfiguration ReadExistingConfiguration(FileSystem& files, const InstalledList& list,
                                                 SetupReport& report) {
   ExistingConfiguration existing;
-  const std::optional<fs::path> file = FindNoCase(dir, kConfigurationFileName);
-  if (!file) return existing;
+  const Result<std::optional<std::string>> read = ReadIfThere(files, kConfigurationFileName);
+  if (read && !read->has_value()) return existing;
   existing.there = true;
   SetDefaultPaths(existing.record);
-  const std::optional<std::string> bytes = ReadFile(*file);
-  if (!bytes) {
-    report.errors.push_back("cannot read " + file->string());
+  if (!read) {
+    report.errors.push_back("cannot read " + Shown(files, kConfigurationFileName) + ": " +
+                            read.status().Reason());
     return existing;
   }
+  const std::optional<std::string>& bytes = *read;
   DecodeConfiguration(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
                       existing.record);
   existing.sum = Checksum(*bytes);
@@ -287,7 +306,8 @@ bool BuildConfiguration(const SetupRequest& request, const DosPath& product,
 
 // Writes Tquill.CFG when there is none or it is the set-up's own, and gives
 // back the record the office is configured by now.
-ConfigurationRecord SetUpConfiguration(const SetupRequest& request, const DosPath& product,
+ConfigurationRecord SetUpConfiguration(const SetupRequest& request, FileSystem& files,
+                                       const DosPath& product,
                                        const ExistingConfiguration& existing, InstalledList& list,
                                        SetupReport& report) {
   const std::string name(kConfigurationFileName);
@@ -305,17 +325,16 @@ ConfigurationRecord SetUpConfiguration(const SetupRequest& request, const DosPat
     report.steps.push_back({name, "up to date: the product path is " + productShown});
     return record;
   }
-  const fs::path target = FindNoCase(request.directory, name).value_or(request.directory / name);
   // The list vouches for the new file before it takes the name, and for the
   // old one until the list is written again after it.
   if (existing.ours) list[kPreviousConfigurationKey] = existing.sum;
-  if (!WriteInstalledList(request.directory, list, request.calls)) {
-    report.errors.push_back("cannot write " + (request.directory / kInstalledList).string());
+  if (Status written = WriteInstalledList(files, list); !written) {
+    report.errors.push_back(CannotWrite(files, kInstalledList, written));
     list.erase(kPreviousConfigurationKey);
     return existing.there ? existing.record : record;
   }
-  if (const std::string failure = WriteReplacing(target, text, request.calls); !failure.empty()) {
-    report.errors.push_back("cannot write " + target.string() + ": " + failure);
+  if (Status written = ReplaceWholeDosFile(files, name, text); !written) {
+    report.errors.push_back(CannotWrite(files, name, written));
     list.erase(kConfigurationKey);
     if (const auto before = list.find(kPreviousConfigurationKey); before != list.end())
       list[kConfigurationKey] = before->second;
@@ -469,8 +488,7 @@ void CheckConfiguredPaths(SetupRequest& request, const DosPath& product, bool ne
 // The launchers for the paths the office is configured by now; those written
 // for `earlier` (the set-up's own configuration before this run) give way.
 void SetUpLaunchersOf(ConfigurationRecord record, const std::optional<ConfigurationRecord>& earlier,
-                      const fs::path& directory, DriveFolders& drives, HostCalls* calls,
-                      SetupReport& report) {
+                      const SetupRequest& request, DriveFolders& drives, SetupReport& report) {
   std::string macros(TextView(record.WpMacroPath()));
   std::string product(TextView(record.ProductPath()));
   for (std::string* path : {&macros, &product}) {
@@ -482,7 +500,7 @@ void SetUpLaunchersOf(ConfigurationRecord record, const std::optional<Configurat
     }
   }
   std::error_code ec;
-  const std::string canonical = fs::weakly_canonical(directory, ec).string();
+  const std::string canonical = fs::weakly_canonical(request.directory, ec).string();
   const std::vector<std::string> paths = {product, macros};
   if (const std::string problem = MapDrives({.productPath = product,
                                              .productDirectory = canonical,
@@ -494,7 +512,10 @@ void SetUpLaunchersOf(ConfigurationRecord record, const std::optional<Configurat
     report.errors.push_back(problem + "; the launchers are not written");
     return;
   }
-  HostFileSystem files(drives, canonical, calls != nullptr ? *calls : HostSystemCalls());
+  std::optional<HostFileSystem> host;
+  if (request.files == nullptr)
+    host.emplace(drives, canonical, request.calls != nullptr ? *request.calls : HostSystemCalls());
+  FileSystem& files = request.files != nullptr ? *request.files : *host;
   WorkingPaths now;
   SetWorkingPaths(record, now);
   std::optional<WorkingPaths> before;
@@ -513,11 +534,26 @@ SetupReport SetUpOffice(const SetupRequest& given) {
   SetupReport report;
   SetupRequest request = given;
   std::error_code ec;
-  const bool there = fs::is_directory(request.directory, ec);
-  InstalledList list = there ? ReadInstalledList(request.directory) : InstalledList();
-  const ExistingConfiguration existing =
-      there ? ReadExistingConfiguration(request.directory, list, report) : ExistingConfiguration();
+  const std::string directory =
+      fs::weakly_canonical(fs::absolute(request.directory, ec), ec).string();
+  HostCalls& calls = request.calls != nullptr ? *request.calls : HostSystemCalls();
+  // The product directory's files under bare names; made again on the host
+  // once the directory is sure to be there.
+  // New files are spelt as the installed ones are, and Tquill.CFG as the
+  // office knows it.
+  std::optional<HostFileSystem> host;
+  const auto onHost = [&] {
+    host.emplace(DriveFolders{}, directory, calls);
+    host->KeepNewSpellings();
+    return &*host;
+  };
+  FileSystem* files = request.files != nullptr ? request.files : onHost();
+  InstalledList list = ReadInstalledList(*files);
+  const ExistingConfiguration existing = ReadExistingConfiguration(*files, list, report);
   if (!report.errors.empty()) return report;
+  // The Tquill.CFG that a cut run was replacing has been judged by now; the
+  // list written at the end no longer vouches for it.
+  list.erase(kPreviousConfigurationKey);
   // The office's own paths are not the set-up's to change.
   if (existing.there && !existing.ours &&
       (!request.wpMacroPath.empty() || !request.formPaths.empty())) {
@@ -542,27 +578,29 @@ SetupReport SetUpOffice(const SetupRequest& given) {
     CheckConfiguredPaths(request, product, !existing.there, request.drives, formsFolders, report);
     if (!report.errors.empty()) return report;
   }
-  fs::create_directories(request.directory, ec);
-  if (!fs::is_directory(request.directory, ec)) {
-    report.errors.push_back(request.directory.string() + " is not a directory that can be made");
-    return report;
+  if (request.files == nullptr) {
+    if (const std::string failure = MakeHostFolders(directory, calls); !failure.empty()) {
+      report.errors.push_back(request.directory.string() +
+                              " is not a directory that can be made: " + failure);
+      return report;
+    }
+    files = onHost();
   }
   for (const fs::path& folder : formsFolders) {
-    fs::create_directories(folder, ec);
-    if (ec) {
-      report.errors.push_back("cannot make " + folder.string() + ": " + ec.message());
+    if (const std::string failure = MakeHostFolders(folder.string(), calls); !failure.empty()) {
+      report.errors.push_back("cannot make " + folder.string() + ": " + failure);
       return report;
     }
     report.steps.push_back({folder.string(), "made, for form documents"});
   }
-  SetUpDatabases(request.directory, report);
-  SetUpProductFiles(request, list, report);
-  const ConfigurationRecord record = SetUpConfiguration(request, product, existing, list, report);
-  if (!WriteInstalledList(request.directory, list, request.calls)) {
-    report.errors.push_back("cannot write " + (request.directory / kInstalledList).string());
-  }
-  SetUpLaunchersOf(record, existing.ours ? std::optional(existing.record) : std::nullopt,
-                   request.directory, request.drives, request.calls, report);
+  SetUpDatabases(*files, report);
+  SetUpProductFiles(request, *files, list, report);
+  const ConfigurationRecord record =
+      SetUpConfiguration(request, *files, product, existing, list, report);
+  if (Status written = WriteInstalledList(*files, list); !written)
+    report.errors.push_back(CannotWrite(*files, kInstalledList, written));
+  SetUpLaunchersOf(record, existing.ours ? std::optional(existing.record) : std::nullopt, request,
+                   request.drives, report);
   report.drives = request.drives;
   return report;
 }

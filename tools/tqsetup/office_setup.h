@@ -11,11 +11,14 @@
 // the one the set-up wrote (new --forms or --wp-macros for a Tquill.CFG the
 // office has changed are refused). Each step says what it did or left.
 //
-// Everything it writes is durable before it says so: each file replaced
-// through a temporary of its own, synced, renamed and its folder synced; the
-// new databases' names synced with their folder. A database file that holds
-// nothing at all (what a power cut can leave of one being made) is made
-// again, since nothing in it can be lost.
+// Everything it writes is durable before it says so: the folders it makes
+// synced into their parents; each file replaced through a temporary of its
+// own, synced, renamed and its folder synced; the new databases' names
+// synced with their folder, each table after its index, so that a table a
+// power cut left has its index too. A database file that holds nothing at
+// all (what a power cut can leave of one being made) is made again, since
+// nothing in it can be lost; so a set-up cut anywhere is finished by the
+// next one.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "platform/drives/drive_folders.h"
+#include "platform/files/file_system.h"
 #include "platform/files/host_calls.h"
 
 namespace tq::setup {
@@ -42,10 +46,16 @@ struct SetupRequest {
   bool makeFormsFolders = false;
   // The drive map through which the product directory gets its DOS path.
   DriveFolders drives;
-  // The host calls through which the product files, the list of them and
-  // Tquill.CFG are replaced (a test's own, to fail or time one); null: the
-  // host's.
+  // The host calls through which the product directory's files and the
+  // launchers are written and the new folders' names synced (a test's own,
+  // to fail or time one); null: the host's.
   HostCalls* calls = nullptr;
+  // Where the files are written instead of the host: a file system whose
+  // current directory is the product directory, there already, and that
+  // holds the WordPerfect macro folder under its DOS path (a test's own, to
+  // cut the power at any operation). The paths are checked on the host
+  // still. Null: the host, through the drive map.
+  FileSystem* files = nullptr;
 };
 
 struct SetupStep {
