@@ -95,6 +95,17 @@ Result<Table> Table::Create(Env& env, std::string_view name, const Structure& st
   return Open(env, name, true);
 }
 
+Result<Table> Table::CreateInOneStep(Env& env, std::string_view name, const Structure& structure) {
+  const std::string n(name);
+  Result<std::unique_ptr<PendingFile>> pending = env.Replace(name);
+  if (!pending) return pending.status().Wrapped(n + " cannot be created");
+  const std::string bytes = EmptyTableBytes(structure, env.Today());
+  Status written = (*pending)->Write(bytes.data(), bytes.size());
+  if (written) written = (*pending)->Commit();
+  if (!written) return written.Wrapped(n + " cannot be written");
+  return Open(env, name, true);
+}
+
 bool Table::ReadHeaderBytes(std::string& out) const {
   out.resize(info_.headerLength);
   return file_->ReadAt(0, out.data(), out.size()).value_or(0) == out.size();

@@ -52,8 +52,15 @@ struct WholeRecords {
 class Table {
  public:
   static Result<Table> Open(Env& env, std::string_view name, bool writable);
-  // A new empty table (header and 1Ah), flushed to disk.
+  // A new empty table (header and 1Ah), flushed to disk: an existing file of
+  // that name is cut short and written over in place, which needs no room
+  // beyond its own (the file of typed records, on a full disk).
   static Result<Table> Create(Env& env, std::string_view name, const Structure& structure);
+  // The same in place of any file of that name in one step, and durably: a
+  // power cut leaves the old file or the whole new table, never a header cut
+  // short, which no later program could tell from a database of the
+  // office's. For a database being made.
+  static Result<Table> CreateInOneStep(Env& env, std::string_view name, const Structure& structure);
 
   const std::string& name() const { return name_; }
   const Structure& structure() const { return info_.structure; }

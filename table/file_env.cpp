@@ -45,6 +45,12 @@ Result<std::unique_ptr<File>> Env::Create(std::string_view name) {
   return files_->Create(*dos);
 }
 
+Result<std::unique_ptr<PendingFile>> Env::Replace(std::string_view name) {
+  const Result<std::string> dos = DosName(name);
+  if (!dos) return dos.status();
+  return files_->Replace(*dos);
+}
+
 bool Env::Exists(std::string_view name) {
   const Result<std::string> dos = DosName(name);
   return dos && files_->AnyEntry(*dos, attr::kReadOnly | attr::kArchive);

@@ -41,6 +41,8 @@ class Env {
   Result<std::unique_ptr<File>> Open(std::string_view name, bool writable);
   // Creates the file or truncates an existing one.
   Result<std::unique_ptr<File>> Create(std::string_view name);
+  // Starts the safe replacement of the file (see PendingFile).
+  Result<std::unique_ptr<PendingFile>> Replace(std::string_view name);
   bool Exists(std::string_view name);
   // Replaces `to` by `from` in one step; `to` keeps its existing spelling.
   // Done only when the new name is durable.

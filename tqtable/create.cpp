@@ -35,22 +35,25 @@ int RunCreate(const Args& args, Streams& io) {
       return 1;
     }
   }
+  // Each table after its index and its file of typed records, so that a
+  // table a power cut left has them too.
   for (const db::TableLayout* layout : db::kAllTables) {
     const Structure structure = StructureOf(*layout);
-    for (std::string_view name : {layout->fileName, layout->tempFileName}) {
-      Result<Table> table = Table::Create(env, name, structure);
+    if (!layout->indexFileName.empty()) {
+      Result<KeyExpression> key = ParseKeyExpression(layout->keyExpression, structure);
+      Result<Index> index = key ? Index::Build(env, layout->indexFileName, *key, {})
+                                : Result<Index>::Failure(key.error());
+      if (!index) {
+        io.err << "tqtable: " << index.error() << "\n";
+        return 1;
+      }
+    }
+    for (std::string_view name : {layout->tempFileName, layout->fileName}) {
+      Result<Table> table = Table::CreateInOneStep(env, name, structure);
       if (!table) {
         io.err << "tqtable: " << table.error() << "\n";
         return 1;
       }
-    }
-    if (layout->indexFileName.empty()) continue;
-    Result<KeyExpression> key = ParseKeyExpression(layout->keyExpression, structure);
-    Result<Index> index = key ? Index::Build(env, layout->indexFileName, *key, {})
-                              : Result<Index>::Failure(key.error());
-    if (!index) {
-      io.err << "tqtable: " << index.error() << "\n";
-      return 1;
     }
   }
   return 0;

@@ -111,6 +111,10 @@ const CutCase kCases[] = {
      CutMode::kStrict},
     {"forms, names kept", "FORMS ", "FORMS.DBF", Forms,
      "FORMS.DBF: the forms menu and report rewritten", CutMode::kNamesKept},
+    {"courts, out of order", "COURTS ", "COURTS.DBF", Courts,
+     "COURTS.DBF: the courts menu rewritten, 31 files written", CutMode::kOutOfOrder},
+    {"forms, out of order", "FORMS ", "FORMS.DBF", Forms,
+     "FORMS.DBF: the forms menu and report rewritten", CutMode::kOutOfOrder},
 };
 
 class PowerCutTest : public ::testing::TestWithParam<CutCase> {

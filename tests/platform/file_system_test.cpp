@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,44 @@ TEST(PowerCut, OnlyWhatWasSyncedSurvives) {
     EXPECT_EQ(disk.FileBytes("NEW.TXT"), c.newTxt);
     EXPECT_EQ(disk.FileBytes("SUB\\NEW.TXT"), std::nullopt);
   }
+}
+
+// Out of order, each page written since the last sync reaches the disk or
+// not on its own, and what was synced always stays: over enough cuts, every
+// mixture of old and new pages shows up, and nothing else does.
+TEST(PowerCut, OutOfOrderEachUnsyncedPageStaysOrGoesOnItsOwn) {
+  const std::string old(3 * 4096, 'o');
+  std::set<std::string> seen;
+  for (uint64_t seed = 0; seed < 64; ++seed) {
+    MemoryFileSystem disk("C:\\TQUILL");
+    disk.SetFile("OLD.TXT", old);
+    {
+      Result<std::unique_ptr<File>> f = disk.Open("OLD.TXT", OpenMode::kReadWrite);
+      ASSERT_TRUE(f);
+      ASSERT_TRUE((*f)->WriteAt(0, "S", 1));
+      ASSERT_TRUE((*f)->Sync());
+      // One write over all three pages and past the end, then a page more.
+      const std::string news(3 * 4096, 'n');
+      ASSERT_TRUE((*f)->WriteAt(4096, news.data(), news.size()));
+    }
+    disk.PowerCut(CutMode::kOutOfOrder, seed);
+    const std::optional<std::string> after = disk.FileBytes("OLD.TXT");
+    ASSERT_TRUE(after);
+    ASSERT_GE(after->size(), old.size());
+    EXPECT_EQ(after->front(), 'S') << "a synced write was lost";
+    std::string pages;
+    for (size_t page = 1; page * 4096 < after->size(); ++page) {
+      const char c = (*after)[page * 4096];
+      EXPECT_EQ(after->substr(page * 4096, 4096), std::string(4096, c)) << "a page torn inside";
+      pages += c;
+    }
+    seen.insert(pages);
+  }
+  // Pages 1 and 2 old or new, page 3 new or not there (a hole left below it
+  // reads as zeros only where a later page came through).
+  for (const char* mixture : {"oo", "on", "no", "nn", "oon", "onn", "non", "nnn"})
+    EXPECT_TRUE(seen.contains(mixture)) << mixture;
+  EXPECT_EQ(seen.size(), 8u);
 }
 
 // A replacement's temporary is no DOS file; one that survives a cut is

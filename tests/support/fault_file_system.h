@@ -80,7 +80,7 @@ class PowerCutAfter : public FaultFileSystem {
  public:
   PowerCutAfter(MemoryFileSystem& disk, uint64_t n)
       : FaultFileSystem(disk, n + 1, true, EIO), disk_(disk) {}
-  void Cut(CutMode mode = CutMode::kStrict) { disk_.PowerCut(mode); }
+  void Cut(CutMode mode = CutMode::kStrict, uint64_t seed = 0) { disk_.PowerCut(mode, seed); }
 
  private:
   MemoryFileSystem& disk_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/dos_text.h"
@@ -10,17 +11,25 @@
 
 namespace tq {
 
-// Each write or truncation since the last sync notes the bytes it changed.
+// Each write or truncation since the last sync notes the bytes it changed,
+// and what it changed them to.
 struct MemoryContent {
   explicit MemoryContent(std::string b = {}) : bytes(std::move(b)) {}
 
-  // Before bytes [offset, end) change or the size does: what stood there.
-  void NoteChange(uint64_t offset, uint64_t end) {
-    const uint64_t size = bytes.size();
-    const uint64_t from = std::min(offset, size);
-    undo.push_back({from, bytes.substr(from, std::min(end, size) - from), size});
+  void Write(uint64_t offset, const void* data, size_t n) {
+    NoteChange(offset, offset + n);
+    redo.push_back({offset, std::string(static_cast<const char*>(data), n), false, 0});
+    Put(offset, static_cast<const char*>(data), n);
   }
-  void Synced() { undo.clear(); }
+  void Resize(uint64_t size) {
+    NoteChange(size, bytes.size());
+    redo.push_back({0, {}, true, size});
+    bytes.resize(size, '\0');
+  }
+  void Synced() {
+    undo.clear();
+    redo.clear();
+  }
   // Back to the bytes of the last sync, the latest change undone first.
   void LoseUnsynced() {
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
@@ -29,6 +38,27 @@ struct MemoryContent {
       bytes.resize(it->size);
     }
     undo.clear();
+    redo.clear();
+  }
+  // The bytes of the last sync with some of the changes since: each page of
+  // a write, and each change of the size, reached the disk or not, at
+  // random, as a write-back in no particular order leaves them.
+  void LoseSomeUnsynced(std::mt19937_64& random) {
+    constexpr uint64_t kPage = 4096;
+    const std::vector<Redo> changes = std::move(redo);
+    LoseUnsynced();
+    for (const Redo& c : changes) {
+      if (c.resize) {
+        if ((random() & 1) != 0) bytes.resize(c.size, '\0');
+        continue;
+      }
+      const uint64_t end = c.offset + c.data.size();
+      for (uint64_t at = c.offset; at < end;) {
+        const uint64_t pageEnd = std::min(end, (at / kPage + 1) * kPage);
+        if ((random() & 1) != 0) Put(at, c.data.data() + (at - c.offset), pageEnd - at);
+        at = pageEnd;
+      }
+    }
   }
 
   struct Undo {
@@ -36,8 +66,27 @@ struct MemoryContent {
     std::string old;
     uint64_t size;
   };
+  struct Redo {
+    uint64_t offset;
+    std::string data;
+    bool resize;
+    uint64_t size;
+  };
   std::string bytes;
   std::vector<Undo> undo;  // since the last sync
+  std::vector<Redo> redo;  // the same changes, in order
+
+ private:
+  // Before bytes [offset, end) change or the size does: what stood there.
+  void NoteChange(uint64_t offset, uint64_t end) {
+    const uint64_t size = bytes.size();
+    const uint64_t from = std::min(offset, size);
+    undo.push_back({from, bytes.substr(from, std::min(end, size) - from), size});
+  }
+  void Put(uint64_t offset, const char* data, size_t n) {
+    if (bytes.size() < offset + n) bytes.resize(offset + n, '\0');
+    std::memcpy(bytes.data() + offset, data, n);
+  }
 };
 
 namespace {
@@ -60,10 +109,7 @@ class MemoryFile : public File {
   Status WriteAt(uint64_t offset, const void* buffer, size_t n) override {
     if (!writable_) return Status::Failure(name_, EBADF);
     if (offset > kLargest || n > kLargest) return Status::Failure(name_, EFBIG);
-    data_->NoteChange(offset, offset + n);
-    std::string& bytes = data_->bytes;
-    if (bytes.size() < offset + n) bytes.resize(offset + n, '\0');
-    std::memcpy(bytes.data() + offset, buffer, n);
+    data_->Write(offset, buffer, n);
     return {};
   }
   Status Sync() override {
@@ -76,8 +122,7 @@ class MemoryFile : public File {
   Status Truncate(uint64_t size) override {
     if (!writable_) return Status::Failure(name_, EBADF);
     if (size > kLargest) return Status::Failure(name_, EFBIG);
-    data_->NoteChange(size, data_->bytes.size());
-    data_->bytes.resize(size, '\0');
+    data_->Resize(size);
     return {};
   }
 
@@ -161,10 +206,7 @@ class MemoryFileSystem::Pending : public PendingFile {
     if (!status_) return status_;
     if (ended_) return status_ = Status::Failure(dosName_, EBADF);
     if (position_ + n > kLargest) return status_ = Status::Failure(dosName_, EFBIG);
-    data_->NoteChange(position_, position_ + n);
-    std::string& data = data_->bytes;
-    if (data.size() < position_ + n) data.resize(position_ + n, '\0');
-    std::memcpy(data.data() + position_, bytes, n);
+    data_->Write(position_, bytes, n);
     position_ += n;
     return {};
   }
@@ -302,8 +344,7 @@ Result<std::unique_ptr<File>> MemoryFileSystem::Create(std::string_view dosName)
   if (entry.data) {
     // The same file cut short, as O_TRUNC does: its old bytes come back at
     // a cut only if nothing was synced since.
-    entry.data->NoteChange(0, entry.data->bytes.size());
-    entry.data->bytes.clear();
+    entry.data->Resize(0);
   } else {
     entry.data = std::make_shared<Content>();
   }
@@ -427,7 +468,7 @@ void MemoryFileSystem::SyncFolder(const std::string& folder) {
     if (DirectlyIn(*it, folder)) durableDirectories_.insert(*it);
 }
 
-void MemoryFileSystem::PowerCut(CutMode mode) {
+void MemoryFileSystem::PowerCut(CutMode mode, uint64_t seed) {
   if (mode == CutMode::kStrict) {
     // A name stands only where every folder above it is on disk too.
     auto reachable = [&](const std::string& full) {
@@ -442,7 +483,14 @@ void MemoryFileSystem::PowerCut(CutMode mode) {
     for (const std::string& d : durableDirectories_)
       if (reachable(d)) directories_.insert(d);
   }
-  for (auto& [name, entry] : files_) entry.data->LoseUnsynced();
+  std::mt19937_64 random(seed);
+  for (auto& [name, entry] : files_) {
+    if (mode == CutMode::kOutOfOrder) {
+      entry.data->LoseSomeUnsynced(random);
+    } else {
+      entry.data->LoseUnsynced();
+    }
+  }
   durableFiles_ = files_;
   durableDirectories_ = directories_;
   leftBehind_.clear();

@@ -11,7 +11,8 @@
 // last sync, and PowerCut keeps only what was synced: in the strict mode the
 // folders' synced entries with each file's bytes of its last sync; with the
 // names kept (a file system that commits names in order but writes data
-// back late) every entry with those bytes. Together with FaultFileSystem,
+// back late) every entry with those bytes; out of order, every entry with
+// those bytes and, at random, some pages of the writes since. Together with FaultFileSystem,
 // which stops every change after a chosen operation, a test cuts a program
 // at any of its operations and looks at what survives. Replacements write a
 // real temporary (a dot-name, which no directory search shows), so that each
@@ -35,6 +36,9 @@ struct MemoryContent;
 enum class CutMode {
   kStrict,     // a name survives only once its folder was synced
   kNamesKept,  // every name survives; data only as of its file's last sync
+  // Every name survives; of what was written to a file since its last sync,
+  // each page reached the disk or not, at random (a write-back in no order).
+  kOutOfOrder,
 };
 
 class MemoryFileSystem : public FileSystem {
@@ -71,7 +75,8 @@ class MemoryFileSystem : public FileSystem {
   // what survives is on disk from then on. The temporaries that survive are
   // taken for leftovers of a killed run: the next replacement in their
   // folder removes them, as the host's does.
-  void PowerCut(CutMode mode = CutMode::kStrict);
+  // `seed` chooses what an out-of-order cut keeps.
+  void PowerCut(CutMode mode = CutMode::kStrict, uint64_t seed = 0);
 
   // The full name in capitals ("C:\\TQUILL\\COURTS.DBF"); nullopt for an
   // unusable one.

@@ -14,6 +14,21 @@
 
 namespace tq::testing {
 
+// The modes a scenario is cut in, and their names for a test's.
+inline constexpr CutMode kCutModes[] = {CutMode::kStrict, CutMode::kNamesKept,
+                                        CutMode::kOutOfOrder};
+inline std::string CutModeName(CutMode mode) {
+  switch (mode) {
+    case CutMode::kStrict:
+      return "Strict";
+    case CutMode::kNamesKept:
+      return "NamesKept";
+    case CutMode::kOutOfOrder:
+      return "OutOfOrder";
+  }
+  return "Unknown";
+}
+
 // `makeDisk()` gives the disk as it stands before the scenario (a
 // std::unique_ptr<MemoryFileSystem>); `scenario(FileSystem&)` runs on it;
 // `check(MemoryFileSystem& survivors, uint64_t cutAfter, uint64_t total)`
@@ -35,7 +50,7 @@ uint64_t ForEachPowerCut(MakeDisk makeDisk, Scenario scenario, Check check,
     {
       PowerCutAfter cut(*disk, n);
       scenario(static_cast<FileSystem&>(cut));
-      cut.Cut(mode);
+      cut.Cut(mode, n);
     }
     check(*disk, n, total);
   }

@@ -191,12 +191,10 @@ TEST_P(PowerCutTest, EveryCutLeavesTheOldOrTheNewTableWholeAndNothingLost) {
 
 INSTANTIATE_TEST_SUITE_P(TableCommands, PowerCutTest,
                          ::testing::Combine(::testing::Range<size_t>(0, Scenarios().size()),
-                                            ::testing::Values(CutMode::kStrict,
-                                                              CutMode::kNamesKept)),
+                                            ::testing::ValuesIn(tq::testing::kCutModes)),
                          [](const auto& info) {
                            return std::string(Scenarios()[std::get<0>(info.param)].name) +
-                                  (std::get<1>(info.param) == CutMode::kStrict ? "Strict"
-                                                                               : "NamesKept");
+                                  tq::testing::CutModeName(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -142,16 +142,14 @@ class OfficeSetupPowerCutTest : public ::testing::TestWithParam<CutMode> {
           SetupRequest cut = request;
           cut.files = &files;
           static_cast<void>(SetUpOffice(cut));  // cut short: its errors are the cut's
-          for (const auto& [name, bytes] : Listed(*live).files) {
-            met[name].insert(bytes);
-            // The tables and indexes are made in place: empty between their
-            // making and their first write.
-            if (name.ends_with(".DBF") || name.ends_with(".NDX")) met[name].insert("");
-          }
+          for (const auto& [name, bytes] : Listed(*live).files) met[name].insert(bytes);
         },
         [&](MemoryFileSystem& survivors, uint64_t cutAfter, uint64_t operations) {
           const Listing cut = Listed(survivors);
           for (const auto& [name, bytes] : cut.files) {
+            // An index is built in place under a name of its own, which no
+            // reader opens and the next build writes anew.
+            if (name.ends_with("$.NDX")) continue;
             EXPECT_TRUE(met[name].contains(bytes))
                 << name << " is torn: " << bytes.size() << " bytes no reader ever met";
           }
@@ -182,11 +180,9 @@ TEST_P(OfficeSetupPowerCutTest, AnUpgradeWithNewPaths) {
   CutEveryOperation(later_, [this] { return SetUpOnce(); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, OfficeSetupPowerCutTest,
-                         ::testing::Values(CutMode::kStrict, CutMode::kNamesKept),
+INSTANTIATE_TEST_SUITE_P(Modes, OfficeSetupPowerCutTest, ::testing::ValuesIn(testing::kCutModes),
                          [](const ::testing::TestParamInfo<CutMode>& mode) {
-                           return mode.param == CutMode::kStrict ? std::string("Strict")
-                                                                 : std::string("NamesKept");
+                           return testing::CutModeName(mode.param);
                          });
 
 }  // namespace

@@ -542,9 +542,10 @@ TEST_F(OfficeSetupTest, EveryFileItWritesIsSyncedRenamedAndItsFolderSynced) {
     ASSERT_LT(i + 1, log.size());
     EXPECT_EQ(log[i + 1], "fsync folder");
   }
-  // Two product files, Tquill.CFG with the list written before it and after
-  // it, and the five launchers.
-  EXPECT_EQ(renames, 10u);
+  // The five databases and their files of typed records, two product files,
+  // Tquill.CFG with the list written before it and after it, and the five
+  // launchers.
+  EXPECT_EQ(renames, 20u);
 }
 
 // A product directory the set-up makes is synced into its parent before
@@ -588,8 +589,9 @@ TEST_F(OfficeSetupTest, AKillAtAnyStepLeavesWholeFilesAndTheNextRunFinishes) {
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
       for (const auto& [name, bytes] : Contents(request_.directory)) {
-        // The databases are made directly: a kill may cut one short.
-        if (name.ends_with(".DBF") || name.ends_with(".NDX")) continue;
+        // An index is built in place under a name of its own, which the
+        // next build writes anew: a kill may cut that one short.
+        if (name.ends_with("$.NDX")) continue;
         EXPECT_EQ(bytes, clean.at(name)) << "torn: " << name;
       }
       request_.calls = nullptr;

@@ -118,11 +118,8 @@ TEST_P(AddPowerCut, NoStoredRecordIsLostAndAFinishedAddLeavesNothingToMend) {
       GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tqdata, AddPowerCut,
-                         ::testing::Values(CutMode::kStrict, CutMode::kNamesKept),
-                         [](const auto& info) {
-                           return info.param == CutMode::kStrict ? "Strict" : "NamesKept";
-                         });
+INSTANTIATE_TEST_SUITE_P(Tqdata, AddPowerCut, ::testing::ValuesIn(tq::testing::kCutModes),
+                         [](const auto& info) { return tq::testing::CutModeName(info.param); });
 
 }  // namespace
 }  // namespace tq::tqdata::testing

@@ -117,12 +117,10 @@ bool HoldsAnything(table::Env& env, std::string_view name) {
   return file && (*file)->Size().value_or(0) > 0;
 }
 
-// Each table is made after its index and its file of typed records, so
-// that a table that survived a power cut has them too: the index's rename
-// syncs the folder, and with it the names made before it.
+// Each table is made, durably, after its index and its file of typed
+// records, so that a table that survived a power cut has them too.
 void SetUpDatabases(FileSystem& files, SetupReport& report) {
   table::Env env(files);
-  bool madeAny = false;
   for (const db::TableLayout* layout : db::kAllTables) {
     const std::string name(layout->fileName);
     if (env.Exists(layout->fileName) && HoldsAnything(env, layout->fileName)) {
@@ -149,13 +147,12 @@ void SetUpDatabases(FileSystem& files, SetupReport& report) {
     }
     for (std::string_view file : {layout->tempFileName, layout->fileName}) {
       if (!made) break;
-      table::Result<table::Table> t = table::Table::Create(env, file, structure);
+      table::Result<table::Table> t = table::Table::CreateInOneStep(env, file, structure);
       if (!t) {
         report.errors.push_back(t.error());
         made = false;
       }
     }
-    madeAny = true;
     if (made) {
       report.steps.push_back(
           {name, layout->indexFileName.empty()
@@ -163,11 +160,6 @@ void SetUpDatabases(FileSystem& files, SetupReport& report) {
                      : "created, empty, with its index " + std::string(layout->indexFileName)});
     }
   }
-  // The new names are durable before the set-up says they were made.
-  if (!madeAny) return;
-  if (Status synced = env.SyncFolderOf(db::kAllTables[0]->fileName); !synced)
-    report.errors.push_back("cannot sync the folder of " +
-                            Shown(files, db::kAllTables[0]->fileName) + ": " + synced.Reason());
 }
 
 void SetUpProductFiles(const SetupRequest& request, FileSystem& files, InstalledList& list,
