@@ -154,7 +154,9 @@ class OfficeSetupPowerCutTest : public ::testing::TestWithParam<CutMode> {
                 << name << " is torn: " << bytes.size() << " bytes no reader ever met";
           }
           // Once it has finished, all it wrote is durable.
-          if (cutAfter == operations) EXPECT_EQ(Differences(cut.files, clean.files), "");
+          if (cutAfter == operations) {
+            EXPECT_EQ(Differences(cut.files, clean.files), "");
+          }
           RunClean(request, survivors);
           const Listing after = Listed(survivors);
           EXPECT_EQ(Differences(after.files, clean.files), "")

@@ -622,7 +622,7 @@ TEST_F(OfficeSetupTest, AFileThatCannotBeReadIsLeftAsItWas) {
   MemoryFileSystem disk("C:\\OFFICE");
   disk.AddDirectory("C:\\OFFICE");
   disk.SetFile("TQMENU.WPM", "the office's own menu");
-  for (const std::string& unreadable : {"TqMenu.WPM", "Tquill.CFG"}) {
+  for (const std::string unreadable : {"TqMenu.WPM", "Tquill.CFG"}) {
     SCOPED_TRACE(unreadable);
     Unreadable files(disk, DosUpper(unreadable));
     request_.files = &files;
