@@ -32,9 +32,11 @@ Result<std::shared_ptr<const Program>> DosMacroLoader::Load(std::string_view nam
   for (const std::string& candidate : candidates) {
     const std::string key = DosUpper(candidate);
     if (auto it = loaded_.find(key); it != loaded_.end()) return it->second;
-    const std::optional<std::string> bytes = ReadWholeDosFile(files_, candidate);
-    if (!bytes) continue;
-    Result<std::vector<uint16_t>> body = MacroBody(*bytes);
+    // A macro that is there but cannot be read is not "not found".
+    const Result<std::optional<std::string>> read = ReadDosFileIfThere(files_, candidate);
+    if (!read) return read.status().Wrapped(candidate + " cannot be read");
+    if (!read->has_value()) continue;
+    Result<std::vector<uint16_t>> body = MacroBody(**read);
     if (!body) return body.status().Wrapped(candidate);
     Result<Program> built = BuildProgram(std::move(*body));
     if (!built) return built.status().Wrapped(candidate);

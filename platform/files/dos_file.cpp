@@ -68,13 +68,22 @@ DosFile CreateDosFile(FileSystem& files, std::string_view dosName) {
   return DosFile(files.Create(dosName), dosName);
 }
 
-std::optional<std::string> ReadWholeDosFile(FileSystem& files, std::string_view dosName) {
+Result<std::optional<std::string>> ReadDosFileIfThere(FileSystem& files, std::string_view dosName) {
   DosFile file = OpenDosFile(files, dosName, OpenMode::kRead);
-  if (!file.IsOpen()) return std::nullopt;
+  if (!file.IsOpen()) {
+    if (file.status().kind() == StatusKind::kNotFound) return std::optional<std::string>();
+    return file.status();
+  }
   std::string bytes;
   char buffer[65536];
   for (size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  return bytes;
+  if (!file.status()) return file.status();
+  return std::optional<std::string>(std::move(bytes));
+}
+
+std::optional<std::string> ReadWholeDosFile(FileSystem& files, std::string_view dosName) {
+  Result<std::optional<std::string>> read = ReadDosFileIfThere(files, dosName);
+  return read ? *read : std::nullopt;
 }
 
 Status ReplaceWholeDosFile(FileSystem& files, std::string_view dosName, std::string_view bytes) {

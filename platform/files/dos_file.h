@@ -50,8 +50,13 @@ class DosFile {
 DosFile OpenDosFile(FileSystem& files, std::string_view dosName, OpenMode mode);
 // Creates the file, or truncates an existing one (see FileSystem::Create).
 DosFile CreateDosFile(FileSystem& files, std::string_view dosName);
-// All the bytes of an existing file, or nullopt when it cannot be opened.
+// All the bytes of an existing file, or nullopt when it cannot be opened or
+// a read of it fails (never the part read before the failure).
 std::optional<std::string> ReadWholeDosFile(FileSystem& files, std::string_view dosName);
+// The same, telling a missing file (nullopt) from one that is there but
+// cannot be read (the failure): a writer must not take the second for the
+// first and write over it.
+Result<std::optional<std::string>> ReadDosFileIfThere(FileSystem& files, std::string_view dosName);
 // Replaces the file by `bytes` through its own durable replacement (see
 // PendingFile): done, the new file in place and durable, or the failure, the
 // old file standing.

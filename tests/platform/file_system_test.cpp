@@ -259,6 +259,25 @@ namespace {
 
 // A failed sync costs what was written since the last good one, and only in
 // that file: a caller that ignores the failure is seen to lose data.
+// A read that fails part-way gives no file at all, never the part before
+// the failure taken for the whole; a missing file is told from one that
+// cannot be read.
+TEST(FaultInjection, AWholeFileReadFailingPartWayGivesNothing) {
+  MemoryFileSystem disk("C:\\TQUILL");
+  disk.SetFile("BIG.WPM", std::string(200000, 'x'));
+  FaultFileSystem faulty(disk, 0, false);
+  faulty.FailReadsFrom(2);
+  EXPECT_EQ(ReadWholeDosFile(faulty, "BIG.WPM"), std::nullopt);
+  const Result<std::optional<std::string>> big = ReadDosFileIfThere(faulty, "BIG.WPM");
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.status().kind(), StatusKind::kIO);
+  const Result<std::optional<std::string>> none = ReadDosFileIfThere(faulty, "NONE.WPM");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(*none, std::nullopt);
+  faulty.FailReadsFrom(0);
+  EXPECT_EQ(ReadWholeDosFile(faulty, "BIG.WPM").value_or("").size(), 200000u);
+}
+
 TEST(FaultInjection, AFailedSyncLosesTheFilesUnsyncedWritesOnly) {
   MemoryFileSystem memory("C:\\TQUILL");
   memory.SetFile("COURTS.DBF", "0123456789");

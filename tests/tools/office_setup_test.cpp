@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -606,34 +607,42 @@ TEST_F(OfficeSetupTest, AKillAtAnyStepLeavesWholeFilesAndTheNextRunFinishes) {
 // A file of the office that is there but cannot be read is not taken for
 // missing: it is named, and left as it was.
 TEST_F(OfficeSetupTest, AFileThatCannotBeReadIsLeftAsItWas) {
-  // Every open of one name fails as a bad sector would.
+  // Every open of one file name fails, as a bad sector would make it.
   class Unreadable : public ForwardingFileSystem {
    public:
     Unreadable(FileSystem& base, std::string name)
         : ForwardingFileSystem(base), name_(std::move(name)) {}
     Result<std::unique_ptr<File>> Open(std::string_view dosName, OpenMode mode) override {
-      if (DosUpper(dosName) == name_) return Status::Failure(dosName, EIO);
+      const std::string_view last = dosName.substr(dosName.find_last_of('\\') + 1);
+      if (DosUpper(last) == DosUpper(name_)) return Status::Failure(dosName, EIO);
       return ForwardingFileSystem::Open(dosName, mode);
     }
 
    private:
     std::string name_;
   };
-  MemoryFileSystem disk("C:\\OFFICE");
-  disk.AddDirectory("C:\\OFFICE");
-  disk.SetFile("TQMENU.WPM", "the office's own menu");
-  for (const std::string unreadable : {"TqMenu.WPM", "Tquill.CFG"}) {
-    SCOPED_TRACE(unreadable);
-    Unreadable files(disk, DosUpper(unreadable));
+  const struct {
+    const char* file;
+    const char* error;
+  } cases[] = {
+      {"TqMenu.WPM", "cannot read TqMenu.WPM: input/output error; it was left as it was"},
+      {"AltC.WPM", "cannot read C:\\OFFICE\\AltC.WPM: input/output error; it was left as it was"},
+      {"Tquill.CFG", "cannot read Tquill.CFG: input/output error"},
+      // Written anew, the list would forget what was installed.
+      {"TQSETUP.LST", "cannot read TQSETUP.LST: input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemoryFileSystem disk("C:\\OFFICE");
+    disk.AddDirectory("C:\\OFFICE");
+    disk.SetFile(c.file, "the office's own");
+    Unreadable files(disk, c.file);
     request_.files = &files;
     const SetupReport report = SetUpOffice(request_);
-    ASSERT_FALSE(report.errors.empty());
-    EXPECT_EQ(report.errors[0], "cannot read " + unreadable + ": input/output error" +
-                                    (unreadable.ends_with("WPM") ? "; it was left as it was" : ""));
-    EXPECT_EQ(disk.FileBytes("TQMENU.WPM"), "the office's own menu");
-    disk.SetFile("TQUILL.CFG", "the office's own paths");
+    EXPECT_NE(std::find(report.errors.begin(), report.errors.end(), c.error), report.errors.end())
+        << ::testing::PrintToString(report.errors);
+    EXPECT_EQ(disk.FileBytes(c.file), "the office's own");
   }
-  EXPECT_EQ(disk.FileBytes("TQUILL.CFG"), "the office's own paths");
 }
 
 // An empty file under a database's name holds nothing to keep: it is what a

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fault_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "wpmacro/macro_file.h"
 #include "wpoutput/macro_words.h"
@@ -39,6 +40,7 @@ TEST(MacroLoader, LooksHereThenInTheMacroDirectoryAndSaysWhyItFoundNothing) {
        "cannot find the macro C:\\TQUILL\\THERE.WPM (looked for C:\\TQUILL\\THERE.WPM)"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DosMacroLoader loader(files, "C:\\WP51\\");
     const Result<std::shared_ptr<const Program>> loaded = loader.Load(c.name);
     EXPECT_EQ(loaded.status().kind(), c.kind) << c.name;
@@ -47,6 +49,20 @@ TEST(MacroLoader, LooksHereThenInTheMacroDirectoryAndSaysWhyItFoundNothing) {
       EXPECT_EQ((*loaded)->words.at(0), c.first) << c.name;
     }
   }
+}
+
+// One that is there but cannot be read is named as such, not as missing,
+// and not looked for further.
+TEST(MacroLoader, AMacroThatCannotBeReadIsNotTakenForMissing) {
+  MemoryFileSystem disk("C:\\TQUILL");
+  disk.SetFile("C:\\TQUILL\\HERE.WPM", MacroFileBytes({'h', 0}));
+  disk.SetFile("C:\\WP51\\HERE.WPM", MacroFileBytes({'w', 0}));
+  FaultFileSystem files(disk, 0, false);
+  files.FailReadsFrom(1);
+  DosMacroLoader loader(files, "C:\\WP51\\");
+  const Result<std::shared_ptr<const Program>> loaded = loader.Load("HERE");
+  EXPECT_EQ(loaded.status().kind(), StatusKind::kIO);
+  EXPECT_EQ(loaded.error(), "HERE.WPM cannot be read: input/output error");
 }
 
 }  // namespace

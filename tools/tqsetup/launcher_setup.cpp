@@ -93,7 +93,13 @@ LauncherReport SetUpLaunchers(FileSystem& files, const WorkingPaths& paths,
     const auto& [name, bytes] = wanted[i];
     const std::string dosName = JoinName(paths.wpMacroPath, name);
     const std::string shown = Cp437TextToUtf8(dosName);
-    const std::optional<std::string> current = ReadWholeDosFile(files, dosName);
+    const Result<std::optional<std::string>> there = ReadDosFileIfThere(files, dosName);
+    if (!there) {
+      report.errors.push_back("cannot read " + shown + ": " + there.status().Reason() +
+                              "; it was left as it was");
+      continue;
+    }
+    const std::optional<std::string>& current = *there;
     if (current && *current == bytes) {
       report.steps.push_back({shown, "up to date: " + std::string(Purpose(name))});
       continue;

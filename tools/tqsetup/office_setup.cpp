@@ -57,22 +57,6 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The bytes of a file of the product directory; nullopt when there is none,
-// and a failure when one is there that cannot be read, which is then never
-// taken for missing and written over.
-Result<std::optional<std::string>> ReadIfThere(FileSystem& files, std::string_view name) {
-  DosFile file = OpenDosFile(files, name, OpenMode::kRead);
-  if (!file.IsOpen()) {
-    if (file.status().kind() == StatusKind::kNotFound) return std::optional<std::string>();
-    return file.status();
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
-  if (!file.status()) return file.status();
-  return std::optional<std::string>(std::move(bytes));
-}
-
 // The name a person is shown for a file of the product directory.
 std::string Shown(FileSystem& files, std::string_view name) {
   return files.HostPathOf(name).value_or(std::string(name));
@@ -80,11 +64,14 @@ std::string Shown(FileSystem& files, std::string_view name) {
 
 using InstalledList = std::map<std::string, uint64_t>;  // capital name -> checksum
 
-InstalledList ReadInstalledList(FileSystem& files) {
+// The list as it stands; empty when there is none. One that cannot be read
+// stops the set-up: written anew, it would forget what was installed.
+Result<InstalledList> ReadInstalledList(FileSystem& files) {
   InstalledList list;
-  const std::optional<std::string> bytes = ReadWholeDosFile(files, kInstalledList);
-  if (!bytes) return list;
-  std::istringstream in(*bytes);
+  const Result<std::optional<std::string>> bytes = ReadDosFileIfThere(files, kInstalledList);
+  if (!bytes) return bytes.status();
+  if (!bytes->has_value()) return list;
+  std::istringstream in(**bytes);
   // A line is "NAME CHECKSUM"; the heading's line begins with ';'.
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line.front() == ';') continue;
@@ -183,7 +170,7 @@ void SetUpProductFiles(const SetupRequest& request, FileSystem& files, Installed
     }
     const std::string key = DosUpper(name);
     const uint64_t sum = Checksum(*installed);
-    const Result<std::optional<std::string>> there = ReadIfThere(files, name);
+    const Result<std::optional<std::string>> there = ReadDosFileIfThere(files, name);
     if (!there) {
       report.errors.push_back("cannot read " + Shown(files, name) + ": " + there.status().Reason() +
                               "; it was left as it was");
@@ -248,7 +235,7 @@ struct ExistingConfiguration {
 ExistingConfiguration ReadExistingConfiguration(FileSystem& files, const InstalledList& list,
                                                 SetupReport& report) {
   ExistingConfiguration existing;
-  const Result<std::optional<std::string>> read = ReadIfThere(files, kConfigurationFileName);
+  const Result<std::optional<std::string>> read = ReadDosFileIfThere(files, kConfigurationFileName);
   if (read && !read->has_value()) return existing;
   existing.there = true;
   SetDefaultPaths(existing.record);
@@ -540,7 +527,13 @@ SetupReport SetUpOffice(const SetupRequest& given) {
     return &*host;
   };
   FileSystem* files = request.files != nullptr ? request.files : onHost();
-  InstalledList list = ReadInstalledList(*files);
+  Result<InstalledList> listed = ReadInstalledList(*files);
+  if (!listed) {
+    report.errors.push_back("cannot read " + Shown(*files, kInstalledList) + ": " +
+                            listed.status().Reason());
+    return report;
+  }
+  InstalledList list = std::move(*listed);
   const ExistingConfiguration existing = ReadExistingConfiguration(*files, list, report);
   if (!report.errors.empty()) return report;
   // The Tquill.CFG that a cut run was replacing has been judged by now; the
