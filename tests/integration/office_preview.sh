@@ -28,13 +28,20 @@ done
 {
   echo "cmenu_desc,c_line1"
   for i in $(seq 1 25); do echo "Court $i,LINE $i"; done
-} | "$bin/tqtable" import "$product/COURTS.DBF" 2>/dev/null
+  echo "Cour du Québec,LINE 26"
+} | LANG=C.UTF-8 "$bin/tqtable" import "$product/COURTS.DBF" 2>/dev/null
 (cd "$product" && "$bin/tquill51" COURTS </dev/null >/dev/null 2>&1) || fail "tquill51 COURTS"
 
 # "+" shows page 2; 23 is chosen there.
 out=$(cd "$product" && "$bin/tqmenu" courts + 23) || fail "tqmenu courts + 23: $out"
 grep -qF 'WordPerfect would merge C:\TQUILL\-CRT23.PF' <<<"$out" || fail "no merge of -CRT23.PF: $out"
 grep -qF "21  Court 21" <<<"$out" || fail "page 2 not shown: $out"
+# The menu is shown in the terminal's charset: UTF-8, or ASCII stand-ins in
+# the C locale, never UTF-8 bytes to a terminal that does not speak it.
+out=$(cd "$product" && LANG=C.UTF-8 "$bin/tqmenu" courts + 23)
+grep -qF "26  Cour du Québec" <<<"$out" || fail "no UTF-8 in a UTF-8 locale: $out"
+out=$(cd "$product" && LC_ALL=C LANG=C "$bin/tqmenu" courts + 23)
+grep -qF "26  Cour du Qu?bec" <<<"$out" || fail "not ASCII in the C locale: $out"
 # With no drive variable, the product path's drive comes from the current
 # directory, as for tquill51.
 out=$(cd "$product" && env -u TQ_DRIVE_C "$bin/tqmenu" courts 5) || fail "tqmenu courts 5 without TQ_DRIVE_C: $out"

@@ -21,6 +21,7 @@
 #include "office/configuration.h"
 #include "office/drive_map.h"
 #include "platform/console/console.h"
+#include "platform/console/terminal_charset.h"
 #include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/files/host_file_system.h"
@@ -70,9 +71,16 @@ std::string FolderOf(OfficePaths& office, const tqmenu::MenuName& menu) {
                                   : office.configuration.WpMacroPath()));
 }
 
+// CP437 text as the terminal's charset (the locale's) shows it: UTF-8 on a
+// UTF-8 terminal, the charset's own bytes or ASCII stand-ins elsewhere.
+std::string ForTerminal(std::string_view cp437) {
+  static const std::string charset = LocaleCharset();
+  return Cp437TextForTerminal(cp437, charset);
+}
+
 // A DOS folder ("C:\TQUILL\") and the host folder it stands for.
 std::string Where(HostFileSystem& files, const std::string& folder) {
-  const std::string shown = folder.empty() ? "the current directory" : Cp437TextToUtf8(folder);
+  const std::string shown = folder.empty() ? "the current directory" : ForTerminal(folder);
   const std::optional<std::string> host =
       files.HostPathOf(folder.empty() ? "." : folder.substr(0, folder.size() - 1));
   return shown + " (" + (host ? *host : "on no mapped drive") + ")";
@@ -89,7 +97,7 @@ std::string CurrentDosPath(HostFileSystem& files) {
   for (const auto& part : std::filesystem::path(here).lexically_relative(*root)) {
     if (part != ".") path += DosUpper(part.string()) + "\\";
   }
-  return Cp437TextToUtf8(path);
+  return ForTerminal(path);
 }
 
 bool MacroThere(HostFileSystem& files, const std::string& dosName) {
@@ -129,7 +137,7 @@ void PrintScreen(const ScreenMemory& screen) {
     std::string line;
     for (int c = 0; c < kScreenColumns; ++c) line += static_cast<char>(screen.At(c, row).character);
     line.erase(line.find_last_not_of(' ') + 1);
-    std::cout << Cp437TextToUtf8(line) << "\n";
+    std::cout << ForTerminal(line) << "\n";
   }
 }
 
@@ -225,7 +233,7 @@ int main(int argc, char** argv) {
     return tqmenu::kExitNoneChosen;
   }
   const Result<ResolvedName> host = files.Resolve(*merged);
-  std::cout << "WordPerfect would merge " << Cp437TextToUtf8(*merged);
+  std::cout << "WordPerfect would merge " << ForTerminal(*merged);
   if (!host) {
     std::cout << " (its drive is not mapped to a host folder)\n";
   } else if (!host->exists) {
