@@ -1,11 +1,11 @@
 // tqtable create DIR
 #include <filesystem>
 #include <ostream>
-#include <system_error>
 
 #include "database/layouts.h"
 #include "database/table_structure.h"
 #include "office/product_directory.h"
+#include "platform/files/host_replacement.h"
 #include "table/dbf_table.h"
 #include "table/ndx_index.h"
 #include "tqtable/commands.h"
@@ -21,10 +21,10 @@ int RunCreate(const Args& args, Streams& io) {
     return 2;
   }
   const std::filesystem::path folder(args[0]);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder, ec)) {
-    io.err << "tqtable: " << args[0] << " is not a folder that can be made\n";
+  // Made durably: the tables in a folder whose own name a power cut took
+  // would go with it.
+  if (const std::string failure = MakeHostFolders(folder.string()); !failure.empty()) {
+    io.err << "tqtable: " << args[0] << " is not a folder that can be made: " << failure << "\n";
     return 1;
   }
   office::ProductEnv env(folder);
